@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <string_view>
+
+// Every text of the interface, by its language-file key, in the order in
+// which a language file is read.
+enum class TextKey {
+    File,
+    New,
+    Open,
+    Save,
+    SaveAs,
+    Export,
+    Screenshot,
+    Print,
+    Exit,
+    Edit,
+    Copy,
+    Paste,
+    Rows,
+    Cols,
+    Add,
+    Remove,
+    DeleteSelected,
+    Sort,
+    Search,
+    Find,
+    SearchOnline,
+    View,
+    Toolbar,
+    Statusbar,
+    AlwaysOnTop,
+    Language,
+    Settings,
+    Autoresize,
+    Label,
+    Colors,
+    Line1,
+    Line2,
+    Font,
+    Default,
+    SaveExit,
+    Help,
+    About,
+    Homepage,
+    Email,
+    CheckVersion,
+    Donate,
+    AlertTxt,
+    NotCsv,
+    OnlyOne,
+    Saved,
+    Filter0,
+    Filter1,
+    Filter2,
+    Filter3,
+    Filter4,
+    Filter5,
+    Filter6,
+    Filter7,
+    Filter8,
+    Filter9,
+    Filter10,
+    Filter11,
+    Filter12,
+    Overwrite,
+    Updates,
+    Server,
+    Down,
+    OpenDir,
+    Location,
+    DownFail,
+    NotNew,
+    NewVersion,
+    SearchEngines,
+    Format,
+    Cancel,
+    CsvEmpty,
+    Translators,
+    StartupUpdate,
+};
+
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::StartupUpdate) + 1;
+
+// The key as written in a language file, and the built-in English text.
+std::string_view textKeyName(TextKey key);
+std::string_view englishText(TextKey key);
+
+// One value per key: a language applied over the English defaults.
+class InterfaceTexts {
+public:
+    // The built-in English texts.
+    InterfaceTexts();
+
+    const QString& operator[](TextKey key) const { return texts_[static_cast<std::size_t>(key)]; }
+    void set(TextKey key, const QString& text) { texts_[static_cast<std::size_t>(key)] = text; }
+
+    // A pattern with one "%s" filled with the argument.
+    QString format(TextKey key, const QString& argument) const;
+
+private:
+    std::array<QString, TextKeyCount> texts_;
+};

@@ -1,0 +1,247 @@
+#include "RowStore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace {
+// Big enough that allocation is rare, small enough that the last block's
+// slack stays a small share of a large table.
+constexpr std::size_t BlockSize = 4u << 20;
+} // namespace
+
+int RowStore::cellCount(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return 0;
+    if (open_ && row == rowCount() - 1)
+        return static_cast<int>(openEnds_.size());
+    return static_cast<int>(rows_[row].cells);
+}
+
+std::uint32_t RowStore::endOf(const RowRef& r, std::uint32_t i) const
+{
+    std::uint32_t end;
+    std::memcpy(&end, r.data + r.bytes + 4 * std::size_t(i), sizeof end);
+    return end;
+}
+
+std::string_view RowStore::cell(int col, int row) const
+{
+    if (row < 0 || row >= rowCount() || col < 0)
+        return {};
+    const RowRef& r = rows_[row];
+    if (open_ && row == rowCount() - 1) {
+        if (col >= static_cast<int>(openEnds_.size()))
+            return {};
+        std::uint32_t begin = col ? openEnds_[col - 1] : 0;
+        return {r.data + begin, openEnds_[col] - begin};
+    }
+    if (col >= static_cast<int>(r.cells))
+        return {};
+    std::uint32_t begin = col ? endOf(r, col - 1) : 0;
+    return {r.data + begin, endOf(r, col) - begin};
+}
+
+char* RowStore::allocate(std::size_t n)
+{
+    std::size_t size = std::max(n, BlockSize);
+    // Uninitialised on purpose: every byte is written before it is read,
+    // and touching a large block twice costs as much as filling it.
+    blocks_.emplace_back(new char[size]);
+    allocated_ += size;
+    char* block = blocks_.back().get();
+    tail_ = block;
+    blockEnd_ = block + size;
+    return block;
+}
+
+void RowStore::reserveTail(std::size_t n)
+{
+    if (tail_ && std::size_t(blockEnd_ - tail_) >= n)
+        return;
+    if (!open_) {
+        allocate(n);
+        return;
+    }
+    // Move the open row to the start of a fresh block; it keeps room to grow.
+    RowRef& r = rows_.back();
+    std::size_t used = r.bytes;
+    std::size_t want = std::max<std::size_t>((used + n) * 2, BlockSize);
+    char* old = r.data;
+    char* fresh = allocate(want);
+    std::memcpy(fresh, old, used);
+    r.data = fresh;
+    tail_ = fresh + used;
+}
+
+void RowStore::seal()
+{
+    if (!open_)
+        return;
+    std::size_t endsBytes = 4 * openEnds_.size();
+    reserveTail(endsBytes); // may move the open row's bytes to a new block
+    RowRef& row = rows_.back();
+    std::memcpy(tail_, openEnds_.data(), endsBytes);
+    tail_ += endsBytes;
+    row.cells = static_cast<std::uint32_t>(openEnds_.size());
+    openEnds_.clear();
+    open_ = false;
+}
+
+void RowStore::appendRow(std::string_view text)
+{
+    seal();
+    rows_.push_back(RowRef{});
+    if (!text.empty())
+        appendCell(text);
+}
+
+void RowStore::appendCell(std::string_view text)
+{
+    if (rows_.empty())
+        rows_.push_back(RowRef{});
+    if (!open_) {
+        RowRef& last = rows_.back();
+        if (last.cells != 0) {
+            // Reopen a sealed row by rewriting it at the tail.
+            std::vector<std::string_view> cells;
+            for (std::uint32_t i = 0; i < last.cells; ++i)
+                cells.push_back(cell(static_cast<int>(i), rowCount() - 1));
+            cells.push_back(text);
+            writeRow(rowCount() - 1, cells);
+            return;
+        }
+        reserveTail(text.size() + 64);
+        last.data = tail_;
+        last.bytes = 0;
+        open_ = true;
+    }
+    reserveTail(text.size());
+    RowRef& r = rows_.back();
+    if (!text.empty())
+        std::memcpy(tail_, text.data(), text.size());
+    tail_ += text.size();
+    r.bytes += static_cast<std::uint32_t>(text.size());
+    openEnds_.push_back(r.bytes);
+}
+
+void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
+{
+    seal();
+    std::size_t bytes = 0;
+    for (auto c : cells)
+        bytes += c.size();
+    std::size_t total = bytes + 4 * cells.size();
+    reserveTail(total);
+    char* data = tail_;
+    std::uint32_t end = 0;
+    char* p = data;
+    for (auto c : cells) {
+        if (!c.empty())
+            std::memmove(p, c.data(), c.size());
+        p += c.size();
+    }
+    for (auto c : cells) {
+        end += static_cast<std::uint32_t>(c.size());
+        std::memcpy(p, &end, 4);
+        p += 4;
+    }
+    tail_ += total;
+    rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
+}
+
+void RowStore::setCell(int col, int row, std::string_view text)
+{
+    assert(col >= 0 && row >= 0);
+    if (row >= rowCount()) {
+        seal();
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    }
+    // The parse path: the next cell of the last row.
+    if (row == rowCount() - 1 && col == cellCount(row) && (open_ || rows_[row].cells == 0)) {
+        appendCell(text);
+        return;
+    }
+    seal();
+    std::vector<std::string_view> cells;
+    int n = std::max(cellCount(row), col + 1);
+    // Copy the text first: it may point into this store.
+    std::string copy(text);
+    for (int i = 0; i < n; ++i)
+        cells.push_back(i == col ? std::string_view(copy) : cell(i, row));
+    writeRow(row, cells);
+}
+
+std::vector<std::string> RowStore::rowTexts(int row) const
+{
+    std::vector<std::string> texts;
+    int n = cellCount(row);
+    texts.reserve(n);
+    for (int i = 0; i < n; ++i)
+        texts.emplace_back(cell(i, row));
+    return texts;
+}
+
+void RowStore::setRowTexts(int row, const std::vector<std::string>& texts)
+{
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    std::vector<std::string_view> cells(texts.begin(), texts.end());
+    writeRow(row, cells);
+}
+
+void RowStore::clearRow(int row)
+{
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    rows_[row] = RowRef{};
+}
+
+void RowStore::swapRows(int a, int b)
+{
+    seal();
+    std::swap(rows_[a], rows_[b]);
+}
+
+void RowStore::eraseRow(int row)
+{
+    seal();
+    rows_.erase(rows_.begin() + row);
+}
+
+void RowStore::insertRow(int row)
+{
+    seal();
+    rows_.insert(rows_.begin() + row, RowRef{});
+}
+
+void RowStore::reorderRows(int first, const std::vector<int>& order)
+{
+    seal();
+    std::vector<RowRef> moved;
+    moved.reserve(order.size());
+    for (int from : order)
+        moved.push_back(rows_[from]);
+    std::copy(moved.begin(), moved.end(), rows_.begin() + first);
+}
+
+void RowStore::truncate(int count)
+{
+    seal();
+    if (count < rowCount())
+        rows_.resize(static_cast<std::size_t>(std::max(count, 0)));
+}
+
+void RowStore::clear()
+{
+    rows_.clear();
+    rows_.shrink_to_fit();
+    blocks_.clear();
+    tail_ = blockEnd_ = nullptr;
+    open_ = false;
+    openEnds_.clear();
+    allocated_ = 0;
+}

@@ -1,0 +1,3 @@
+#include "CellTable.h"
+#include <gtest/gtest.h>
+TEST(Smoke, Builds) { CellTable t; EXPECT_EQ(t.colCount(), 6); }

@@ -1,7 +1,19 @@
-#include <QApplication>
+#include "TabrixApplication.h"
+#include "Unit1.h"
+
+#include <QStringList>
+
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // Numbers convert with the C locale here; the version reply's comma
+    // decimal is handled where it is parsed, not by a process-wide setting.
+    TabrixApplication app(argc, argv);
+
+    // All arguments name one file: an unquoted path with blanks comes back whole.
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    TForm1 form(arguments.join(QLatin1Char(' ')));
+    form.show();
+    return TabrixApplication::exec();
 }

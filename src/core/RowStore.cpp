@@ -3,12 +3,35 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace {
 // Big enough that allocation is rare, small enough that the last block's
 // slack stays a small share of a large table.
 constexpr std::size_t BlockSize = 4u << 20;
 } // namespace
+
+RowStore::RowStore(RowStore&& other) noexcept
+    : rows_(std::exchange(other.rows_, {})), blocks_(std::exchange(other.blocks_, {})),
+      tail_(std::exchange(other.tail_, nullptr)), blockEnd_(std::exchange(other.blockEnd_, nullptr)),
+      open_(std::exchange(other.open_, false)), openEnds_(std::exchange(other.openEnds_, {})),
+      allocated_(std::exchange(other.allocated_, 0))
+{
+}
+
+RowStore& RowStore::operator=(RowStore&& other) noexcept
+{
+    if (this != &other) {
+        rows_ = std::exchange(other.rows_, {});
+        blocks_ = std::exchange(other.blocks_, {});
+        tail_ = std::exchange(other.tail_, nullptr);
+        blockEnd_ = std::exchange(other.blockEnd_, nullptr);
+        open_ = std::exchange(other.open_, false);
+        openEnds_ = std::exchange(other.openEnds_, {});
+        allocated_ = std::exchange(other.allocated_, 0);
+    }
+    return *this;
+}
 
 int RowStore::cellCount(int row) const
 {

@@ -23,8 +23,10 @@
 class RowStore {
 public:
     RowStore() = default;
-    RowStore(RowStore&&) noexcept = default;
-    RowStore& operator=(RowStore&&) noexcept = default;
+    // The moved-from store is left empty and usable: it keeps no pointer into
+    // the blocks that now belong to the other store.
+    RowStore(RowStore&& other) noexcept;
+    RowStore& operator=(RowStore&& other) noexcept;
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
 

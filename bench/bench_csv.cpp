@@ -1,0 +1,264 @@
+// Speed and memory of the CSV codec on the generator's file, each figure
+// checked against what the generator recorded, and python3's csv module on
+// the same file in the same run for comparison.
+//
+//   bench_csv <data.csv> [<peer_csv.py>]
+//
+// Prints one line per figure. Exits non-zero when a result is wrong; a goal
+// that is missed is reported on its line.
+
+#include "BenchData.h"
+
+#include "ByteStream.h"
+#include "CellTable.h"
+#include "CsvDocument.h"
+#include "CsvLoading.h"
+#include "CsvSaving.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Runs = 3;
+const char Delimiter = ',';
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "bench_csv: WRONG RESULT: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void check(bool ok, const std::string& what)
+{
+    if (!ok)
+        fail(what);
+}
+
+double seconds(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double megabytes(double bytes) { return bytes / 1e6; }
+
+void figure(const char* name, double value, const char* unit, const std::string& goal, bool met)
+{
+    std::printf("%-50s %10.3f %-5s %s%s\n", name, value, unit, goal.c_str(),
+                goal.empty() ? "" : met ? "  [ok]" : "  [BELOW GOAL]");
+    std::fflush(stdout);
+}
+
+// ---- What is measured ----
+
+// The editor's open: lines check, delimiter recognition, parse, adoption.
+void openLikeTheEditor(CellTable& table, const std::string& path)
+{
+    LinesHead head = readLinesHead(path);
+    check(!head.empty, "the file reads as empty");
+    char delimiter = detectdelim(head.firstLine);
+    check(delimiter == Delimiter, "detectdelim gave '" + std::string(1, delimiter) + "'");
+    loadCsvTable(table, path, delimiter);
+}
+
+void checkTable(const CellTable& table, const BenchExpectation& expect)
+{
+    check(table.rowCount() == expect.rows, "row count " + std::to_string(table.rowCount()));
+    check(table.colCount() == expect.cols, "column count " + std::to_string(table.colCount()));
+    CellHash hash;
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.colCount(); ++c)
+            hash.add(table.cell(c, r));
+    check(hash.value() == expect.hash, "the cells differ from the generated ones");
+}
+
+void checkDocument(const TCSVDocument& doc, const BenchExpectation& expect)
+{
+    check(doc.RowCount() == expect.rows, "document row count " + std::to_string(doc.RowCount()));
+    CellHash hash;
+    for (int r = 0; r < doc.RowCount(); ++r) {
+        check(doc.ColCount(r) == expect.cols, "row " + std::to_string(r) + " has another cell count");
+        for (int c = 0; c < doc.ColCount(r); ++c)
+            hash.add(doc.Cells(c, r));
+    }
+    check(hash.value() == expect.hash, "the document's cells differ from the generated ones");
+}
+
+bool sameFiles(const std::string& a, const std::string& b)
+{
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    std::unique_ptr<char[]> ba(new char[1 << 20]), bb(new char[1 << 20]);
+    while (fa && fb) {
+        fa.read(ba.get(), 1 << 20);
+        fb.read(bb.get(), 1 << 20);
+        if (fa.gcount() != fb.gcount() || std::memcmp(ba.get(), bb.get(), fa.gcount()) != 0)
+            return false;
+    }
+    return fa.eof() && fb.eof();
+}
+
+// ---- Memory, measured in a child so that each figure starts clean ----
+
+struct Peak {
+    double baseline = 0; // resident bytes before the measured work
+    double peak = 0;     // highest resident bytes while doing it
+    double seconds = 0;  // time of the work, the first of its kind in the process
+};
+
+double statusBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(key)) * 1024;
+    fail(std::string("no ") + key + " in /proc/self/status");
+}
+
+// Forks; the child does `prepare`, resets its high-water mark, does `work`,
+// reports the resident size before and at the peak, and last does `verify`.
+Peak peakInChild(const std::function<void()>& prepare, const std::function<void()>& work,
+                 const std::function<void()>& verify)
+{
+    int fds[2];
+    check(::pipe(fds) == 0, "pipe");
+    pid_t pid = ::fork();
+    check(pid >= 0, "fork");
+    if (pid == 0) {
+        ::close(fds[0]);
+        prepare();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        Peak p;
+        p.baseline = statusBytes("VmRSS:");
+        p.seconds = seconds(work);
+        p.peak = statusBytes("VmHWM:");
+        verify();
+        bool sent = ::write(fds[1], &p, sizeof p) == static_cast<ssize_t>(sizeof p);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Peak p;
+    bool got = ::read(fds[0], &p, sizeof p) == static_cast<ssize_t>(sizeof p);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    check(got && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the measuring child failed");
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: bench_csv <data.csv> [<peer_csv.py>]\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    const std::string savedPath = path + ".saved";
+    const BenchExpectation expect = readExpectation(path);
+    struct stat st {};
+    check(::stat(path.c_str(), &st) == 0, "cannot stat " + path);
+    const double size = static_cast<double>(st.st_size);
+    std::printf("file %s: %.1f MB, %lld rows x %d columns\n", path.c_str(), megabytes(size),
+                static_cast<long long>(expect.rows), expect.cols);
+
+    // Memory first, while this process is still small.
+    {
+        CellTable opened;
+        Peak open = peakInChild([] {}, [&] { openLikeTheEditor(opened, path); },
+                                [&] { checkTable(opened, expect); });
+        double ratio = open.peak / size;
+        // Memory that the process never had before costs more to touch, so
+        // the first open is slower than the repeated ones below.
+        figure("open: first in a fresh process", open.seconds, "s", "goal <= 1.0 (later 0.4)", open.seconds <= 1.0);
+        figure("open: peak resident memory", megabytes(open.peak), "MB", "", true);
+        figure("open: peak resident memory / file size", ratio, "x", "goal <= 2.5 (later 1.5)", ratio <= 2.5);
+
+        CellTable table;
+        Peak save = peakInChild([&] { openLikeTheEditor(table, path); },
+                                [&] { saveCsvTable(table, Delimiter, savedPath); },
+                                [&] { check(sameFiles(path, savedPath), "the saved file differs"); });
+        figure("save: peak extra memory", megabytes(save.peak - save.baseline), "MB", "", true);
+    }
+
+    double parse = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        TCSVParser parser;
+        parser.Delimiter = Delimiter;
+        std::int64_t fields = 0, bytes = 0;
+        parser.OnCell = [&](TCSVParser& sender) {
+            ++fields;
+            bytes += static_cast<std::int64_t>(sender.CellText().size());
+        };
+        FileInputStream in(path);
+        parse = std::min(parse, seconds([&] { parser.Parse(in); }));
+        check(fields == expect.rows * expect.cols, "parser field count " + std::to_string(fields));
+        check(bytes == expect.cellBytes, "parser text bytes " + std::to_string(bytes));
+    }
+    figure("parse: TCSVParser, fields counted", megabytes(size) / parse, "MB/s", "goal >= 300 (later 1000)",
+           megabytes(size) / parse >= 300);
+
+    double load = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        TCSVDocument doc;
+        doc.Delimiter = Delimiter;
+        load = std::min(load, seconds([&] { doc.LoadFromFile(path); }));
+        checkDocument(doc, expect);
+    }
+    figure("parse: TCSVDocument.LoadFromFile", megabytes(size) / load, "MB/s", "", true);
+
+    double open = 1e9;
+    auto table = std::make_unique<CellTable>();
+    for (int run = 0; run < Runs; ++run) {
+        table = std::make_unique<CellTable>();
+        open = std::min(open, seconds([&] { openLikeTheEditor(*table, path); }));
+        checkTable(*table, expect);
+    }
+    figure("open: lines + detectdelim + parse + adopt, best", open, "s", "goal <= 1.0 (later 0.4)", open <= 1.0);
+
+    double save = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        save = std::min(save, seconds([&] { saveCsvTable(*table, Delimiter, savedPath); }));
+        check(sameFiles(path, savedPath), "the saved file differs from the opened one");
+    }
+    std::remove(savedPath.c_str());
+    figure("save: saveCsvTable (file synced)", megabytes(size) / save, "MB/s", "goal >= 300",
+           megabytes(size) / save >= 300);
+    table.reset();
+
+    if (argc == 3) {
+        std::string command = std::string("python3 '") + argv[2] + "' '" + path + "'";
+        std::FILE* peer = ::popen(command.c_str(), "r");
+        check(peer != nullptr, "cannot run " + command);
+        long long rows = 0, fields = 0, listRows = 0;
+        double iterateSeconds = 0, listSeconds = 0;
+        int read = std::fscanf(peer, "%lld %lld %lf %lld %lf", &rows, &fields, &iterateSeconds, &listRows,
+                               &listSeconds);
+        check(::pclose(peer) == 0 && read == 5, "python3 csv peer failed");
+        check(rows == expect.rows && fields == expect.rows * expect.cols && listRows == expect.rows,
+              "python3 csv read other rows");
+        // Like against like: fields handed over and dropped, and rows kept.
+        double iterateRate = megabytes(size) / iterateSeconds;
+        double listRate = megabytes(size) / listSeconds;
+        figure("python3 csv: reader, rows dropped", iterateRate, "MB/s", "", true);
+        figure("python3 csv: list(reader), rows kept", listRate, "MB/s", "", true);
+        double ratio = (megabytes(size) / parse) / iterateRate;
+        figure("ratio: TCSVParser / python3 reader", ratio, "x", "goal >= 5", ratio >= 5);
+        ratio = (megabytes(size) / load) / listRate;
+        figure("ratio: LoadFromFile / python3 list(reader)", ratio, "x", "goal >= 5", ratio >= 5);
+    }
+    return 0;
+}

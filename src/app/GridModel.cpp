@@ -1,0 +1,116 @@
+#include "GridModel.h"
+
+#include "TextCodec.h"
+
+GridModel::GridModel(CellTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
+{
+    table_.setListener(this);
+}
+
+GridModel::~GridModel() { table_.setListener(nullptr); }
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : table_.rowCount(); }
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : table_.colCount();
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = decodeText(table_.cell(index.column(), index.row()));
+        // The grid shows one line; the cell keeps its line break.
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        return text;
+    }
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+        return decodeText(table_.cell(index.column(), index.row()));
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || table_.fixedRows() == 0)
+        return {};
+    if (role == Qt::DisplayRole)
+        return data(index(0, section), Qt::DisplayRole);
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+        return data(index(0, section), Qt::EditRole);
+    return {};
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    QString text = value.toString();
+    // An editor closed without a change must not rewrite the bytes: a cell
+    // that is not valid UTF-8 would otherwise come back converted.
+    if (text == decodeText(table_.cell(index.column(), index.row())))
+        return true;
+    table_.setCell(index.column(), index.row(), encodeText(text));
+    return true;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.row() < table_.fixedRows())
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void GridModel::countsAboutToChange(int newCols, int newRows)
+{
+    oldCols_ = table_.colCount();
+    oldRows_ = table_.rowCount();
+    newCols_ = newCols;
+    newRows_ = newRows;
+    if (newRows > oldRows_)
+        beginInsertRows({}, oldRows_, newRows - 1);
+    else if (newRows < oldRows_)
+        beginRemoveRows({}, newRows, oldRows_ - 1);
+    else if (newCols > oldCols_)
+        beginInsertColumns({}, oldCols_, newCols - 1);
+    else if (newCols < oldCols_)
+        beginRemoveColumns({}, newCols, oldCols_ - 1);
+}
+
+void GridModel::countsChanged()
+{
+    // The table changes one count at a time.
+    if (newRows_ > oldRows_)
+        endInsertRows();
+    else if (newRows_ < oldRows_)
+        endRemoveRows();
+    else if (newCols_ > oldCols_)
+        endInsertColumns();
+    else if (newCols_ < oldCols_)
+        endRemoveColumns();
+}
+
+void GridModel::cellsChanged(int left, int top, int right, int bottom)
+{
+    emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
+    if (top == 0 && table_.fixedRows() > 0)
+        emit headerDataChanged(Qt::Horizontal, left, right);
+}
+
+void GridModel::aboutToReset() { beginResetModel(); }
+
+void GridModel::reset() { endResetModel(); }
+
+void GridModel::fixedRowsChanged() { emit labelRowChanged(); }
+
+void GridModel::currentChanged() { emit currentMoved(); }
+
+void GridModel::columnWidthsChanged() { emit widthsChanged(); }

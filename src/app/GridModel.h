@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CellTable.h"
+
+#include <QAbstractTableModel>
+
+// A thin adapter that shows the cell table to Qt's views. The table stays the
+// one owner of the texts, the current cell and the selection; the model only
+// translates and passes the table's news on as signals.
+class GridModel : public QAbstractTableModel, public CellTableListener {
+    Q_OBJECT
+
+public:
+    explicit GridModel(CellTable& table, QObject* parent = nullptr);
+    ~GridModel() override;
+
+    CellTable& table() { return table_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    // DisplayRole: the text in one line (a CR LF pair shows as one blank);
+    // EditRole and ToolTipRole: the whole text.
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The label row, while it is on, is shown by the horizontal header.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    void labelRowChanged();
+    void currentMoved();
+    void widthsChanged();
+
+private:
+    void countsAboutToChange(int newCols, int newRows) override;
+    void countsChanged() override;
+    void cellsChanged(int left, int top, int right, int bottom) override;
+    void aboutToReset() override;
+    void reset() override;
+    void fixedRowsChanged() override;
+    void currentChanged() override;
+    void columnWidthsChanged() override;
+
+    CellTable& table_;
+    int oldCols_ = 0;
+    int oldRows_ = 0;
+    int newCols_ = 0;
+    int newRows_ = 0;
+};

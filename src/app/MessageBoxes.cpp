@@ -1,0 +1,44 @@
+#include "MessageBoxes.h"
+
+#include "TabrixError.h"
+
+#include <QMessageBox>
+
+namespace {
+QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                 const QString& caption, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, withoutAmpersands(caption), text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+} // namespace
+
+QString withoutAmpersands(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+void warningBox(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, QMessageBox::Warning, text, caption, QMessageBox::Ok);
+}
+
+void informationBox(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, QMessageBox::Information, text, caption, QMessageBox::Ok);
+}
+
+bool questionBox(QWidget* parent, const QString& text, const QString& caption)
+{
+    return show(parent, QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+bool informationQuestionBox(QWidget* parent, const QString& text, const QString& caption)
+{
+    return show(parent, QMessageBox::Information, text, caption, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void errorBox(QWidget* parent, const QString& message)
+{
+    QString text = QString::fromStdString(withFullStop(message.toStdString()));
+    show(parent, QMessageBox::Critical, text, QStringLiteral("Tabrix"), QMessageBox::Ok);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program's own message boxes: modal, with a fixed icon and buttons.
+// Captions used as data lose every "&".
+QString withoutAmpersands(QString caption);
+void warningBox(QWidget* parent, const QString& text, const QString& caption);
+void informationBox(QWidget* parent, const QString& text, const QString& caption);
+// Question icon, Yes and No; true only for Yes.
+bool questionBox(QWidget* parent, const QString& text, const QString& caption);
+// Information icon, Yes and No; true only for Yes.
+bool informationQuestionBox(QWidget* parent, const QString& text, const QString& caption);
+// The default error box: caption "Tabrix", error icon, OK, the full-stop rule.
+void errorBox(QWidget* parent, const QString& message);

@@ -1,0 +1,202 @@
+#include "StringGrid.h"
+
+#include "ColorValues.h"
+#include "GridModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+// Paints one cell: the row's parity colour, the text one line at +2,+2
+// clipped to the cell, a frame in the background colour just inside. A
+// selected block looks like any other cells; only the current cell stands out.
+void paintCell(QPainter* painter, const QRect& rect, const QString& text, const QColor& background,
+               const QColor& foreground)
+{
+    painter->save();
+    painter->setClipRect(rect);
+    painter->fillRect(rect, background);
+    painter->setPen(foreground);
+    painter->drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->setPen(background);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+} // namespace
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        std::uint32_t bg = index.row() % 2 == 0 ? grid_->line1_ : grid_->line2_;
+        paintCell(painter, option.rect, index.data(Qt::DisplayRole).toString(), toQColor(bg),
+                  toQColor(grid_->font_));
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            QPen pen(Qt::black, 1, Qt::DotLine);
+            painter->setPen(pen);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+private:
+    StringGrid* grid_;
+};
+
+// Row 0 as a label row: frozen on top, button-face background, black text.
+class LabelRowHeader : public QHeaderView {
+public:
+    explicit LabelRowHeader(StringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
+    {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        QString text = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        paintCell(painter, rect, text, QApplication::palette().color(QPalette::Button), Qt::black);
+        // The grid's lines run through the label row too.
+        painter->save();
+        painter->setPen(QColor(192, 192, 192));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->restore();
+    }
+
+    QSize sectionSizeFromContents(int) const override { return {0, 0}; }
+
+private:
+    StringGrid* grid_;
+};
+
+StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), model_(model)
+{
+    setModel(model);
+    setItemDelegate(new GridDelegate(this));
+    setHorizontalHeader(new LabelRowHeader(this));
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultSectionSize(CellTable::DefaultColWidth);
+    horizontalHeader()->setFixedHeight(CellTable::RowHeight);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(CellTable::RowHeight);
+    setGridStyle(Qt::SolidLine);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setMouseTracking(true);
+
+    connect(model_, &GridModel::currentMoved, this, &StringGrid::followTable);
+    connect(model_, &GridModel::labelRowChanged, this, &StringGrid::followLabelRow);
+    connect(model_, &GridModel::widthsChanged, this, &StringGrid::followWidths);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        followLabelRow();
+        followWidths();
+        followTable();
+    });
+    connect(model_, &QAbstractItemModel::columnsInserted, this, &StringGrid::followWidths);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &StringGrid::followTable);
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, &StringGrid::followTable);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (!syncing_)
+            model_->table().setColWidth(col, size);
+    });
+    followWidths();
+    followTable();
+}
+
+void StringGrid::setColors(std::uint32_t line1, std::uint32_t line2, std::uint32_t font)
+{
+    line1_ = line1;
+    line2_ = line2;
+    font_ = font;
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+QPoint StringGrid::cellAt(const QPoint& pos) const
+{
+    return {columnAt(pos.x()), rowAt(pos.y())};
+}
+
+void StringGrid::followTable()
+{
+    if (syncing_)
+        return;
+    const CellTable& table = model_->table();
+    GridCoord cur = table.current();
+    GridRect sel = table.selection();
+    QModelIndex curIndex = model_->index(cur.row, cur.col);
+    QItemSelection wanted(model_->index(sel.top, sel.left), model_->index(sel.bottom, sel.right));
+    if (curIndex == currentIndex() && selectionModel()->selection() == wanted)
+        return;
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(curIndex, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    emit currentCellChanged();
+}
+
+void StringGrid::followLabelRow()
+{
+    bool label = model_->table().fixedRows() > 0;
+    setRowHidden(0, label);
+    horizontalHeader()->setVisible(label);
+    horizontalHeader()->viewport()->update();
+}
+
+void StringGrid::followWidths()
+{
+    syncing_ = true;
+    const CellTable& table = model_->table();
+    for (int c = 0; c < table.colCount(); ++c)
+        if (horizontalHeader()->sectionSize(c) != table.colWidth(c))
+            horizontalHeader()->resizeSection(c, table.colWidth(c));
+    syncing_ = false;
+}
+
+void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    reportToTable();
+}
+
+void StringGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    reportToTable();
+}
+
+void StringGrid::reportToTable()
+{
+    QModelIndex current = currentIndex();
+    if (syncing_ || !current.isValid())
+        return;
+    CellTable& table = model_->table();
+    syncing_ = true;
+    table.setCurrent(current.column(), current.row());
+    // The table keeps one rectangle: the selected range holding the current cell.
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (range.contains(current)) {
+            table.setSelection({range.left(), range.top(), range.right(), range.bottom()});
+            break;
+        }
+    }
+    syncing_ = false;
+    emit currentCellChanged();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QTableView>
+
+#include <cstdint>
+
+class GridModel;
+
+// The cell table's view: uniform 15-pixel rows, resizable columns, editing in
+// place, block selection. The label row (row 0 while the table has a fixed
+// row) is shown by the horizontal header, which keeps it on top while the
+// rows scroll and keeps it out of the current cell and of editing.
+//
+// The view follows the cell table's current cell and selection, and reports
+// the user's moves back to the table, so the table is the one place that
+// holds them.
+class StringGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit StringGrid(GridModel* model, QWidget* parent = nullptr);
+
+    // Colours as 32-bit 00BBGGRR values (or system colour references).
+    void setColors(std::uint32_t line1, std::uint32_t line2, std::uint32_t font);
+    std::uint32_t line1Color() const { return line1_; }
+    std::uint32_t line2Color() const { return line2_; }
+    std::uint32_t fontColor() const { return font_; }
+
+    // The cell under a point of the viewport: -1 in a direction beyond the last cell.
+    QPoint cellAt(const QPoint& viewportPos) const;
+
+signals:
+    // The current cell moved (by the user or by a command).
+    void currentCellChanged();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    void reportToTable();
+    void followTable();
+    void followLabelRow();
+    void followWidths();
+
+    GridModel* model_;
+    std::uint32_t line1_ = 0x00EEEEEE;
+    std::uint32_t line2_ = 0x00FFFFFF;
+    std::uint32_t font_ = 0;
+    bool syncing_ = false;
+
+    friend class GridDelegate;
+    friend class LabelRowHeader;
+};

@@ -1,0 +1,21 @@
+#include "TabrixApplication.h"
+
+#include "MessageBoxes.h"
+#include "TabrixError.h"
+
+TabrixApplication::TabrixApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Tabrix"));
+}
+
+bool TabrixApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const TabrixError& error) {
+        errorBox(activeWindow(), QString::fromUtf8(error.what()));
+    } catch (const std::bad_alloc&) {
+        errorBox(activeWindow(), QStringLiteral("Out of memory"));
+    }
+    return true;
+}

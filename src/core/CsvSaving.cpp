@@ -1,0 +1,23 @@
+#include "CsvSaving.h"
+
+#include "ByteStream.h"
+#include "CellTable.h"
+#include "CsvDocument.h"
+
+void saveCsvTable(const CellTable& table, char delimiter, const std::string& path)
+{
+    // Written straight from the table: a document in between would hold a
+    // second copy of every cell.
+    SafeFileOutputStream file(path);
+    CsvWriter writer(file, '"', delimiter, CsvLineEnding);
+    for (int r = 0; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.colCount(); ++c) {
+            if (c > 0)
+                writer.delimiter();
+            writer.field(table.cell(c, r));
+        }
+        writer.endLine();
+    }
+    writer.flush();
+    file.commit();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+class CellTable;
+
+// Writes the table's shown cells as delimited text with '"' as the quote:
+// one line per row, each with exactly colCount() fields and ended by CR LF.
+// Cells stored beyond the counts are not written. The file is replaced
+// whole or not at all; errors name the path ("Cannot create file") or the
+// failed write ("Stream write error").
+void saveCsvTable(const CellTable& table, char delimiter, const std::string& path);

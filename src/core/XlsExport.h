@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CellTable.h"
+#include "SafeFileWriter.h"
+
+#include <string>
+#include <string_view>
+
+// Writes the whole cell table as a minimal Excel (BIFF) worksheet: a
+// beginning-of-file record, one text-cell record per cell, column by column,
+// and an end-of-file record. Cell bytes go out unchanged.
+//
+// The record fields are 16 bits wide. A table with more than 65536 columns or
+// rows, or a cell text longer than 65527 bytes, cannot be written without a
+// field that disagrees with its data, so it is refused with a TabrixError
+// before anything is written. Other errors are TabrixErrors with the path.
+void ExportXls(const CellTable& table, const std::string& path);
+
+// Writes one text-cell record at column `col`, row `row` (from 0). Throws a
+// TabrixError, writing nothing, when the record cannot hold them.
+void WriteXlsLabel(SafeFileWriter& stream, int col, int row, std::string_view text);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CellTable.h"
+
+#include <QString>
+
+#include <string>
+
+// Writes the whole cell table as the XML document of the Export command,
+// replacing `path` whole or not at all. `dateText` is the date shown in the
+// creator comment; the caller supplies it so that the output depends on the
+// table alone. Errors are TabrixErrors with the path.
+void ExportXml(const CellTable& table, const std::string& path, const QString& dateText);
+
+// Today's date in the system locale's short date format, as the creator
+// comment shows it.
+QString currentShortDate();

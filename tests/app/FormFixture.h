@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ProgramFolder.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// What a message box said before the test answered it.
+struct SeenBox {
+    bool shown = false;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Runs `answer` on the next modal dialog of type T as soon as it opens; the
+// dialog's own event loop delivers the timer.
+template <class T>
+void onNextModal(std::function<void(T*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(dialog);
+        }
+    });
+    timer->start();
+}
+
+// Records the next message box and presses `button` in it.
+inline std::shared_ptr<SeenBox> answerNextMessageBox(QMessageBox::StandardButton button = QMessageBox::Ok)
+{
+    auto seen = std::make_shared<SeenBox>();
+    onNextModal<QMessageBox>([seen, button](QMessageBox* box) {
+        seen->shown = true;
+        seen->caption = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        box->done(button);
+    });
+    return seen;
+}
+
+// A shown main window with a program folder of its own, so settings and
+// language files of the machine play no part.
+class FormFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        setProgramFolderForTesting(folder.path());
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        setProgramFolderForTesting({});
+    }
+
+    // Writes settings that keep the start-up version check off, then starts.
+    void start(const QString& commandLine = {})
+    {
+        writeFile("settings.cfg", "[Settings]\r\nUpdateCheck=0\r\n");
+        startWithFolderAsIs(commandLine);
+    }
+
+    void startWithFolderAsIs(const QString& commandLine = {})
+    {
+        form = std::make_unique<TForm1>(commandLine);
+        form->show();
+        // Menu shortcuts reach only the active window, as for a user.
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // A key press as the user makes it: into the active main window.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        // Closing a modal dialog does not always hand activation back on the
+        // offscreen platform; a user's window would be active again.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    QString writeFile(const QString& name, const std::string& bytes) const;
+    std::string readFile(const QString& name) const;
+
+    QString panel(int i) const { return form->statusPanels[i]->text(); }
+    std::string cell(int col, int row) const { return std::string(form->cellTable().cell(col, row)); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TForm1> form;
+};

@@ -1,0 +1,208 @@
+#include "CellTable.h"
+#include "CsvLoading.h"
+#include "CsvSaving.h"
+#include "CsvTestSupport.h"
+#include "TabrixError.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const TabrixError& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+TEST(CsvLoading, DetectdelimPicksTheMostFrequentCandidate)
+{
+    const std::pair<std::string, char> cases[] = {
+        {"a;b;c,d", ';'},         {"a,b;c", ','},          {"a|b*c", '*'},
+        {"1,5;2,5;3,5", ','},     {"\"x,y\";z", ','},      {"a\tb:c\td", '\t'},
+        {"", ','},                {"abc", ','},            {"a$b$c:d|e", '$'},
+        {"\xEF\xBB\xBF" "a;b", ';'}, {"a|b|c*d:e", '|'},
+    };
+    for (const auto& [line, delimiter] : cases)
+        EXPECT_EQ(detectdelim(line), delimiter) << testing::PrintToString(line);
+}
+
+TEST(CsvLoading, ReadsOnlyWhatEmptinessAndTheFirstLineNeed)
+{
+    struct Case {
+        std::string bytes;
+        bool empty;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {""s, true, ""},
+        {"\0abc\r\n"s, true, ""},
+        {"\r\n"s, false, ""},
+        {"\n\n"s, false, ""},
+        {"abc"s, false, "abc"},
+        {"abc\r\ndef"s, false, "abc"},
+        {"ab\rcd"s, false, "ab"},
+        {"ab\ncd"s, false, "ab"},
+        {"ab\0cd\r\n"s, false, "ab"},
+        {"\"q\r\nq\";x"s, false, "\"q"},
+        {std::string(10000, 'x') + "\r\nnext", false, std::string(10000, 'x')},
+        {std::string(4096, 'y') + "\0"s, false, std::string(4096, 'y')},
+    };
+    QTemporaryDir dir;
+    std::string path = dir.filePath("lines.csv").toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 20)));
+        testfiles::writeBytes(path, c.bytes);
+        LinesHead head = readLinesHead(path);
+        EXPECT_EQ(head.empty, c.empty);
+        EXPECT_EQ(head.firstLine, c.firstLine);
+    }
+}
+
+TEST(CsvLoading, ReadingLinesOfNoFileFails)
+{
+    QTemporaryDir dir;
+    std::string folder = dir.path().toStdString();
+    EXPECT_EQ(errorOf([&] { readLinesHead(folder + "/none.csv"); }),
+              "Cannot open file \"" + folder + "/none.csv\". No such file or directory");
+    EXPECT_EQ(errorOf([&] { readLinesHead(folder); }),
+              "Cannot open file \"" + folder + "\". Is a directory");
+}
+
+class CsvTableFiles : public testing::Test {
+protected:
+    std::string file(const std::string& name, const std::string& bytes)
+    {
+        std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
+        testfiles::writeBytes(path, bytes);
+        return path;
+    }
+    std::string path(const std::string& name) { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+
+    QTemporaryDir dir_;
+    CellTable table_;
+};
+
+TEST_F(CsvTableFiles, ShowsEveryFieldOfTheWidestRowAndKeepsLineBreaks)
+{
+    table_.setRowCount(5);
+    table_.setFixedRows(1);
+    loadCsvTable(table_, file("a.csv", "a;b\r\n1;2;3;4\r\n\"x\r\ny\";z\n"), ';');
+    EXPECT_EQ(table_.rowCount(), 3);
+    EXPECT_EQ(table_.colCount(), 4);
+    EXPECT_EQ(table_.fixedRows(), 0);
+    EXPECT_EQ(table_.cell(1, 0), "b");
+    EXPECT_EQ(table_.cell(3, 1), "4");
+    EXPECT_EQ(table_.cell(0, 2), "x\r\ny");
+    EXPECT_EQ(table_.cell(2, 0), "");
+}
+
+TEST_F(CsvTableFiles, CountsFollowTheFile)
+{
+    struct Case {
+        std::string bytes;
+        char delimiter;
+        int rows;
+        int cols;
+    };
+    const Case cases[] = {
+        {"\r\n\r\n", ',', 1, 1},   // line breaks only: one empty cell
+        {"\r\na,b,c", ',', 2, 3},  // an empty first line hides nothing
+        {"a;b;c", ';', 1, 3},
+        {"a;b;c", ',', 1, 1},      // another delimiter: one field per line
+        {"x\r\ny\r\n\r\n", ';', 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        loadCsvTable(table_, file("c.csv", c.bytes), c.delimiter);
+        EXPECT_EQ(table_.rowCount(), c.rows);
+        EXPECT_EQ(table_.colCount(), c.cols);
+    }
+}
+
+TEST_F(CsvTableFiles, ASmallerFileLeavesNoCellOfTheOneBefore)
+{
+    loadCsvTable(table_, file("big.csv", "a;b;c;d\r\ne;f;g;h\r\ni;j;k;l\r\n"), ';');
+    table_.setCell(8, 8, "stored beyond the counts");
+    loadCsvTable(table_, file("small.csv", "x;y\r\n"), ';');
+    EXPECT_EQ(table_.rowCount(), 1);
+    EXPECT_EQ(table_.colCount(), 2);
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            if (r > 0 || c > 1) {
+                EXPECT_EQ(table_.cell(c, r), "") << c << "," << r;
+            }
+        }
+    }
+}
+
+TEST_F(CsvTableFiles, AFileThatCannotBeOpenedLeavesTheTableUntouched)
+{
+    table_.setRowCount(3);
+    table_.setColCount(2);
+    table_.setFixedRows(1);
+    table_.setCell(1, 2, "kept");
+    std::string missing = path("missing.csv");
+    EXPECT_EQ(errorOf([&] { loadCsvTable(table_, missing, ','); }),
+              "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(table_.rowCount(), 3);
+    EXPECT_EQ(table_.colCount(), 2);
+    EXPECT_EQ(table_.fixedRows(), 1);
+    EXPECT_EQ(table_.cell(1, 2), "kept");
+}
+
+TEST_F(CsvTableFiles, SavingWritesEveryShownCellAndNothingElse)
+{
+    table_.setColCount(3);
+    table_.setRowCount(3);
+    const char* texts[3][3] = {{"a", "b;c", "d"}, {"", "", ""}, {"e\"", "", "f"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table_.setCell(c, r, texts[r][c]);
+    table_.setCell(3, 0, "beyond the columns");
+    table_.setCell(0, 3, "beyond the rows");
+    std::string out = path("out.csv");
+    saveCsvTable(table_, ';', out);
+    EXPECT_EQ(testfiles::readBytes(out), "a;\"b;c\";d\r\n;;\r\n\"e\"\"\";;f\r\n");
+    saveCsvTable(table_, '\t', out);
+    EXPECT_EQ(testfiles::readBytes(out), "a\tb;c\td\r\n\t\t\r\n\"e\"\"\"\t\tf\r\n");
+}
+
+TEST_F(CsvTableFiles, OpeningAndSavingAnUntouchedFileKeepsEveryByte)
+{
+    std::string bytes = "h1,h2,h3\r\n\"a\r\nb\",\"c,d\",\"q\"\"\"\r\n\0,\xFF\xFE,\"lone\rcr\"\r\n,,\r\n"s;
+    loadCsvTable(table_, file("in.csv", bytes), ',');
+    std::string out = path("out.csv");
+    saveCsvTable(table_, ',', out);
+    EXPECT_EQ(testfiles::readBytes(out), bytes);
+}
+
+TEST_F(CsvTableFiles, AFailedSaveNamesTheFileOrKeepsTheOldOne)
+{
+    std::string missing = path("no/such/folder.csv");
+    EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', missing); }),
+              "Cannot create file \"" + missing + "\". No such file or directory");
+
+    std::string old = file("old.csv", "old\r\n");
+    table_.setColCount(10);
+    table_.setRowCount(20000);
+    for (int r = 0; r < 20000; ++r)
+        table_.setCell(0, r, "some text in the first column");
+    {
+        csvtest::FileSizeLimit limit(100000);
+        EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', old); }), "Stream write error");
+    }
+    EXPECT_EQ(testfiles::readBytes(old), "old\r\n");
+    EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', "/dev/full"); }), "Stream write error");
+}
+
+} // namespace

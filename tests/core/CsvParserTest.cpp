@@ -1,0 +1,249 @@
+#include "CsvDocument.h"
+#include "CsvTestSupport.h"
+#include "TabrixError.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+using namespace std::string_literals;
+using csvtest::Rows;
+using csvtest::rowsOf;
+
+namespace {
+
+// Parses with ';' and '"', asking the stream for `readSize` bytes at a time
+// (0: the parser's own size, so small inputs arrive in one read).
+Rows parse(const std::string& bytes, std::size_t readSize = 0)
+{
+    TCSVDocument doc;
+    if (readSize > 0)
+        doc.Parser().setReadSize(readSize);
+    MemoryInputStream in(bytes);
+    doc.LoadFromStream(in);
+    EXPECT_TRUE(doc.Parser().AtEnd());
+    EXPECT_EQ(doc.Parser().CurrentChar(), '\0');
+    return rowsOf(doc);
+}
+
+struct ParseCase {
+    std::string input;
+    Rows rows;
+};
+
+const ParseCase parseCases[] = {
+    {""s, {}},
+    {"\r\n"s, {}},
+    {"a;b;c"s, {{"a", "b", "c"}}},
+    {"a;b;c\r\n\r\n\r\n"s, {{"a", "b", "c"}}},
+    {"a;b;"s, {{"a", "b", ""}}},
+    {";"s, {{"", ""}}},
+    {"\r\n\r\na;b"s, {{}, {}, {"a", "b"}}},
+    {"a\r\n\r\nb"s, {{"a"}, {}, {"b"}}},
+    {"a\n\rb"s, {{"a"}, {}, {"b"}}},
+    {"a\rb\nc\r\nd"s, {{"a"}, {"b"}, {"c"}, {"d"}}},
+    {"\"a;b\";c"s, {{"a;b", "c"}}},
+    {"\"a\"\"b\""s, {{"a\"b"}}},
+    {"\"a\r\nb\";c"s, {{"a\r\nb", "c"}}},
+    {"\"abc\"def;g"s, {{"abcdef", "g"}}},
+    {"\"a\" ;b"s, {{"a ", "b"}}},
+    {"\"a\"b\"c\";d"s, {{"ab\"c\"", "d"}}},
+    {"a\"b;c"s, {{"a\"b", "c"}}},
+    {"a\"\"b"s, {{"a\"\"b"}}},
+    {" \"a\" ;b"s, {{" \"a\" ", "b"}}},
+    {"\"abc"s, {{"abc"}}},
+    {"\"ab\r\ncd"s, {{"ab\r\ncd"}}},
+    {"\""s, {{""}}},
+    {"\"\""s, {{""}}},
+    {"\"\"\""s, {{"\""}}},
+    {"\"\"abc\""s, {{"abc\""}}},
+    {"a;\"\";b"s, {{"a", "", "b"}}},
+    {"\0;b"s, {{"\0"s, "b"}}},
+    // A byte-order mark is text like any other.
+    {"\xEF\xBB\xBF" "a;b"s, {{"\xEF\xBB\xBF" "a", "b"}}},
+    // Input that ends right after a doubled quote, a CR, or a delimiter.
+    {"\"a\"\""s, {{"a\""}}},
+    {"a\r"s, {{"a"}}},
+    {"a\r\nb;"s, {{"a"}, {"b", ""}}},
+    {"\t a \t;\xFF\x80"s, {{"\t a \t", "\xFF\x80"}}},
+};
+
+TEST(CsvParser, EdgeCasesAtEveryReadSize)
+{
+    for (const auto& c : parseCases) {
+        for (std::size_t readSize : {0, 1, 2}) {
+            SCOPED_TRACE(testing::PrintToString(c.input) + " read size " + std::to_string(readSize));
+            EXPECT_EQ(parse(c.input, readSize), c.rows);
+        }
+    }
+}
+
+// Refills can split any field, quote pair or line end; whatever the read
+// size, the rows must be those of a single read.
+TEST(CsvParser, ReadSizeNeverChangesTheResult)
+{
+    std::mt19937 random(20240601);
+    const std::string alphabet = "ab;;\"\"\r\n\0 \xFF"s;
+    for (int round = 0; round < 240; ++round) {
+        std::string input(random() % (round < 200 ? 40 : 3000), ' ');
+        for (char& ch : input)
+            ch = alphabet[random() % alphabet.size()];
+        Rows whole = parse(input);
+        for (std::size_t readSize : {1, 2, 3, 64}) {
+            SCOPED_TRACE(testing::PrintToString(input) + " read size " + std::to_string(readSize));
+            ASSERT_EQ(parse(input, readSize), whole);
+        }
+    }
+}
+
+TEST(CsvParser, FieldsLongerThanTheReadBufferArriveWhole)
+{
+    // Several megabytes in one quoted field, with doubled quotes and line
+    // breaks throughout, then a plain field of the same size.
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i)
+        text += i % 7 == 0 ? "\"" : i % 11 == 0 ? "\r\n" : "field;text ";
+    std::string quoted = "\"";
+    for (char ch : text)
+        quoted += ch == '"' ? "\"\"" : std::string(1, ch);
+    quoted += "\"";
+    std::string plain(3u << 20, 'p');
+    Rows expected = {{text, plain}, {"end"}};
+    std::string input = quoted + ";" + plain + "\r\nend";
+    EXPECT_EQ(parse(input), expected);
+    EXPECT_EQ(parse(input, 4096), expected);
+}
+
+TEST(CsvParser, OnCellSeesEachFieldWithItsPlaceAndTheLookAhead)
+{
+    TCSVParser parser;
+    std::vector<std::tuple<int, int, std::string, char>> seen;
+    parser.OnCell = [&](TCSVParser& sender) {
+        seen.emplace_back(sender.RowIndex(), sender.ColIndex(), std::string(sender.CellText()),
+                          sender.CurrentChar());
+    };
+    MemoryInputStream in("a;\"b\"\r\n\nc"s);
+    parser.Parse(in);
+    using Seen = std::tuple<int, int, std::string, char>;
+    EXPECT_EQ(seen, (std::vector<Seen>{{0, 0, "a", ';'}, {0, 1, "b", '\r'}, {2, 0, "c", '\0'}}));
+    EXPECT_EQ(parser.Stream(), &in);
+}
+
+TEST(CsvDocument, ReadsOutsideTheRowsGiveNothing)
+{
+    TCSVDocument doc;
+    MemoryInputStream in("a;b"s);
+    doc.LoadFromStream(in);
+    for (int row : {-1, 1})
+        EXPECT_EQ(doc.ColCount(row), 0);
+    for (auto [col, row] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 1}})
+        EXPECT_EQ(doc.Cells(col, row), "");
+}
+
+TEST(CsvDocument, WritingACellFillsTheGapsBeforeIt)
+{
+    TCSVDocument doc;
+    doc.SetCells(3, 5, "x");
+    EXPECT_EQ(rowsOf(doc), (Rows{{}, {}, {}, {}, {}, {"", "", "", "x"}}));
+    doc.SetCells(1, 2, "y");
+    EXPECT_EQ(rowsOf(doc), (Rows{{}, {}, {"", "y"}, {}, {}, {"", "", "", "x"}}));
+}
+
+TEST(CsvDocument, NegativeIndexesAreRefused)
+{
+    TCSVDocument doc;
+    doc.AddRow("a");
+    for (auto [col, row] : {std::pair{-1, 0}, {0, -2}}) {
+        try {
+            doc.SetCells(col, row, "x");
+            ADD_FAILURE() << "no error";
+        } catch (const TabrixError& e) {
+            EXPECT_EQ(e.what(), "List index out of bounds (" + std::to_string(std::min(col, row)) + ")");
+        }
+    }
+    EXPECT_THROW(doc.Rows(0).SetCellText(-1, "x"), TabrixError);
+    EXPECT_EQ(rowsOf(doc), (Rows{{"a"}}));
+}
+
+TEST(CsvDocument, RowAndCellHandles)
+{
+    TCSVDocument doc;
+    doc.AddRow({});
+    doc.AddRow("first");
+    TCSVRow empty = doc.Rows(0);
+    empty.SetCellText(2, "c");
+    empty.Items(0).SetText("a");
+    empty.AddCell("d");
+    EXPECT_EQ(empty.CellCount(), 4);
+    EXPECT_EQ(empty.GetCellText(-1), "");
+    EXPECT_EQ(empty.GetCellText(4), "");
+    EXPECT_EQ(doc.Rows(1).Items(0).Text(), "first");
+    EXPECT_EQ(rowsOf(doc), (Rows{{"a", "", "c", "d"}, {"first"}}));
+}
+
+TEST(CsvDocument, EveryLoadStartsAfreshFromTheStreamsBeginning)
+{
+    TCSVDocument doc;
+    MemoryInputStream first("a;b;c\r\nd;e\r\nf"s);
+    doc.LoadFromStream(first);
+    MemoryInputStream second("x,y;z"s);
+    second.seek(4);
+    doc.Delimiter = ','; // takes effect at the load
+    doc.LoadFromStream(second);
+    EXPECT_EQ(rowsOf(doc), (Rows{{"x", "y;z"}}));
+}
+
+TEST(CsvDocument, AFailingStreamKeepsTheRowsReadBeforeIt)
+{
+    for (std::size_t readSize : {0, 1}) {
+        TCSVDocument doc;
+        if (readSize > 0)
+            doc.Parser().setReadSize(readSize);
+        csvtest::ShortInputStream in("a;b\r\nc;d"s, 100);
+        try {
+            doc.LoadFromStream(in);
+            ADD_FAILURE() << "no error";
+        } catch (const TabrixError& e) {
+            EXPECT_STREQ(e.what(), "Stream read error");
+        }
+        EXPECT_EQ(rowsOf(doc), (Rows{{"a", "b"}, {"c"}}));
+    }
+}
+
+TEST(CsvDocument, LoadFromFileReadsTheFile)
+{
+    QTemporaryDir dir;
+    std::string path = dir.filePath("data.csv").toStdString();
+    testfiles::writeBytes(path, "h1;h2\r\n\"x\r\ny\";\0z"s);
+    TCSVDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(rowsOf(doc), (Rows{{"h1", "h2"}, {"x\r\ny", "\0z"s}}));
+}
+
+TEST(CsvDocument, AFileThatCannotBeOpenedLeavesTheDocumentAsItWas)
+{
+    QTemporaryDir dir;
+    std::string folder = dir.path().toStdString();
+    std::string missing = folder + "/missing.csv";
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "Cannot open file \"" + missing + "\". No such file or directory"},
+        {folder, "Cannot open file \"" + folder + "\". Is a directory"},
+    };
+    for (const auto& [path, message] : cases) {
+        TCSVDocument doc;
+        doc.SetCells(1, 1, "kept");
+        try {
+            doc.LoadFromFile(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const TabrixError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+        EXPECT_EQ(rowsOf(doc), (Rows{{}, {"", "kept"}}));
+    }
+}
+
+} // namespace

@@ -183,7 +183,8 @@ int main(int argc, char** argv)
         double ratio = open.peak / size;
         // Memory that the process never had before costs more to touch, so
         // the first open is slower than the repeated ones below.
-        figure("open: first in a fresh process", open.seconds, "s", "goal <= 1.0 (later 0.4)", open.seconds <= 1.0);
+        figure("open: first in a fresh process", open.seconds, "s", "goal <= 1.0 (later 0.4)",
+               open.seconds <= 1.0);
         figure("open: peak resident memory", megabytes(open.peak), "MB", "", true);
         figure("open: peak resident memory / file size", ratio, "x", "goal <= 2.5 (later 1.5)", ratio <= 2.5);
 
@@ -218,7 +219,7 @@ int main(int argc, char** argv)
         load = std::min(load, seconds([&] { doc.LoadFromFile(path); }));
         checkDocument(doc, expect);
     }
-    figure("parse: TCSVDocument.LoadFromFile", megabytes(size) / load, "MB/s", "", true);
+    figure("load: TCSVDocument.LoadFromFile, rows kept", megabytes(size) / load, "MB/s", "", true);
 
     double open = 1e9;
     auto table = std::make_unique<CellTable>();
@@ -227,7 +228,8 @@ int main(int argc, char** argv)
         open = std::min(open, seconds([&] { openLikeTheEditor(*table, path); }));
         checkTable(*table, expect);
     }
-    figure("open: lines + detectdelim + parse + adopt, best", open, "s", "goal <= 1.0 (later 0.4)", open <= 1.0);
+    figure("open: lines + detectdelim + parse + adopt, best", open, "s", "goal <= 1.0 (later 0.4)",
+           open <= 1.0);
 
     double save = 1e9;
     for (int run = 0; run < Runs; ++run) {

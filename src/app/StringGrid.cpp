@@ -1,10 +1,13 @@
 #include "StringGrid.h"
 
+#include "ColorNames.h"
 #include "ColorValues.h"
 #include "GridModel.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -44,6 +47,26 @@ public:
         }
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        grid_->watchEditor(editor);
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // The editor stays open while another window is active (the find
+        // dialog, which opens it on a match), and has the focus again when
+        // the window comes back.
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     StringGrid* grid_;
 };
@@ -61,10 +84,11 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
         QString text = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-        paintCell(painter, rect, text, QApplication::palette().color(QPalette::Button), Qt::black);
-        // The grid's lines run through the label row too.
+        // The cell leaves its right and bottom pixel to the grid's lines, as
+        // the cells below it do; black text whatever the font colour.
+        paintCell(painter, rect.adjusted(0, 0, -1, -1), text, toQColor(clBtnFace), Qt::black);
         painter->save();
-        painter->setPen(QColor(192, 192, 192));
+        painter->setPen(grid_->gridLineColor());
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->restore();
@@ -129,9 +153,13 @@ void StringGrid::setColors(std::uint32_t line1, std::uint32_t line2, std::uint32
     horizontalHeader()->viewport()->update();
 }
 
-QPoint StringGrid::cellAt(const QPoint& pos) const
+QColor StringGrid::gridLineColor() const
 {
-    return {columnAt(pos.x()), rowAt(pos.y())};
+    // Asked the way the view asks for its own lines.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int hint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
+    return QColor::fromRgba(static_cast<QRgb>(hint));
 }
 
 void StringGrid::followTable()
@@ -199,4 +227,67 @@ void StringGrid::reportToTable()
     }
     syncing_ = false;
     emit currentCellChanged();
+}
+
+void StringGrid::watchEditor(QWidget* editor)
+{
+    editor_ = qobject_cast<QLineEdit*>(editor);
+    editor->installEventFilter(this);
+}
+
+QLineEdit* StringGrid::cellEditor() const { return state() == EditingState ? editor_.data() : nullptr; }
+
+void StringGrid::editCurrentCell(int start, int length)
+{
+    if (!cellEditor())
+        edit(currentIndex());
+    if (QLineEdit* editor = cellEditor())
+        editor->setSelection(start, length);
+}
+
+void StringGrid::commitCellEditor()
+{
+    QLineEdit* editor = cellEditor();
+    if (!editor)
+        return;
+    // A changed cell comes back into its editor and would move the caret.
+    int cursor = editor->cursorPosition();
+    int start = editor->selectionStart();
+    int length = static_cast<int>(editor->selectedText().size());
+    commitData(editor);
+    if (length == 0)
+        editor->setCursorPosition(cursor);
+    else if (cursor == start)
+        editor->setSelection(start + length, -length);
+    else
+        editor->setSelection(start, length);
+}
+
+void StringGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    // Qt shows a change in an open editor only when that one cell changed;
+    // sorting or deleting a row changes many cells at once.
+    QLineEdit* editor = cellEditor();
+    if (editor && topLeft != bottomRight && QItemSelectionRange(topLeft, bottomRight).contains(currentIndex()))
+        itemDelegate()->setEditorData(editor, currentIndex());
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor_ && event->type() == QEvent::ShortcutOverride) {
+        // Menu shortcuts act before the focused control sees the key, also
+        // in the editor, which would otherwise claim Ctrl+C, Ctrl+V,
+        // Shift+Insert and the like for itself.
+        auto* key = static_cast<QKeyEvent*>(event);
+        QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        const QList<QAction*> actions = window()->findChildren<QAction*>();
+        for (QAction* action : actions) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QTableView>
 
 #include <cstdint>
 
 class GridModel;
+class QLineEdit;
 
 // The cell table's view: uniform 15-pixel rows, resizable columns, editing in
 // place, block selection. The label row (row 0 while the table has a fixed
@@ -26,8 +28,18 @@ public:
     std::uint32_t line2Color() const { return line2_; }
     std::uint32_t fontColor() const { return font_; }
 
-    // The cell under a point of the viewport: -1 in a direction beyond the last cell.
-    QPoint cellAt(const QPoint& viewportPos) const;
+    // The colour of the lines between the cells.
+    QColor gridLineColor() const;
+
+    // The in-place editor while a cell is edited (always the current cell),
+    // otherwise null.
+    QLineEdit* cellEditor() const;
+    // Opens the in-place editor on the current cell, or keeps the one open,
+    // and selects `length` characters from `start`.
+    void editCurrentCell(int start, int length);
+    // Writes the open editor's text into the cell table, as typing into a
+    // cell does in the original; the editor stays open where it was.
+    void commitCellEditor();
 
 signals:
     // The current cell moved (by the user or by a command).
@@ -36,18 +48,24 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = {}) override;
+    // Keeps the window's menu shortcuts working in the in-place editor.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reportToTable();
     void followTable();
     void followLabelRow();
     void followWidths();
+    void watchEditor(QWidget* editor);
 
     GridModel* model_;
     std::uint32_t line1_ = 0x00EEEEEE;
     std::uint32_t line2_ = 0x00FFFFFF;
     std::uint32_t font_ = 0;
     bool syncing_ = false;
+    QPointer<QLineEdit> editor_;
 
     friend class GridDelegate;
     friend class LabelRowHeader;

@@ -58,9 +58,11 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent
     connectExport();
     connectLocalisation();
     connectOnline();
+    connectHelp();
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     showCurrentCell();
     FormCreate();
+    createForm2();
 }
 
 TForm1::~TForm1() = default;

@@ -9,14 +9,19 @@
 
 #include <cstdint>
 
+class FindDialog;
 class GridModel;
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 class QStatusBar;
 class QToolButton;
 class StringGrid;
+struct Settings;
+class TForm2;
+class THTTPGet;
 
 // The main window: the cell table and every command of the editor. Handlers
 // are named after the component and event that run them; each subsystem's
@@ -35,7 +40,13 @@ public:
     char currentDelimiter() const { return delimiter_; }
     const QString& currentFileName() const { return fileName_; }
     const InterfaceTexts& texts() const { return texts_; }
+    int currentLanguageIndex() const { return currentLanguageIndex_; }
+    const QString& currentLanguageName() const { return currentLanguageName_; }
+    // "Tabrix - " and the Search Engines caption of the language last applied:
+    // the search-engine list editor's window caption.
+    QString searchEngineEditorCaption() const;
     int openFilterIndex() const { return openFilterIndex_; }
+    int saveFilterIndex() const { return saveFilterIndex_; }
 
     // ---- Components, by their form names -----------------------------------
     QMenu *File1, *Edit1, *Rows1, *cols1, *Search1, *View1, *Language1, *Settings1, *Colors1, *Help1,
@@ -66,18 +77,81 @@ public slots:
     void Open1Click();
     // A drop of files, as local paths.
     void WMDropFiles(const QStringList& paths);
+    void Save1Click();
+    void Saveas1Click();
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void Resized();
+    void Autoresize1Click();
+    void Label1Click();
+    void Line11Click();
+    void Line21Click();
+    void Font1Click();
+    void Deafult1Click();
+    void oolbar1Click();
+    void Statusbar2Click();
+    void aotopClick();
+    void saveexitClick();
+    void CheckUpdatetoStart1Click();
 
     // ---- Editing, sort and find (Unit1Editing.cpp) -------------------------
+    void Add1Click();
+    void Remove1Click();
+    void Add2Click();
+    void Remove2Click();
+    void DeleteSelected1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void sortClick();
+    void Find1Click();
+    // The find dialog's Find Next.
+    void FindDialog1Find();
 
     // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
+    void Export1Click();
+    // Writes the XML document of the cell table to `path`, dated today.
+    void ExportXml(const QString& path);
+    void Screenshot1Click();
+    void Print1Click();
+    // Prints the cell table shown by `Grid` on a printer already set up.
+    void PrintGrid(StringGrid* Grid, QPrinter& printer);
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
     void langtolang(const QString& name);
+    void menuitemsclick(QAction* item);
+    void English1Click();
 
+    // ---- About, Translators and web links (Unit1Help.cpp) ------------------
+    void About1Click();
+    void ranslators1Click();
+    void Homepage1Click();
+    void Email1Click();
+    void PayPal1Click();
+    void Flattr1Click();
+
+signals:
+    // ---- Localisation (Unit1Localisation.cpp) ------------------------------
+    // The end of every langtolang, with every text in place: windows other
+    // than this one (the search-engine list editor) take their texts then.
+    void languageApplied();
+
+public slots:
     // ---- Online services and information (Unit1Online.cpp) -----------------
+    void Searchonline1Click();
+    void SearchEngines1Click();
+    void SearchItemsclick(QAction* item);
+    void Checkversion1Click();
+    void HTTPGet1DoneString(const QString& result);
+    void HTTPGet1Error();
+    void HTTPGet2Progress(qint64 totalSize, qint64 received);
+    void HTTPGet2DoneFile(const QString& fileName, qint64 fileSize);
+    void HTTPGet2Error();
+
+public:
+    // The version check (text) and the download (file, with progress).
+    THTTPGet *HTTPGet1, *HTTPGet2;
+    // The search-engine list editor, created hidden right after FormCreate.
+    TForm2* Form2 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,6 +181,8 @@ private:
     // ---- Opening and saving files (Unit1Files.cpp) -------------------------
     void connectFiles();
     QStringList openFilterList() const;
+    QStringList saveFilterList() const;
+    void gridtocsv(char delimiter, const QString& path);
     bool readLines(const QString& path);
     void csvtogrid(const QString& path);
     void showFileResult();
@@ -116,9 +192,16 @@ private:
     void connectView();
     void readSettings();
     void writeSettings();
+    // The values settings.cfg keeps, as the window holds them now.
+    Settings currentSettings() const;
+    void applyColors();
+    // Opens the colour chooser on black; a confirmed choice replaces `target`.
+    void chooseColor(std::uint32_t& target);
 
     // ---- Editing, sort and find (Unit1Editing.cpp) -------------------------
     void connectEditing();
+    // The grid, or its in-place editor, holds the window's focus.
+    bool gridIsActiveControl() const;
 
     // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
     void connectExport();
@@ -127,10 +210,16 @@ private:
     void connectLocalisation();
     void buildLanguageMenu();
 
+    // ---- About, Translators and web links (Unit1Help.cpp) ------------------
+    void connectHelp();
+
     // ---- Online services and information (Unit1Online.cpp) -----------------
     void connectOnline();
     void startQuietVersionCheck();
     void buildEngineMenu();
+    void createForm2();
+    void netsearch();
+    void selectSavedEngine();
 
     // ---- State ---------------------------------------------------------------
     CellTable table_;
@@ -150,6 +239,21 @@ private:
     QString currentLanguageName_;
     // The first line of the file being opened, for recognising its delimiter.
     std::string firstLine_;
+    // Online services (Unit1Online.cpp): the lines of search.egs as last
+    // loaded; the address of the engine in use, empty until one is chosen;
+    // the label of the version being downloaded; on while the start-up
+    // version check is under way.
+    QStringList engineList_;
+    QString engineUrl_;
+    QString versionLabel_;
+    bool quiet_ = false;
+    // View and settings (Unit1View.cpp): where the version check asks, the
+    // build's endpoint unless settings.cfg names another ("Update" "Url").
+    // Read at start-up, never written back.
+    QString versionUrl_;
+    // Editing, sort and find (Unit1Editing.cpp): the find dialog, one for the
+    // window's life, so its text stays between searches.
+    FindDialog* FindDialog1 = nullptr;
     bool shown_ = false;
     bool activated_ = false;
 };

@@ -1,3 +1,113 @@
 #include "Unit1.h"
 
-void TForm1::connectEditing() {}
+#include "FindCells.h"
+#include "FindDialog.h"
+#include "GridSort.h"
+#include "StringGrid.h"
+#include "TextCodec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QToolButton>
+
+void TForm1::connectEditing()
+{
+    FindDialog1 = new FindDialog(this);
+    FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
+    connect(FindDialog1, &FindDialog::find, this, &TForm1::FindDialog1Find);
+
+    connect(Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
+    connect(Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
+    connect(Add1, &QAction::triggered, this, &TForm1::Add1Click);
+    connect(Remove1, &QAction::triggered, this, &TForm1::Remove1Click);
+    connect(Add2, &QAction::triggered, this, &TForm1::Add2Click);
+    connect(Remove2, &QAction::triggered, this, &TForm1::Remove2Click);
+    connect(DeleteSelected1, &QAction::triggered, this, &TForm1::DeleteSelected1Click);
+    connect(sort, &QAction::triggered, this, &TForm1::sortClick);
+    connect(Find1, &QAction::triggered, this, &TForm1::Find1Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &TForm1::Copy1Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &TForm1::Paste1Click);
+    connect(ToolButton18, &QToolButton::clicked, this, &TForm1::sortClick);
+    connect(ToolButton15, &QToolButton::clicked, this, &TForm1::DeleteSelected1Click);
+    connect(ToolButton9, &QToolButton::clicked, this, &TForm1::Find1Click);
+}
+
+void TForm1::Add1Click() { table_.setColCount(table_.colCount() + 1); }
+
+void TForm1::Remove1Click() { table_.setColCount(table_.colCount() - 1); }
+
+void TForm1::Add2Click()
+{
+    table_.setRowCount(table_.rowCount() + 1);
+    Resized();
+}
+
+void TForm1::Remove2Click()
+{
+    table_.setRowCount(table_.rowCount() - 1);
+    Resized();
+}
+
+bool TForm1::gridIsActiveControl() const
+{
+    // The window's focus widget, kept also while another window is active.
+    QWidget* active = focusWidget();
+    return active && (active == StringGrid1 || StringGrid1->isAncestorOf(active));
+}
+
+void TForm1::DeleteSelected1Click()
+{
+    if (!gridIsActiveControl())
+        return;
+    int r = table_.current().row;
+    if (table_.rowCount() <= 2)
+        table_.setRowTexts(r, std::vector<std::string>(static_cast<std::size_t>(table_.colCount())));
+    else
+        table_.removeRow(r);
+}
+
+void TForm1::Copy1Click()
+{
+    StringGrid1->commitCellEditor();
+    GridCoord cur = table_.current();
+    QGuiApplication::clipboard()->setText(decodeText(table_.cell(cur.col, cur.row)));
+}
+
+void TForm1::Paste1Click()
+{
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    if (!clip || !clip->hasText())
+        return;
+    // Whole: line breaks, tabs and delimiters stay inside the one cell.
+    GridCoord cur = table_.current();
+    table_.setCell(cur.col, cur.row, encodeText(clip->text()));
+}
+
+void TForm1::sortClick()
+{
+    StringGrid1->commitCellEditor();
+    // A large table takes a moment.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    SortGridByColumn(table_, table_.current().col);
+}
+
+void TForm1::Find1Click() { FindDialog1->showForSearch(); }
+
+void TForm1::FindDialog1Find()
+{
+    StringGrid1->commitCellEditor();
+    QString text = FindDialog1->findText();
+    std::optional<CellMatch> match = findNextCell(table_, text, FindDialog1->matchCase());
+    if (!match)
+        return;
+    table_.setCurrent(match->cell.col, match->cell.row);
+    activateWindow();
+    StringGrid1->setFocus();
+    StringGrid1->editCurrentCell(match->position, static_cast<int>(text.size()));
+}

@@ -1,3 +1,250 @@
 #include "Unit1.h"
 
-void TForm1::connectExport() {}
+#include "GridModel.h"
+#include "GridPrinter.h"
+#include "HtmlExport.h"
+#include "MessageBoxes.h"
+#include "PrintLayout.h"
+#include "SafeFileWriter.h"
+#include "StringGrid.h"
+#include "TabrixError.h"
+#include "XlsExport.h"
+#include "XmlExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QToolButton>
+
+#include <optional>
+
+namespace {
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+struct SaveChoice {
+    QString path;
+    int filterIndex; // from 1
+};
+
+// The commands' save dialog: no default extension and no overwrite question
+// of its own, since the commands add the extension and ask themselves.
+// `filterIndex` (from 1) preselects a filter; 0 leaves the first one.
+std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
+                                         int filterIndex)
+{
+    QFileDialog dialog(parent, withoutAmpersands(title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return SaveChoice{dialog.selectedFiles().constFirst(), index < 1 ? 1 : index};
+}
+
+// Where a confirmed choice is written: the chosen file itself when it exists
+// and the user agrees to replace it (nothing when not), otherwise the chosen
+// name with the extension appended whatever it ends in. The longer name is
+// not checked: a file there is replaced.
+std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,
+                                  const QString& extension, TextKey caption)
+{
+    if (QFileInfo::exists(chosen)) {
+        if (questionBox(parent, texts.format(TextKey::Overwrite, chosen), texts[caption]))
+            return chosen;
+        return std::nullopt;
+    }
+    return chosen + extension;
+}
+
+QString filter(const InterfaceTexts& texts, TextKey description, const char* extension)
+{
+    return texts[description] + QStringLiteral(" (*") + QLatin1String(extension) + QLatin1Char(')');
+}
+
+struct ExportFormat {
+    TextKey description;
+    const char* extension;
+};
+
+// The Export dialog's filters, by index from 1.
+constexpr ExportFormat ExportFormats[] = {
+    {TextKey::Filter2, ".xls"},
+    {TextKey::Filter3, ".html"},
+    {TextKey::Filter1, ".xml"},
+};
+
+struct PictureFormat {
+    TextKey description;
+    const char* extension;
+    const char* writerFormat;
+};
+
+// The Screenshot dialog's filters, by index from 1.
+constexpr PictureFormat PictureFormats[] = {
+    {TextKey::Filter6, ".jpg", "jpeg"},
+    {TextKey::Filter7, ".bmp", "bmp"},
+};
+
+// JPEG as the platform's defaults make it: quality 90, colour, baseline.
+constexpr int JpegQuality = 90;
+
+// What the screen shows inside `rect` (screen coordinates). A part outside
+// the window's screen shows no window content: it stays black.
+QImage grabScreen(QScreen* screen, const QRect& rect)
+{
+    QImage picture(rect.size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const QRect screenRect = screen->geometry();
+    const QRect visible = rect.intersected(screenRect);
+    if (!visible.isEmpty()) {
+        QPixmap shot = screen->grabWindow(0, visible.x() - screenRect.x(), visible.y() - screenRect.y(),
+                                          visible.width(), visible.height());
+        QPainter painter(&picture);
+        painter.drawPixmap(visible.topLeft() - rect.topLeft(), shot);
+    }
+    return picture;
+}
+
+// Writes the picture whole or not at all, like every file of the program.
+void writePicture(const QImage& picture, const PictureFormat& format, const QString& path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.writerFormat);
+    writer.setQuality(JpegQuality);
+    writer.setProgressiveScanWrite(false);
+    if (!writer.write(picture))
+        throw TabrixError::streamWrite();
+    SafeFileWriter file(localPath(path));
+    file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    file.commit();
+}
+
+// The hourglass while a job runs, the previous cursor again on every way out.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The window's font at the point size it has on the screen, so the printer
+// draws it at the same physical size.
+QFont printFont(const QWidget& window)
+{
+    QFont font = window.font();
+    if (font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / window.logicalDpiY());
+    return font;
+}
+} // namespace
+
+void TForm1::connectExport()
+{
+    connect(Export1, &QAction::triggered, this, &TForm1::Export1Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &TForm1::Export1Click);
+    connect(Screenshot1, &QAction::triggered, this, &TForm1::Screenshot1Click);
+    connect(ToolButton17, &QToolButton::clicked, this, &TForm1::Screenshot1Click);
+    connect(Print1, &QAction::triggered, this, &TForm1::Print1Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &TForm1::Print1Click);
+}
+
+void TForm1::Export1Click()
+{
+    QStringList filters;
+    for (const ExportFormat& f : ExportFormats)
+        filters << filter(texts_, f.description, f.extension);
+    std::optional<SaveChoice> choice = chooseSaveFile(this, texts_[TextKey::Export], filters, exportFilterIndex_);
+    if (!choice)
+        return;
+    const int k = choice->filterIndex;
+    std::optional<QString> target =
+        targetFile(this, texts_, choice->path, QLatin1String(ExportFormats[k - 1].extension), TextKey::SaveAs);
+    if (target) {
+        switch (k) {
+        case 1:
+            ExportXls(table_, localPath(*target));
+            break;
+        case 2:
+            ExportHtml(table_, localPath(*target), HtmlColours{FontColor, Line1Color, Line2Color}, fileName_);
+            break;
+        default:
+            ExportXml(*target);
+            break;
+        }
+    }
+    // Kept when a writer failed: its error left the command above.
+    exportFilterIndex_ = k;
+}
+
+void TForm1::ExportXml(const QString& path) { ::ExportXml(table_, localPath(path), currentShortDate()); }
+
+void TForm1::Screenshot1Click()
+{
+    // Taken before the dialog opens, so the dialog is not in the picture.
+    const QImage picture = grabScreen(screen(), frameGeometry());
+
+    QStringList filters;
+    for (const PictureFormat& f : PictureFormats)
+        filters << filter(texts_, f.description, f.extension);
+    std::optional<SaveChoice> choice = chooseSaveFile(this, texts_[TextKey::Screenshot], filters, 1);
+    if (!choice)
+        return;
+    const PictureFormat& format = PictureFormats[choice->filterIndex - 1];
+    std::optional<QString> target =
+        targetFile(this, texts_, choice->path, QLatin1String(format.extension), TextKey::Screenshot);
+    if (target)
+        writePicture(picture, format, *target);
+}
+
+void TForm1::Print1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintGrid(StringGrid1, printer);
+}
+
+void TForm1::PrintGrid(StringGrid* Grid, QPrinter& printer)
+{
+    WaitCursor hourglass;
+    const CellTable& table = static_cast<GridModel*>(Grid->model())->table();
+    std::vector<int> widths;
+    for (int c = 0; c < table.colCount(); ++c)
+        widths.push_back(table.colWidth(c));
+    std::vector<ColumnExtent> extents = columnExtents(widths);
+    const int sx = printScale(printer.logicalDpiX(), logicalDpiX());
+    const int sy = printScale(printer.logicalDpiY(), logicalDpiY());
+
+    // The orientation stays as the set-up dialog chose it.
+    printer.setDocName(QFileInfo(fileName_).fileName());
+    GridPrinter job(printer, table, printFont(*this), palette().color(QPalette::WindowText), std::move(extents),
+                    sx, sy);
+    job.drawRow(0, headingSpan());
+    PageBreaker pages(printer.height(), sy);
+    for (int r = 1; r < table.rowCount(); ++r) {
+        PageBreaker::Placement place = pages.next();
+        if (place.newPage) {
+            job.newPage();
+            job.drawRow(0, headingSpan());
+        }
+        job.drawRow(r, place.span);
+    }
+    job.finish();
+}

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CsvLoading.h"
+#include "CsvSaving.h"
 #include "MessageBoxes.h"
 
 #include <QDragEnterEvent>
@@ -30,6 +31,20 @@ constexpr OpenFilter OpenFilters[] = {
     {TextKey::Filter12, "*.tab;*.tsv", '\t'},
 };
 
+struct SaveFilter {
+    TextKey description;
+    const char* extension; // the pattern is "*" followed by it
+    char delimiter;
+};
+
+// The Save as dialog's filters, by index from 1; they number the
+// delimiters differently from the Open dialog.
+constexpr SaveFilter SaveFilters[] = {
+    {TextKey::Filter4, ".csv", ','},  {TextKey::Filter5, ".csv", ';'},  {TextKey::Filter8, ".csv", '|'},
+    {TextKey::Filter9, ".csv", '*'},  {TextKey::Filter10, ".csv", ':'}, {TextKey::Filter11, ".csv", '$'},
+    {TextKey::Filter12, ".tab", '\t'}, {TextKey::Filter12, ".tsv", '\t'},
+};
+
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 } // namespace
 
@@ -46,10 +61,22 @@ QStringList TForm1::openFilterList() const
     return filters;
 }
 
+QStringList TForm1::saveFilterList() const
+{
+    QStringList filters;
+    for (const SaveFilter& f : SaveFilters)
+        filters << texts_[f.description] + QStringLiteral(" (*") + QLatin1String(f.extension) + QLatin1Char(')');
+    return filters;
+}
+
 void TForm1::connectFiles()
 {
     connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &TForm1::Open1Click);
+    connect(Save1, &QAction::triggered, this, &TForm1::Save1Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &TForm1::Save1Click);
+    connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
+    connect(ToolButton16, &QToolButton::clicked, this, &TForm1::Saveas1Click);
 }
 
 // Reads the file's first line; a file that is empty (no bytes, or a NUL first)
@@ -149,6 +176,56 @@ void TForm1::openCommandLineFile()
 void TForm1::csvtogrid(const QString& path)
 {
     loadCsvTable(table_, localPath(path), delimiter_);
+}
+
+void TForm1::gridtocsv(char delimiter, const QString& path)
+{
+    saveCsvTable(table_, delimiter, localPath(path));
+}
+
+void TForm1::Save1Click()
+{
+    if (fileName_.isEmpty()) {
+        Saveas1Click();
+        return;
+    }
+    gridtocsv(delimiter_, fileName_);
+    informationBox(this, texts_.format(TextKey::Saved, fileName_), withoutAmpersands(texts_[TextKey::Save]));
+}
+
+void TForm1::Saveas1Click()
+{
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The command asks about overwriting itself, after adding the extension.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters = saveFilterList();
+    dialog.setNameFilters(filters);
+    if (saveFilterIndex_ >= 1 && saveFilterIndex_ <= filters.size())
+        dialog.selectNameFilter(filters[saveFilterIndex_ - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (index < 1)
+        index = 1;
+    const SaveFilter& filter = SaveFilters[index - 1];
+    delimiter_ = filter.delimiter;
+    saveFilterIndex_ = index;
+
+    QString chosen = dialog.selectedFiles().constFirst();
+    if (QFileInfo::exists(chosen)) {
+        if (questionBox(this, texts_.format(TextKey::Overwrite, chosen), texts_[TextKey::SaveAs])) {
+            gridtocsv(delimiter_, chosen);
+            fileName_ = chosen;
+        }
+    } else {
+        // Appended to whatever was typed: report.csv becomes report.csv.csv.
+        QString target = chosen + QLatin1String(filter.extension);
+        gridtocsv(delimiter_, target);
+        fileName_ = target;
+    }
+    showFileResult();
 }
 
 void TForm1::showFileResult()

@@ -1,9 +1,244 @@
 #include "Unit1.h"
 
-void TForm1::connectView() {}
+#include "ColorValues.h"
+#include "IniFile.h"
+#include "MessageBoxes.h"
+#include "ProgramFolder.h"
+#include "Settings.h"
+#include "StringGrid.h"
+#include "TextCodec.h"
 
-void TForm1::Resized() {}
+#include <QAction>
+#include <QColorDialog>
+#include <QFile>
+#include <QStatusBar>
+#include <QToolBar>
 
-void TForm1::readSettings() {}
+#include <algorithm>
 
-void TForm1::writeSettings() {}
+namespace {
+// The column width rule leaves the last column this much narrower, room for
+// the vertical scroll bar.
+constexpr int ScrollBarAllowance = 25;
+// No column of the rule gets narrower than this, so that with many columns
+// every column can still be seen and clicked (the equal share alone would
+// give zero or negative widths).
+constexpr int MinAutoColumnWidth = 8;
+
+// A checkable action flips its own check mark before it reports the trigger.
+// These handlers decide the mark themselves, as the menu items of the
+// original do ("Label" on a one-row table leaves it alone), so the flip is
+// undone first.
+void connectSwitch(TForm1* form, QAction* action, void (TForm1::*handler)())
+{
+    QObject::connect(action, &QAction::triggered, form, [form, action, handler](bool checked) {
+        action->setChecked(!checked);
+        (form->*handler)();
+    });
+}
+
+// Inverts the item's check mark and returns the new state.
+bool invert(QAction* item)
+{
+    item->setChecked(!item->isChecked());
+    return item->isChecked();
+}
+
+std::string settingsPath()
+{
+    return QFile::encodeName(programFolder() + QStringLiteral("settings.cfg")).toStdString();
+}
+} // namespace
+
+void TForm1::connectView()
+{
+    connectSwitch(this, Autoresize1, &TForm1::Autoresize1Click);
+    connectSwitch(this, Label1, &TForm1::Label1Click);
+    connectSwitch(this, oolbar1, &TForm1::oolbar1Click);
+    connectSwitch(this, Statusbar2, &TForm1::Statusbar2Click);
+    connectSwitch(this, aotop, &TForm1::aotopClick);
+    connectSwitch(this, saveexit, &TForm1::saveexitClick);
+    connectSwitch(this, CheckUpdatetoStart1, &TForm1::CheckUpdatetoStart1Click);
+    connect(Line11, &QAction::triggered, this, &TForm1::Line11Click);
+    connect(Line21, &QAction::triggered, this, &TForm1::Line21Click);
+    connect(Font1, &QAction::triggered, this, &TForm1::Font1Click);
+    connect(Deafult1, &QAction::triggered, this, &TForm1::Deafult1Click);
+}
+
+void TForm1::Resized()
+{
+    if (!Autoresize1->isChecked())
+        return;
+    // The grid's outer width, frame included, shared equally.
+    const int count = table_.colCount();
+    const int w = StringGrid1->width() / count;
+    for (int c = 0; c < count - 1; ++c)
+        table_.setColWidth(c, std::max(w, MinAutoColumnWidth));
+    table_.setColWidth(count - 1, std::max(w - ScrollBarAllowance, MinAutoColumnWidth));
+}
+
+void TForm1::Autoresize1Click()
+{
+    // Switching off keeps the widths as they are.
+    if (Autoresize1->isChecked()) {
+        Autoresize1->setChecked(false);
+        return;
+    }
+    Autoresize1->setChecked(true);
+    Resized();
+}
+
+void TForm1::Label1Click()
+{
+    // A one-row table cannot have a label row; the check mark stays too.
+    if (table_.rowCount() == 1)
+        return;
+    const int fixed = invert(Label1) ? 1 : 0;
+    // After opening a file the mark can be on without a label row.
+    if (fixed == table_.fixedRows())
+        return;
+    table_.setFixedRows(fixed);
+    // As the grid does whenever its fixed rows change: the current cell goes
+    // to the first cell below them, so the two runs at start-up leave it at
+    // the top left.
+    table_.setCurrent(0, fixed);
+}
+
+void TForm1::chooseColor(std::uint32_t& target)
+{
+    QColorDialog dialog(this);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    // Not preset with the colour it replaces.
+    dialog.setCurrentColor(Qt::black);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    target = fromQColor(dialog.selectedColor());
+    applyColors();
+}
+
+void TForm1::Line11Click() { chooseColor(Line1Color); }
+
+void TForm1::Line21Click() { chooseColor(Line2Color); }
+
+void TForm1::Font1Click() { chooseColor(FontColor); }
+
+void TForm1::Deafult1Click()
+{
+    const Settings start;
+    Line1Color = start.Line1Color;
+    Line2Color = start.Line2Color;
+    FontColor = start.FontColor;
+    applyColors();
+}
+
+void TForm1::applyColors() { StringGrid1->setColors(Line1Color, Line2Color, FontColor); }
+
+void TForm1::oolbar1Click() { ToolBar1->setVisible(invert(oolbar1)); }
+
+void TForm1::Statusbar2Click() { StatusBar1->setVisible(invert(Statusbar2)); }
+
+void TForm1::aotopClick()
+{
+    const bool onTop = invert(aotop);
+    // Changing a window's flags hides it. A shown window comes back where it
+    // was, as large as it was, and no more active than it was.
+    const bool visible = isVisible();
+    const bool active = isActiveWindow();
+    const QPoint place = pos();
+    const QSize extent = size();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (!visible)
+        return;
+    move(place);
+    resize(extent);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (active)
+        activateWindow();
+}
+
+void TForm1::saveexitClick() { invert(saveexit); }
+
+void TForm1::CheckUpdatetoStart1Click() { invert(CheckUpdatetoStart1); }
+
+// Left and Top are the outer corner of the window (Qt's pos() and move()
+// include the frame); Width and Height are the size the window's design and
+// minimum size are given in, Qt's size() and resize(). Each pair reads back
+// exactly what it wrote, so a window does not creep or grow from run to run,
+// whatever frame the window manager draws; the frame's own size is not known
+// before the window is first shown, so an outer size could not be restored.
+Settings TForm1::currentSettings() const
+{
+    Settings s;
+    s.settingsSave = saveexit->isChecked();
+    s.top = pos().y();
+    s.left = pos().x();
+    s.width = width();
+    s.height = height();
+    s.openFilterIndex = openFilterIndex_;
+    s.saveFilterIndex = saveFilterIndex_;
+    s.exportFilterIndex = exportFilterIndex_;
+    s.autoResize = Autoresize1->isChecked();
+    s.label = Label1->isChecked();
+    s.toolBar = oolbar1->isChecked();
+    s.statusBar = Statusbar2->isChecked();
+    s.alwaysOnTop = aotop->isChecked();
+    s.Line1Color = Line1Color;
+    s.Line2Color = Line2Color;
+    s.FontColor = FontColor;
+    s.engineIndex = selectedEngineIndex_;
+    s.languageIndex = currentLanguageIndex_;
+    s.languageName = encodeText(currentLanguageName_);
+    s.updateCheck = CheckUpdatetoStart1->isChecked();
+    return s;
+}
+
+void TForm1::readSettings()
+{
+    // Every key defaults to what its target holds now; a missing file reads
+    // as all defaults.
+    Settings s = currentSettings();
+    const std::vector<std::string> colorErrors = s.readFrom(IniFile(settingsPath()));
+
+    saveexit->setChecked(s.settingsSave);
+    move(s.left, s.top);
+    resize(s.width, s.height);
+    openFilterIndex_ = s.openFilterIndex;
+    saveFilterIndex_ = s.saveFilterIndex;
+    exportFilterIndex_ = s.exportFilterIndex;
+    // The widths follow at the next resize.
+    Autoresize1->setChecked(s.autoResize);
+    // Each run inverts the mark and sets the label row to match it.
+    Label1->setChecked(s.label);
+    Label1Click();
+    Label1Click();
+    oolbar1->setChecked(s.toolBar);
+    ToolBar1->setVisible(s.toolBar);
+    Statusbar2->setChecked(s.statusBar);
+    StatusBar1->setVisible(s.statusBar);
+    aotop->setChecked(s.alwaysOnTop);
+    aotopClick();
+    aotopClick();
+    // A colour that cannot be read keeps its start value; the error is told
+    // once and the later keys still apply.
+    for (const std::string& error : colorErrors)
+        errorBox(this, QString::fromStdString(error));
+    Line1Color = s.Line1Color;
+    Line2Color = s.Line2Color;
+    FontColor = s.FontColor;
+    applyColors();
+    selectedEngineIndex_ = s.engineIndex;
+    currentLanguageIndex_ = s.languageIndex;
+    currentLanguageName_ = decodeText(s.languageName);
+    CheckUpdatetoStart1->setChecked(s.updateCheck);
+    versionUrl_ = QString::fromStdString(s.versionUrl);
+}
+
+void TForm1::writeSettings()
+{
+    // Only "SettingsSave" when saving on exit is off. A file that cannot be
+    // written throws, and the window stays open.
+    IniFile file(settingsPath());
+    currentSettings().writeTo(file);
+}

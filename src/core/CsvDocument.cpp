@@ -266,7 +266,8 @@ void TCSVDocument::SaveToStream(OutputStream& stream)
 
 CsvWriter::CsvWriter(OutputStream& out, char quoteChar, char delimiter, std::string_view lineEnding)
     : out_(out), quote_(quoteChar), delimiter_(delimiter), lineEnding_(lineEnding),
-      quotes_(bytescan::spread(quoteChar)), delimiters_(bytescan::spread(delimiter)), buffer_(new char[Capacity])
+      quotes_(bytescan::spread(quoteChar)), delimiters_(bytescan::spread(delimiter)),
+      buffer_(new char[Capacity])
 {
 }
 

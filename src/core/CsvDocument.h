@@ -103,8 +103,6 @@ private:
     std::uint64_t delimiters_ = 0;
 };
 
-class TCSVDocument;
-
 // A light handle on one cell of a document; valid while its row exists.
 class TCSVCell {
 public:
@@ -243,14 +241,20 @@ private:
     // Most fields are short: fixed-size copies that may overlap beat a call.
     static void copy(char* to, const char* from, std::size_t n)
     {
-        if (n >= 8 && n <= 16) {
+        if (n > 32) {
+            std::memcpy(to, from, n);
+        } else if (n > 16) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8) {
             std::memcpy(to, from, 8);
             std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4 && n < 8) {
+        } else if (n >= 4) {
             std::memcpy(to, from, 4);
             std::memcpy(to + n - 4, from + n - 4, 4);
         } else {
-            std::memcpy(to, from, n);
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = from[i];
         }
     }
 

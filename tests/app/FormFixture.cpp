@@ -1,6 +1,9 @@
 #include "FormFixture.h"
 
+#include "StringGrid.h"
+
 #include <QFile>
+#include <QLineEdit>
 
 QString FormFixture::writeFile(const QString& name, const std::string& bytes) const
 {
@@ -18,4 +21,19 @@ std::string FormFixture::readFile(const QString& name) const
         return {};
     QByteArray bytes = file.readAll();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void FormFixture::editCell(int col, int row, const QString& text)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    StringGrid* grid = form->StringGrid1;
+    QRect rect = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no in-place editor opened";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
 }

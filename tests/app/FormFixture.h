@@ -98,6 +98,10 @@ protected:
         QTest::keyClick(target, key, modifiers);
     }
 
+    // Double-clicks the cell to open the in-place editor, replaces its text
+    // by typing and confirms with Return, as a user does.
+    void editCell(int col, int row, const QString& text);
+
     QString path(const QString& name) const { return folder.filePath(name); }
 
     QString writeFile(const QString& name, const std::string& bytes) const;

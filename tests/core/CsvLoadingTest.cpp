@@ -10,19 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace std::string_literals;
+using csvtest::errorOf;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TabrixError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
-}
 
 TEST(CsvLoading, DetectdelimPicksTheMostFrequentCandidate)
 {
@@ -80,13 +70,15 @@ TEST(CsvLoading, ReadingLinesOfNoFileFails)
 
 class CsvTableFiles : public testing::Test {
 protected:
+    std::string path(const std::string& name)
+    {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
     std::string file(const std::string& name, const std::string& bytes)
     {
-        std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
-        testfiles::writeBytes(path, bytes);
-        return path;
+        testfiles::writeBytes(path(name), bytes);
+        return path(name);
     }
-    std::string path(const std::string& name) { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
 
     QTemporaryDir dir_;
     CellTable table_;

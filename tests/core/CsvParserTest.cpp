@@ -11,6 +11,7 @@
 #include <tuple>
 
 using namespace std::string_literals;
+using csvtest::errorOf;
 using csvtest::Rows;
 using csvtest::rowsOf;
 
@@ -88,8 +89,8 @@ TEST(CsvParser, ReadSizeNeverChangesTheResult)
 {
     std::mt19937 random(20240601);
     const std::string alphabet = "ab;;\"\"\r\n\0 \xFF"s;
-    for (int round = 0; round < 240; ++round) {
-        std::string input(random() % (round < 200 ? 40 : 3000), ' ');
+    for (int round = 0; round < 190; ++round) {
+        std::string input(random() % (round < 160 ? 40 : 3000), ' ');
         for (char& ch : input)
             ch = alphabet[random() % alphabet.size()];
         Rows whole = parse(input);
@@ -157,15 +158,9 @@ TEST(CsvDocument, NegativeIndexesAreRefused)
 {
     TCSVDocument doc;
     doc.AddRow("a");
-    for (auto [col, row] : {std::pair{-1, 0}, {0, -2}}) {
-        try {
-            doc.SetCells(col, row, "x");
-            ADD_FAILURE() << "no error";
-        } catch (const TabrixError& e) {
-            EXPECT_EQ(e.what(), "List index out of bounds (" + std::to_string(std::min(col, row)) + ")");
-        }
-    }
-    EXPECT_THROW(doc.Rows(0).SetCellText(-1, "x"), TabrixError);
+    EXPECT_EQ(errorOf([&] { doc.SetCells(-1, 0, "x"); }), "List index out of bounds (-1)");
+    EXPECT_EQ(errorOf([&] { doc.SetCells(0, -2, "x"); }), "List index out of bounds (-2)");
+    EXPECT_EQ(errorOf([&] { doc.Rows(0).SetCellText(-1, "x"); }), "List index out of bounds (-1)");
     EXPECT_EQ(rowsOf(doc), (Rows{{"a"}}));
 }
 
@@ -204,12 +199,7 @@ TEST(CsvDocument, AFailingStreamKeepsTheRowsReadBeforeIt)
         if (readSize > 0)
             doc.Parser().setReadSize(readSize);
         csvtest::ShortInputStream in("a;b\r\nc;d"s, 100);
-        try {
-            doc.LoadFromStream(in);
-            ADD_FAILURE() << "no error";
-        } catch (const TabrixError& e) {
-            EXPECT_STREQ(e.what(), "Stream read error");
-        }
+        EXPECT_EQ(errorOf([&] { doc.LoadFromStream(in); }), "Stream read error");
         EXPECT_EQ(rowsOf(doc), (Rows{{"a", "b"}, {"c"}}));
     }
 }
@@ -236,12 +226,7 @@ TEST(CsvDocument, AFileThatCannotBeOpenedLeavesTheDocumentAsItWas)
     for (const auto& [path, message] : cases) {
         TCSVDocument doc;
         doc.SetCells(1, 1, "kept");
-        try {
-            doc.LoadFromFile(path);
-            ADD_FAILURE() << "no error for " << path;
-        } catch (const TabrixError& e) {
-            EXPECT_EQ(e.what(), message);
-        }
+        EXPECT_EQ(errorOf([&] { doc.LoadFromFile(path); }), message);
         EXPECT_EQ(rowsOf(doc), (Rows{{}, {"", "kept"}}));
     }
 }

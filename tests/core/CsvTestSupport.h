@@ -6,7 +6,10 @@
 
 #include <sys/resource.h>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,19 @@ inline void fill(TCSVDocument& doc, const Rows& rows)
         for (const auto& text : row)
             doc.Rows(doc.RowCount() - 1).AddCell(text);
     }
+}
+
+// The message of the error that the action raises; a test failure when it
+// raises none.
+inline std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const TabrixError& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
 }
 
 // Promises `size` bytes but delivers only the first bytes of `bytes`, then

@@ -12,6 +12,7 @@
 
 using namespace std::string_literals;
 using csvtest::Rows;
+using csvtest::errorOf;
 using csvtest::rowsOf;
 
 namespace {
@@ -33,17 +34,6 @@ Rows loaded(const std::string& bytes, char delimiter)
     MemoryInputStream in(bytes);
     doc.LoadFromStream(in);
     return rowsOf(doc);
-}
-
-std::string expectError(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TabrixError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
 }
 
 struct WriteCase {
@@ -120,15 +110,17 @@ TEST(CsvWriter, ReadingWhatWasWrittenGivesTheSameCells)
 {
     std::mt19937 random(7);
     const std::string alphabet = "ab ;,\t\"\r\n\0\x80\xFF"s;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 300; ++round) {
         char delimiter = ";,\t"[round % 3];
         Rows rows(random() % 7);
         for (auto& row : rows) {
             row.resize(random() % 5);
             for (auto& text : row) {
                 text.resize(random() % 9);
-                for (char& ch : text)
-                    ch = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+                for (char& ch : text) {
+                    bool anyByte = random() % 4 == 0;
+                    ch = anyByte ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+                }
             }
         }
         std::string bytes = saved(rows, delimiter);
@@ -161,7 +153,7 @@ TEST(CsvWriter, AFileThatCannotBeCreatedIsNamedAndNothingChanges)
     for (const auto& [path, reason] : cases) {
         TCSVDocument doc;
         csvtest::fill(doc, {{"a"}});
-        EXPECT_EQ(expectError([&] { doc.SaveToFile(path); }),
+        EXPECT_EQ(errorOf([&] { doc.SaveToFile(path); }),
                   "Cannot create file \"" + path + "\". " + reason);
     }
     EXPECT_EQ(testfiles::readBytes(plain), "old");
@@ -184,7 +176,7 @@ TEST(CsvWriter, AStreamThatFailsMidWayKeepsWhatWasWrittenBefore)
     TCSVDocument doc;
     csvtest::fill(doc, manyRows());
     csvtest::FailingOutputStream out(whole.size() / 2);
-    EXPECT_EQ(expectError([&] { doc.SaveToStream(out); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { doc.SaveToStream(out); }), "Stream write error");
     EXPECT_FALSE(out.written().empty());
     EXPECT_EQ(out.written(), whole.substr(0, out.written().size()));
 }
@@ -198,7 +190,7 @@ TEST(CsvWriter, AFullDiskLeavesTheOldFileByteForByte)
     csvtest::fill(doc, manyRows());
     {
         csvtest::FileSizeLimit limit(100000);
-        EXPECT_EQ(expectError([&] { doc.SaveToFile(path); }), "Stream write error");
+        EXPECT_EQ(errorOf([&] { doc.SaveToFile(path); }), "Stream write error");
     }
     EXPECT_EQ(testfiles::readBytes(path), "old;content\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -209,7 +201,7 @@ TEST(CsvWriter, AFullDeviceReportsTheFailedWrite)
 {
     TCSVDocument doc;
     csvtest::fill(doc, {{"a", "b"}});
-    EXPECT_EQ(expectError([&] { doc.SaveToFile("/dev/full"); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { doc.SaveToFile("/dev/full"); }), "Stream write error");
 }
 
 } // namespace

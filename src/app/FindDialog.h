@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The find dialog: the text to find, "Match case", Find Next and Cancel. It
+// is modeless and lives as long as its window, so the text stays between
+// searches; Cancel only hides it. Searching downward is the only direction,
+// and there is no whole-word matching.
+class FindDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit FindDialog(QWidget* parent);
+
+    QString findText() const;
+    bool matchCase() const;
+
+    // Shows the dialog, or brings it forward, ready for typing.
+    void showForSearch();
+
+    QLineEdit* textField() const { return text_; }
+    QCheckBox* matchCaseBox() const { return matchCase_; }
+    QPushButton* findNextButton() const { return findNext_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+signals:
+    // Find Next was pressed.
+    void find();
+
+private:
+    QLineEdit* text_;
+    QCheckBox* matchCase_;
+    QPushButton* findNext_;
+    QPushButton* cancel_;
+};

@@ -1,0 +1,122 @@
+#include "InfoBoxes.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+const QColor BoxBackground(238, 238, 238);
+
+struct AboutLine {
+    int top;
+    int points;
+    bool underlined;
+    bool wordWrap;
+    QRgb colour;
+    const char* text; // UTF-8
+};
+
+// Each label is one text line high and as wide as the box: a longer text
+// wraps out of sight rather than pushing the next line down.
+constexpr int AboutLabelWidth = 290;
+constexpr AboutLine AboutLines[] = {
+    {10, 14, false, false, qRgb(1, 96, 199), "Tabrix v2.8"},
+    {40, 10, false, false, qRgb(240, 116, 1), "Velmora - Ilka Brandauer"},
+    {60, 10, true, false, qRgb(0, 0, 0), "Thanks to:"},
+    {80, 8, false, true, qRgb(102, 102, 102), "Marek Olin, Sanna Hoik, Teodor Vasz,"},
+    {95, 8, false, true, qRgb(102, 102, 102), "Lucia Perren, Ansgar Molt, Yuki Tanabe"},
+    {110, 8, false, true, qRgb(102, 102, 102), "For everyone who keeps their data in plain text."},
+};
+
+// Translator and language, in the order the box lists them.
+constexpr const char* TranslatorLines[] = {
+    "Dmitri Volkhov - Russian",
+    "Haruto Minase - Japanese",
+    "Pavla Drevikova - Czech",
+    "Joao Ferrim - Portuguese",
+    "Lucia Montaner & Pablo Urrieta - Spanish",
+    "Jonas Albrecht - German",
+    "Femke de Wilt - Dutch",
+    "Somchai Rattanakul - Thai",
+    "Marek Hudak - Slovak",
+    "Camille Verdier - French",
+    "Giulia Ranieri - Italiano",
+    "Lin Weiqi - Simplified Chinese",
+};
+
+QFont boldFont(int points, bool underlined)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(points);
+    font.setBold(true);
+    font.setUnderline(underlined);
+    return font;
+}
+
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+// A fixed-size dialog without minimise and maximise boxes. `outer` counts the
+// title bar and borders; the owner's frame tells how much of it they take
+// (none on platforms without window decorations).
+void prepareBox(QDialog& box, QWidget* owner, const QString& caption, QSize outer)
+{
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                       Qt::MSWindowsFixedSizeDialogHint);
+    box.setWindowTitle(caption);
+    QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
+    QMargins frame = ownerWindow ? ownerWindow->frameMargins() : QMargins();
+    box.setFixedSize(outer.width() - frame.left() - frame.right(), outer.height() - frame.top() - frame.bottom());
+}
+} // namespace
+
+void showAboutBox(QWidget* owner, const QString& caption)
+{
+    QDialog box(owner);
+    box.setObjectName(QStringLiteral("AboutBox"));
+    prepareBox(box, owner, caption, QSize(300, 170));
+    box.setAutoFillBackground(true);
+    setColour(&box, QPalette::Window, BoxBackground);
+    for (const AboutLine& line : AboutLines) {
+        auto* label = new QLabel(&box);
+        QFont font = boldFont(line.points, line.underlined);
+        label->setFont(font);
+        setColour(label, QPalette::WindowText, QColor::fromRgb(line.colour));
+        label->setGeometry(0, line.top, AboutLabelWidth, QFontMetrics(font).height());
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(line.wordWrap);
+        label->setText(QString::fromUtf8(line.text));
+    }
+    box.exec();
+}
+
+void showTranslatorsBox(QWidget* owner, const QString& caption)
+{
+    QDialog box(owner);
+    box.setObjectName(QStringLiteral("TranslatorsBox"));
+    prepareBox(box, owner, caption, QSize(300, 250));
+    auto* text = new QPlainTextEdit(&box);
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setColour(text, QPalette::Base, BoxBackground);
+
+    QStringList lines = {QStringLiteral("Thanks to:"), QString()};
+    for (const char* line : TranslatorLines)
+        lines << QString::fromUtf8(line);
+    text->setPlainText(lines.join(QLatin1Char('\n')));
+    // Selectable by mouse only, so no caret shows; set after the text
+    // interaction, which resets the pointer to the text beam.
+    text->viewport()->setCursor(Qt::ArrowCursor);
+    box.exec();
+}

@@ -1,0 +1,273 @@
+#include "GridSort.h"
+
+#include "CellTable.h"
+#include "TextCodec.h"
+
+#include <QCollator>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int AsciiCount = 128;
+
+// The collator's order on ASCII text as one byte per character: text made
+// only of ASCII compares like its rank string, the ranks of its characters
+// with those that the collator ignores (rank 0) left out. Equal ranks mean
+// letters that differ in case only.
+//
+// QCollator::compare puts the empty text before any other, also before a
+// text of ignored characters only, which otherwise equals every other such
+// text: that text's rank string is the one byte OnlyIgnored, below every rank.
+using AsciiRanks = std::array<std::uint8_t, AsciiCount>;
+constexpr char OnlyIgnored = 1;
+constexpr int FirstRank = 2;
+
+void appendRankString(const AsciiRanks& ranks, std::string_view text, std::string& out)
+{
+    std::size_t start = out.size();
+    for (char c : text) {
+        std::uint8_t rank = ranks[static_cast<unsigned char>(c)];
+        if (rank != 0)
+            out.push_back(static_cast<char>(rank));
+    }
+    if (out.size() == start && !text.empty())
+        out.push_back(OnlyIgnored);
+}
+
+int sign(int value) { return (value > 0) - (value < 0); }
+
+// Ranks that give the collator's order for every ASCII text, or none when the
+// locale makes text more than its characters in a row: a contraction ("ch"
+// as one letter, "aa" after "z") or an expansion shows in texts of two
+// characters, which are all checked against the collator itself.
+std::optional<AsciiRanks> asciiRanks(const QCollator& collator)
+{
+    std::array<QString, AsciiCount> single;
+    for (int b = 0; b < AsciiCount; ++b)
+        single[b] = QString(QChar(b));
+    // An ignored character leaves a text as it was.
+    const QString letter = QStringLiteral("a");
+    std::vector<int> byOrder;
+    for (int b = 0; b < AsciiCount; ++b)
+        if (collator.compare(letter + single[b], letter) != 0)
+            byOrder.push_back(b);
+    std::stable_sort(byOrder.begin(), byOrder.end(),
+                     [&](int a, int b) { return collator.compare(single[a], single[b]) < 0; });
+    AsciiRanks ranks{};
+    int rank = FirstRank;
+    for (std::size_t k = 0; k < byOrder.size(); ++k) {
+        if (k > 0 && collator.compare(single[byOrder[k - 1]], single[byOrder[k]]) != 0)
+            ++rank;
+        ranks[byOrder[k]] = static_cast<std::uint8_t>(rank);
+    }
+
+    struct Sample {
+        std::string key;
+        QString text;
+    };
+    std::vector<Sample> samples;
+    samples.reserve(1 + AsciiCount + AsciiCount * AsciiCount);
+    auto addSample = [&](std::string_view text) {
+        Sample sample{{}, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))};
+        appendRankString(ranks, text, sample.key);
+        samples.push_back(std::move(sample));
+    };
+    addSample({});
+    for (int a = 0; a < AsciiCount; ++a) {
+        char text[2] = {static_cast<char>(a), 0};
+        addSample({text, 1});
+        for (int b = 0; b < AsciiCount; ++b) {
+            text[1] = static_cast<char>(b);
+            addSample({text, 2});
+        }
+    }
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.key < b.key; });
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+        int expected = samples[i].key < samples[i + 1].key ? -1 : 0;
+        if (sign(collator.compare(samples[i].text, samples[i + 1].text)) != expected)
+            return std::nullopt;
+    }
+    return ranks;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    unsigned char any = 0;
+    for (char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// A row whose sort text is ASCII: its rank string lies in a shared buffer,
+// the first eight ranks also in `prefix` (big-endian, zero-padded; ranks are
+// never zero, so a shorter text sorts first).
+struct AsciiRow {
+    std::uint64_t prefix;
+    std::size_t offset;
+    std::uint32_t length;
+    int row;
+};
+
+// A row whose sort text needs the collator.
+struct TextRow {
+    QString text;
+    int row;
+};
+
+class RowSorter {
+public:
+    RowSorter(const CellTable& table, int column) : table_(table), column_(column)
+    {
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
+        collator_.setNumericMode(false);
+        collator_.setIgnorePunctuation(false);
+        ranks_ = asciiRanks(collator_);
+    }
+
+    // Rows first .. rowCount - 1 in sorted order, by their indexes.
+    std::vector<int> order(int first)
+    {
+        makeKeys(first);
+        sortAsciiRows();
+        sortTextRows();
+        return merged();
+    }
+
+private:
+    std::string_view text(int row) const { return table_.cell(column_, row); }
+
+    void makeKeys(int first)
+    {
+        int rows = table_.rowCount();
+        for (int r = first; r < rows; ++r) {
+            std::string_view bytes = text(r);
+            if (ranks_ && isAscii(bytes))
+                addAsciiRow(bytes, r);
+            else
+                textRows_.push_back({decodeText(bytes), r});
+        }
+    }
+
+    void addAsciiRow(std::string_view bytes, int row)
+    {
+        std::size_t offset = rankBuffer_.size();
+        appendRankString(*ranks_, bytes, rankBuffer_);
+        auto length = static_cast<std::uint32_t>(rankBuffer_.size() - offset);
+        std::uint64_t prefix = 0;
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            prefix <<= 8;
+            if (i < length)
+                prefix |= static_cast<unsigned char>(rankBuffer_[offset + i]);
+        }
+        asciiRows_.push_back({prefix, offset, length, row});
+    }
+
+    void sortAsciiRows()
+    {
+        const char* ranks = rankBuffer_.data();
+        std::stable_sort(asciiRows_.begin(), asciiRows_.end(), [ranks](const AsciiRow& a, const AsciiRow& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            // Equal prefixes: a text of eight ranks or fewer is all prefix.
+            if (a.length <= 8 || b.length <= 8)
+                return a.length < b.length;
+            int c = std::memcmp(ranks + a.offset + 8, ranks + b.offset + 8, std::min(a.length, b.length) - 8);
+            return c != 0 ? c < 0 : a.length < b.length;
+        });
+    }
+
+    void sortTextRows()
+    {
+        // Qt's keys for the C locale keep letter case although its compare()
+        // ignores it; there the texts are compared directly.
+        bool keysFollowCompare = collator_.sortKey(QStringLiteral("a")).compare(
+                                     collator_.sortKey(QStringLiteral("A"))) == 0;
+        if (!keysFollowCompare) {
+            std::stable_sort(textRows_.begin(), textRows_.end(), [this](const TextRow& a, const TextRow& b) {
+                return collator_.compare(a.text, b.text) < 0;
+            });
+            return;
+        }
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(textRows_.size());
+        for (const TextRow& t : textRows_)
+            keys.push_back(collator_.sortKey(t.text));
+        std::vector<std::uint32_t> byKey(textRows_.size());
+        std::iota(byKey.begin(), byKey.end(), 0u);
+        // Keys, unlike compare(), give a text of ignored characters the empty text's place.
+        std::stable_sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+            bool aEmpty = textRows_[a].text.isEmpty();
+            if (aEmpty != textRows_[b].text.isEmpty())
+                return aEmpty;
+            return keys[a].compare(keys[b]) < 0;
+        });
+        std::vector<TextRow> sorted;
+        sorted.reserve(textRows_.size());
+        for (std::uint32_t i : byKey)
+            sorted.push_back(std::move(textRows_[i]));
+        textRows_ = std::move(sorted);
+    }
+
+    // The two sorted groups as one sequence; between groups the collator
+    // decides, and equal texts go by their row, which keeps the sort stable.
+    std::vector<int> merged() const
+    {
+        std::vector<int> order;
+        order.reserve(asciiRows_.size() + textRows_.size());
+        std::size_t a = 0, t = 0;
+        QString asciiText;
+        bool asciiTextRead = false;
+        while (a < asciiRows_.size() && t < textRows_.size()) {
+            if (!asciiTextRead) {
+                std::string_view bytes = text(asciiRows_[a].row);
+                asciiText = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+                asciiTextRead = true;
+            }
+            int c = collator_.compare(asciiText, textRows_[t].text);
+            if (c < 0 || (c == 0 && asciiRows_[a].row < textRows_[t].row)) {
+                order.push_back(asciiRows_[a++].row);
+                asciiTextRead = false;
+            } else {
+                order.push_back(textRows_[t++].row);
+            }
+        }
+        for (; a < asciiRows_.size(); ++a)
+            order.push_back(asciiRows_[a].row);
+        for (; t < textRows_.size(); ++t)
+            order.push_back(textRows_[t].row);
+        return order;
+    }
+
+    const CellTable& table_;
+    int column_;
+    QCollator collator_;
+    std::optional<AsciiRanks> ranks_;
+    std::string rankBuffer_;
+    std::vector<AsciiRow> asciiRows_;
+    std::vector<TextRow> textRows_;
+};
+
+} // namespace
+
+void SortGridByColumn(CellTable& table, int column)
+{
+    int first = table.fixedRows();
+    if (table.rowCount() - first < 2)
+        return;
+    std::vector<int> order = RowSorter(table, column).order(first);
+    // A sorted table stays as it is, and its view is not told of a change.
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    table.reorderRows(first, order);
+}

@@ -1,0 +1,62 @@
+#include "VersionReply.h"
+
+#include "TextLines.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+// A non-negative decimal without the zeros that do not change its value, so
+// that two of them compare digit by digit, exactly.
+struct Decimal {
+    QString whole;    // no leading zeros: empty for 0
+    QString fraction; // no trailing zeros
+};
+
+std::optional<Decimal> commaDecimal(QStringView text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]+)(?:,([0-9]+))?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed().toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    Decimal number{match.captured(1), match.captured(2)};
+    while (number.whole.startsWith(QLatin1Char('0')))
+        number.whole.remove(0, 1);
+    while (number.fraction.endsWith(QLatin1Char('0')))
+        number.fraction.chop(1);
+    return number;
+}
+
+bool isGreater(const Decimal& a, const Decimal& b)
+{
+    if (a.whole.size() != b.whole.size())
+        return a.whole.size() > b.whole.size();
+    if (a.whole != b.whole)
+        return a.whole > b.whole;
+    // Digit strings after the comma: "81" > "8" > "09", as 0.81 > 0.8 > 0.09.
+    return a.fraction > b.fraction;
+}
+
+QString lastNamePart(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+} // namespace
+
+std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion)
+{
+    const QStringList lines = splitTextLines(reply);
+    if (lines.size() != 4)
+        return std::nullopt;
+    const std::optional<Decimal> offered = commaDecimal(lines[0]);
+    const std::optional<Decimal> own = commaDecimal(ownVersion);
+    if (!offered || !own || !isGreater(*offered, *own))
+        return std::nullopt;
+    NewVersion version{lines[1], lastNamePart(lines[2]), lines[3]};
+    if (version.fileName.isEmpty() || version.fileName == QLatin1String(".") ||
+        version.fileName == QLatin1String(".."))
+        return std::nullopt;
+    return version;
+}

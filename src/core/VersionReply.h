@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// This program's version, written as the version server writes versions:
+// a decimal number with a comma as decimal separator.
+inline constexpr QStringView ProgramVersion = u"2,8";
+
+// A newer version that the version server offers for download.
+struct NewVersion {
+    QString label;       // shown to the user, e.g. in "New %s version available"
+    QString fileName;    // the name under which it is stored in the program folder
+    QString downloadUrl;
+
+    bool operator==(const NewVersion&) const = default;
+};
+
+// Reads the version server's reply: four lines (ended by CR LF, LF or CR)
+// giving the newest version number ("2,9"), its label, the file name under
+// which it is stored and its download URL. Numbers compare as decimals, so
+// "2,10" is 2.1 and older than "2,8". Only the last name part of the file
+// name counts (everything up to the last "\" or "/" is dropped), so a
+// download always lands in the program folder.
+//
+// Nothing is offered for a version equal or older, for a reply of more than
+// four lines (an error page, say), nor for a reply that is not four
+// well-formed lines: fewer lines, a version not in the comma form, or a name
+// part that is empty, "." or "..", which names no file in the folder.
+std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion = ProgramVersion);

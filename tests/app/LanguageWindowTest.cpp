@@ -1,0 +1,320 @@
+#include "FormFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+enum class Shows { MenuCaption, ItemCaption, ButtonHint };
+
+struct Receiver {
+    const char* object;
+    Shows shows;
+    const char* key;
+    const char* english;
+};
+
+// Every place that shows an interface text, with the key it takes and the
+// English text it shows without a language file.
+const Receiver Receivers[] = {
+    {"File1", Shows::MenuCaption, "file", "File"},
+    {"New1", Shows::ItemCaption, "new", "New"},
+    {"ToolButton1", Shows::ButtonHint, "new", "New"},
+    {"Open1", Shows::ItemCaption, "open", "Open..."},
+    {"ToolButton2", Shows::ButtonHint, "open", "Open..."},
+    {"Save1", Shows::ItemCaption, "save", "Save"},
+    {"ToolButton3", Shows::ButtonHint, "save", "Save"},
+    {"Saveas1", Shows::ItemCaption, "saveas", "Save as..."},
+    {"ToolButton16", Shows::ButtonHint, "saveas", "Save as..."},
+    {"Export1", Shows::ItemCaption, "export", "Export..."},
+    {"ToolButton5", Shows::ButtonHint, "export", "Export..."},
+    {"Screenshot1", Shows::ItemCaption, "screenshot", "Screenshot"},
+    {"ToolButton17", Shows::ButtonHint, "screenshot", "Screenshot"},
+    {"Print1", Shows::ItemCaption, "print", "Print"},
+    {"ToolButton4", Shows::ButtonHint, "print", "Print"},
+    {"Exit1", Shows::ItemCaption, "exit", "Exit"},
+    {"Edit1", Shows::MenuCaption, "edit", "Edit"},
+    {"Copy1", Shows::ItemCaption, "copy", "Copy"},
+    {"ToolButton6", Shows::ButtonHint, "copy", "Copy"},
+    {"Paste1", Shows::ItemCaption, "paste", "Paste"},
+    {"ToolButton7", Shows::ButtonHint, "paste", "Paste"},
+    {"Rows1", Shows::MenuCaption, "rows", "Vertical"},
+    {"cols1", Shows::MenuCaption, "cols", "Horizontal"},
+    {"Add1", Shows::ItemCaption, "add", "Add line"},
+    {"Add2", Shows::ItemCaption, "add", "Add line"},
+    {"Remove1", Shows::ItemCaption, "remove", "Remove line"},
+    {"Remove2", Shows::ItemCaption, "remove", "Remove line"},
+    {"DeleteSelected1", Shows::ItemCaption, "deleteselected", "Delete Selected Line"},
+    {"ToolButton15", Shows::ButtonHint, "deleteselected", "Delete Selected Line"},
+    {"sort", Shows::ItemCaption, "sort", "Sort by selected col"},
+    {"ToolButton18", Shows::ButtonHint, "sort", "Sort by selected col"},
+    {"Search1", Shows::MenuCaption, "search", "Search"},
+    {"ToolButton9", Shows::ButtonHint, "search", "Search"},
+    {"Find1", Shows::ItemCaption, "find", "Find"},
+    {"Searchonline1", Shows::ItemCaption, "searchonline", "Search Online"},
+    {"ToolButton14", Shows::ButtonHint, "searchonline", "Search Online"},
+    {"View1", Shows::MenuCaption, "view", "View"},
+    {"oolbar1", Shows::ItemCaption, "toolbar", "Toolbar"},
+    {"Statusbar2", Shows::ItemCaption, "statusbar", "Statusbar"},
+    {"aotop", Shows::ItemCaption, "aotop", "Always On Top"},
+    {"Language1", Shows::MenuCaption, "Language", "Language"},
+    {"Settings1", Shows::MenuCaption, "settings", "Settings"},
+    {"Autoresize1", Shows::ItemCaption, "autoresize", "Autoresize"},
+    {"Label1", Shows::ItemCaption, "label", "Label"},
+    {"Colors1", Shows::MenuCaption, "colors", "Colors"},
+    {"Line11", Shows::ItemCaption, "line1", "Line 1"},
+    {"Line21", Shows::ItemCaption, "line2", "Line 2"},
+    {"Font1", Shows::ItemCaption, "font", "Font"},
+    {"Deafult1", Shows::ItemCaption, "default", "Default"},
+    {"CheckUpdatetoStart1", Shows::ItemCaption, "StartupUpdate", "Startup Update Check"},
+    {"saveexit", Shows::ItemCaption, "saveexit", "Save Settings when Exit"},
+    {"SearchEngines1", Shows::ItemCaption, "searchengines", "Search Engines"},
+    {"Help1", Shows::MenuCaption, "help", "Help"},
+    {"About1", Shows::ItemCaption, "about", "About..."},
+    {"ranslators1", Shows::ItemCaption, "translators", "Translators"},
+    {"Homepage1", Shows::ItemCaption, "homepage", "Webpage"},
+    {"Email1", Shows::ItemCaption, "email", "Email"},
+    {"Donate1", Shows::MenuCaption, "donate", "Donate"},
+    {"Checkversion1", Shows::ItemCaption, "checkversion", "Check for Updates..."},
+};
+
+// What a receiver shows; a hint must also be what a screen reader says.
+QString shown(const TForm1& form, const Receiver& r)
+{
+    const QString name = QString::fromLatin1(r.object);
+    switch (r.shows) {
+    case Shows::MenuCaption:
+        return form.findChild<QMenu*>(name)->title();
+    case Shows::ItemCaption:
+        return form.findChild<QAction*>(name)->text();
+    case Shows::ButtonHint: {
+        auto* button = form.findChild<QToolButton*>(name);
+        EXPECT_EQ(button->accessibleName(), button->toolTip()) << r.object;
+        return button->toolTip();
+    }
+    }
+    return {};
+}
+
+struct Item {
+    QString caption;
+    bool checked;
+    bool operator==(const Item&) const = default;
+};
+
+void PrintTo(const Item& item, std::ostream* out)
+{
+    *out << item.caption.toStdString() << (item.checked ? " [x]" : " [ ]");
+}
+
+class LanguageWindowTest : public FormFixture {
+protected:
+    void writeLanguage(const QString& fileName, const std::string& bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(path("lang")));
+        writeFile("lang/" + fileName, bytes);
+    }
+
+    // A file shipped with the program, as the build puts it beside the executable.
+    void installShippedLanguage(const QString& fileName)
+    {
+        ASSERT_TRUE(QDir().mkpath(path("lang")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TABRIX_LANG_DIR "/") + fileName, path("lang/" + fileName)));
+    }
+
+    void startWithSettings(const std::string& languageSection)
+    {
+        writeFile("settings.cfg", "[Settings]\r\nUpdateCheck=0\r\n[Language]\r\n" + languageSection);
+        startWithFolderAsIs();
+    }
+
+    std::vector<Item> languageItems() const
+    {
+        std::vector<Item> items;
+        for (QAction* a : form->Language1->actions())
+            items.push_back({a->text(), a->isChecked()});
+        return items;
+    }
+
+    // The user picks a Language menu item.
+    void choose(const QString& caption)
+    {
+        for (QAction* a : form->Language1->actions()) {
+            if (a->text() == caption) {
+                a->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no Language item " << caption.toStdString();
+    }
+};
+} // namespace
+
+TEST_F(LanguageWindowTest, EveryTextReachesItsPlacesAndTheDefaultsComeBackWithoutAFolder)
+{
+    // Each key's value names the key, so a text put in the wrong place shows.
+    std::string marked = "[Language]\r\n";
+    for (int i = 0; i < TextKeyCount; ++i) {
+        std::string key(textKeyName(static_cast<TextKey>(i)));
+        marked += key + "=<" + key + ">\r\n";
+    }
+    writeLanguage("Marked.lng", marked);
+    start();
+    QSignalSpy applied(form.get(), &TForm1::languageApplied);
+
+    choose("Marked");
+    for (const Receiver& r : Receivers)
+        EXPECT_EQ(shown(*form, r), QStringLiteral("<%1>").arg(QLatin1String(r.key))) << r.object;
+    for (int i = 0; i < TextKeyCount; ++i) {
+        auto key = static_cast<TextKey>(i);
+        EXPECT_EQ(form->texts()[key], QStringLiteral("<%1>").arg(q(textKeyName(key)))) << i;
+    }
+    EXPECT_EQ(form->searchEngineEditorCaption(), "Tabrix - <searchengines>");
+    EXPECT_EQ(applied.count(), 1);
+
+    ASSERT_TRUE(QDir(path("lang")).removeRecursively());
+    choose("English");
+    for (const Receiver& r : Receivers)
+        EXPECT_EQ(shown(*form, r), QString::fromLatin1(r.english)) << r.object;
+    for (int i = 0; i < TextKeyCount; ++i) {
+        auto key = static_cast<TextKey>(i);
+        EXPECT_EQ(form->texts()[key], q(englishText(key))) << i;
+    }
+    EXPECT_EQ(form->searchEngineEditorCaption(), "Tabrix - Search Engines");
+    EXPECT_EQ(applied.count(), 2);
+}
+
+TEST_F(LanguageWindowTest, EmptyValueGivesEmptyTextAndMissingKeysTheirDefaults)
+{
+    writeLanguage("Blank.lng", "[Language]\r\nfile=\r\n");
+    start();
+    choose("Blank");
+    for (const Receiver& r : Receivers)
+        EXPECT_EQ(shown(*form, r), std::string_view(r.key) == "file" ? QString() : QString::fromLatin1(r.english))
+            << r.object;
+}
+
+TEST_F(LanguageWindowTest, MenuListsTheFilesInNameOrderAndSwitchesBetweenThem)
+{
+    writeLanguage("Zulu.lng", "[Language]\r\nfile=Ifayela\r\n");
+    writeLanguage("Simplified_Chinese.lng", "[Language]\r\nfile=\xe6\x96\x87\xe4\xbb\xb6\r\n");
+    writeLanguage("Afrikaans.lng", "[Language]\r\nfile=L\xc3\xaa" "er\r\n");
+    writeLanguage("readme.txt", "not a language");
+    start();
+    EXPECT_EQ(languageItems(), (std::vector<Item>{
+                                   {"English", true}, {"Afrikaans", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
+
+    choose("Simplified Chinese");
+    EXPECT_EQ(form->File1->title(), QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"));
+    EXPECT_EQ(languageItems(), (std::vector<Item>{
+                                   {"English", false}, {"Afrikaans", false}, {"Simplified Chinese", true}, {"Zulu", false}}));
+    EXPECT_EQ(form->currentLanguageIndex(), 2);
+    EXPECT_EQ(form->currentLanguageName(), "Simplified Chinese");
+
+    // Choosing the checked item again keeps it checked.
+    choose("Simplified Chinese");
+    EXPECT_TRUE(languageItems()[2].checked);
+
+    // A file deleted after the menu was built: the defaults, the item still checked.
+    ASSERT_TRUE(QFile::remove(path("lang/Zulu.lng")));
+    choose("Zulu");
+    EXPECT_EQ(form->File1->title(), "File");
+    EXPECT_EQ(languageItems(), (std::vector<Item>{
+                                   {"English", false}, {"Afrikaans", false}, {"Simplified Chinese", false}, {"Zulu", true}}));
+    EXPECT_EQ(form->currentLanguageIndex(), 3);
+
+    choose("English");
+    EXPECT_EQ(form->File1->title(), "File");
+    EXPECT_EQ(languageItems(), (std::vector<Item>{
+                                   {"English", true}, {"Afrikaans", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
+    EXPECT_EQ(form->currentLanguageIndex(), 0);
+    EXPECT_EQ(form->currentLanguageName(), "English");
+
+    // A later activation does not list the files again.
+    onNextModal<QDialog>([](QDialog* box) { box->reject(); });
+    form->About1->trigger();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(languageItems().size(), 4u);
+}
+
+TEST_F(LanguageWindowTest, EnglishFileOverridesTheBuiltInTextsAndTheLastMatchingItemCounts)
+{
+    writeLanguage("English.lng", "[Language]\r\nfile=Archive\r\n");
+    start();
+    form->English1->trigger();
+    EXPECT_EQ(form->File1->title(), "Archive");
+    EXPECT_EQ(languageItems(), (std::vector<Item>{{"English", true}, {"English", true}}));
+    EXPECT_EQ(form->currentLanguageIndex(), 1);
+}
+
+TEST_F(LanguageWindowTest, SavedLanguageAppliesAtStartWithItsItemChecked)
+{
+    struct Case {
+        const char* settings;
+        const char* fileCaption;
+        std::vector<bool> checked; // English, Dutch, German
+        int index;
+    } cases[] = {
+        {"ID=2\r\nCurrent=German\r\n", "Datei", {false, false, true}, 2},
+        {"ID=0\r\nCurrent=English\r\n", "File", {true, false, false}, 0},
+        // First run: no language saved; the defaults, "English" checked.
+        {"", "File", {true, false, false}, 0},
+        // Files removed since: the saved position lies beyond the last item.
+        {"ID=7\r\nCurrent=German\r\n", "Datei", {false, false, false}, 7},
+    };
+    installShippedLanguage("German.lng");
+    installShippedLanguage("Dutch.lng");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        startWithSettings(c.settings);
+        EXPECT_EQ(form->File1->title(), c.fileCaption);
+        std::vector<bool> checked;
+        for (const Item& item : languageItems())
+            checked.push_back(item.checked);
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(form->currentLanguageIndex(), c.index);
+        form.reset();
+    }
+}
+
+TEST_F(LanguageWindowTest, NameMatchingNoItemUnchecksAllAndKeepsThePosition)
+{
+    installShippedLanguage("German.lng");
+    start();
+    choose("German");
+    ASSERT_EQ(form->currentLanguageIndex(), 1);
+    form->langtolang("Klingon");
+    EXPECT_EQ(languageItems(), (std::vector<Item>{{"English", false}, {"German", false}}));
+    EXPECT_EQ(form->currentLanguageIndex(), 1);
+    EXPECT_EQ(form->currentLanguageName(), "Klingon");
+    EXPECT_EQ(form->File1->title(), "File");
+}
+
+TEST_F(LanguageWindowTest, MessagesAndFiltersSpeakTheAppliedLanguage)
+{
+    installShippedLanguage("German.lng");
+    start();
+    choose("German");
+    QString empty = writeFile("empty.csv", "");
+    QString firstFilter;
+    onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        firstFilter = dialog->nameFilters().value(0);
+        dialog->selectFile(empty);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    auto seen = answerNextMessageBox();
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(firstFilter, "CSV-Dateien [automatische Erkennung] (*.csv *.tsv *.tab *.txt)");
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(seen->text, QString::fromUtf8("Diese Datei ist leer oder besch\xc3\xa4""digt!"));
+    EXPECT_EQ(seen->caption, "Warnung");
+    EXPECT_EQ(form->searchEngineEditorCaption(), "Tabrix - Suchmaschinen");
+}

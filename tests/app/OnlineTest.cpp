@@ -1,0 +1,696 @@
+#include "FormFixture.h"
+#include "ShellOpen.h"
+#include "THTTPGet.h"
+#include "Unit2.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolButton>
+
+#include <map>
+#include <vector>
+
+namespace {
+// Long enough for a transfer on the loopback; reached only when something hangs.
+constexpr int PatienceMs = 20000;
+
+// A small HTTP server on 127.0.0.1. Each path answers with the raw bytes
+// given for it (status line, headers and body as they go over the wire), then
+// the server closes the connection. A held path keeps its requests waiting
+// until it is released.
+class LocalHttpServer {
+public:
+    struct Request {
+        QByteArray method, path, body;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+    };
+
+    LocalHttpServer()
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path));
+    }
+    void answer(const QByteArray& path, const QByteArray& response) { answers_[path] = response; }
+    void hold(const QByteArray& path) { held_.insert(path); }
+    void release(const QByteArray& path)
+    {
+        held_.remove(path);
+        for (QTcpSocket* socket : waiting_.take(path))
+            send(socket, path);
+    }
+    int count(const QByteArray& path) const
+    {
+        return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                              [&](const Request& r) { return r.path == path; }));
+    }
+
+    std::vector<Request> requests;
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray& buffer = buffers_[socket];
+            buffer += socket->readAll();
+            const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            Request request;
+            const QList<QByteArray> head = buffer.left(headEnd).split('\n');
+            const QList<QByteArray> requestLine = head[0].trimmed().split(' ');
+            request.method = requestLine.value(0);
+            request.path = requestLine.value(1);
+            for (qsizetype i = 1; i < head.size(); ++i) {
+                const qsizetype colon = head[i].indexOf(':');
+                request.headers[head[i].left(colon).trimmed().toLower()] = head[i].mid(colon + 1).trimmed();
+            }
+            const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+            if (buffer.size() < headEnd + 4 + length)
+                return;
+            request.body = buffer.mid(headEnd + 4, length);
+            buffers_.erase(socket);
+            QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+            requests.push_back(request);
+            if (held_.contains(request.path))
+                waiting_[request.path].push_back(socket);
+            else
+                send(socket, request.path);
+        });
+    }
+
+    void send(QTcpSocket* socket, const QByteArray& path)
+    {
+        socket->write(answers_.value(path, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QHash<QByteArray, QByteArray> answers_;
+    QSet<QByteArray> held_;
+    QHash<QByteArray, std::vector<QTcpSocket*>> waiting_;
+    std::map<QTcpSocket*, QByteArray> buffers_;
+};
+
+// A port on which nothing listens.
+QString nowhere(const char* path)
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path));
+}
+
+QByteArray okWith(const QByteArray& body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// A version reply offering version 2.9 under `fileName`, from `url`.
+QByteArray offer(const QString& url, const char* fileName = "../../x.bin")
+{
+    return okWith("2,9\r\n2.9\r\n" + QByteArray(fileName) + "\r\n" + url.toUtf8());
+}
+
+// Every message box shown while it lives, with the caption of the window that
+// showed it at that moment. A box with Yes and No gets what `sayYes` says
+// (Yes unless told otherwise); any other box gets OK.
+class BoxWatcher {
+public:
+    struct Box {
+        QString caption, text;
+        QMessageBox::Icon icon;
+        QString windowCaption;
+    };
+
+    BoxWatcher()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start(5);
+    }
+
+    std::vector<Box> seen;
+    std::function<bool(const Box&)> sayYes = [](const Box&) { return true; };
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == last_)
+            return;
+        last_ = box;
+        seen.push_back({box->windowTitle(), box->text(), box->icon(),
+                        box->parentWidget() ? box->parentWidget()->window()->windowTitle() : QString()});
+        if (box->standardButtons() & QMessageBox::Yes)
+            box->done(sayYes(seen.back()) ? QMessageBox::Yes : QMessageBox::No);
+        else
+            box->done(QMessageBox::Ok);
+    }
+
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+};
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class OnlineTest : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        setShellOpenForTesting([this](const QUrl& url) { opened.push_back(url.toEncoded()); });
+    }
+
+    void TearDown() override
+    {
+        FormFixture::TearDown();
+        setShellOpenForTesting({});
+    }
+
+    // Starts with the version check asking `versionUrl`, at start-up or not,
+    // and with any further settings lines.
+    void startAsking(const QString& versionUrl, bool checkAtStart, const std::string& more = {})
+    {
+        writeFile("settings.cfg", std::string("[Settings]\r\nUpdateCheck=") + (checkAtStart ? "1" : "0") +
+                                      "\r\n[Update]\r\nUrl=" + versionUrl.toStdString() + "\r\n" + more);
+        startWithFolderAsIs();
+    }
+
+    bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, PatienceMs); }
+
+    // The version check has ended and its messages are answered.
+    void waitForCheck()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !form->HTTPGet1->isRunning(); }));
+    }
+
+    LocalHttpServer server;
+    BoxWatcher boxes;
+    std::vector<QByteArray> opened;
+};
+
+// ---- The version check ------------------------------------------------------
+
+struct CheckCase {
+    const char* name;
+    QByteArray response; // null: no server at that address
+    const char* message; // what the menu's check shows
+    QMessageBox::Icon icon;
+    bool atStartUp; // the start-up check shows it too
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+const char* const NotNew = "There is no new version available this time!";
+const char* const NoServer = "Unable to connect Velmora server.";
+const char* const Offer = "New 2.9 version available, download now?";
+
+const CheckCase CheckCases[] = {
+    {"Equal", okWith("2,8\r\n2.8\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information, false},
+    {"TwoTenIsOlder", okWith("2,10\r\n2.10\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information,
+     false},
+    {"TwoNineIsNewer", okWith("2,9\r\n2.9\r\nt.exe\r\nhttp://d.example/t.exe"), Offer, QMessageBox::Question, true},
+    {"FiveLines", okWith("9,9\r\n9.9\r\nt.exe\r\nhttp://d.example/t.exe\r\nmore"), NotNew,
+     QMessageBox::Information, false},
+    {"EmptyBody", okWith(""), NoServer, QMessageBox::Warning, false},
+    {"ErrorPage",
+     "HTTP/1.0 500 Internal Server Error\r\n\r\n<html>\r\n<head><title>Error</title></head>\r\n<body>\r\n"
+     "<h1>Internal Server Error</h1>\r\n</body>\r\n</html>\r\n",
+     NotNew, QMessageBox::Information, false},
+    {"ShortErrorPage", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found", NotNew,
+     QMessageBox::Information, false},
+    {"VersionWithADot", okWith("2.9\r\n2.9\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information,
+     false},
+    {"NoFileName", okWith("2,9\r\n2.9\r\n..\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information, false},
+    {"NoServer", QByteArray(), NoServer, QMessageBox::Warning, false},
+};
+
+class VersionCheckTest : public OnlineTest, public testing::WithParamInterface<CheckCase> {
+protected:
+    QString versionUrl()
+    {
+        if (GetParam().response.isNull())
+            return nowhere("/version.php");
+        server.answer("/version.php", GetParam().response);
+        return server.url("/version.php");
+    }
+
+    void expectOneBox()
+    {
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].caption, "Updates");
+        EXPECT_EQ(boxes.seen[0].text, GetParam().message);
+        EXPECT_EQ(boxes.seen[0].icon, GetParam().icon);
+    }
+};
+
+TEST_P(VersionCheckTest, FromTheMenu)
+{
+    startAsking(versionUrl(), false);
+    boxes.sayYes = [](const BoxWatcher::Box&) { return false; };
+    form->Checkversion1->trigger();
+    waitForCheck();
+    expectOneBox();
+    EXPECT_EQ(form->windowTitle(), "Tabrix");
+}
+
+TEST_P(VersionCheckTest, QuietlyAtStartUpThenAloudFromTheMenu)
+{
+    startAsking(versionUrl(), true);
+    boxes.sayYes = [](const BoxWatcher::Box&) { return false; };
+    waitForCheck();
+    EXPECT_EQ(server.count("/version.php"), GetParam().response.isNull() ? 0 : 1);
+    if (GetParam().atStartUp)
+        expectOneBox();
+    else
+        EXPECT_EQ(boxes.seen.size(), 0u);
+
+    // The start-up check is over: the next one speaks.
+    boxes.seen.clear();
+    form->Checkversion1->trigger();
+    waitForCheck();
+    expectOneBox();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, VersionCheckTest, testing::ValuesIn(CheckCases),
+                         [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineTest, TheCheckPostsTheFormBodyWithTheComponentsHeaders)
+{
+    server.answer("/version.php", okWith("2,8\r\n2.8\r\nt.exe\r\nhttp://d.example/t.exe"));
+    startAsking(server.url("/version.php"), false);
+    form->Checkversion1->trigger();
+    waitForCheck();
+
+    ASSERT_EQ(server.requests.size(), 1u);
+    const LocalHttpServer::Request& request = server.requests[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/version.php");
+    EXPECT_EQ(request.body, "app=tabrix");
+    EXPECT_EQ(request.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(request.headers.value("accept"), "*/*");
+    EXPECT_EQ(request.headers.value("user-agent"), "UtilMind HTTPGet");
+    EXPECT_EQ(request.headers.value("cache-control"), "no-cache");
+    EXPECT_EQ(request.headers.value("pragma"), "no-cache");
+}
+
+TEST_F(OnlineTest, ASecondCheckWhileOneRunsIsIgnored)
+{
+    server.answer("/version.php", okWith("2,8\r\n2.8\r\nt.exe\r\nhttp://d.example/t.exe"));
+    server.hold("/version.php");
+    startAsking(server.url("/version.php"), false);
+    form->Checkversion1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return server.requests.size() == 1; }));
+    form->Checkversion1->trigger();
+    server.release("/version.php");
+    waitForCheck();
+
+    EXPECT_EQ(server.requests.size(), 1u);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, NotNew);
+}
+
+TEST(THTTPGetTest, WaitingReturnsOnlyWhenTheTransferHasEndedAndGetsWithoutPostData)
+{
+    LocalHttpServer server;
+    server.answer("/text", okWith("some text"));
+    THTTPGet get;
+    get.setUrl(server.url("/text"));
+    get.setWaitThread(true);
+    QStringList results;
+    QObject::connect(&get, &THTTPGet::doneString, [&](const QString& result) { results << result; });
+    get.getString();
+    EXPECT_EQ(results, QStringList{"some text"});
+    EXPECT_FALSE(get.isRunning());
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0].method, "GET");
+}
+
+// ---- The download -----------------------------------------------------------
+
+TEST_F(OnlineTest, ADownloadLandsWholeInTheProgramFolderUnderItsLastNamePart)
+{
+    QByteArray body;
+    for (int i = 0; i < 10 * 1024 + 5; ++i)
+        body += static_cast<char>(i * 7);
+    server.answer("/version.php", offer(server.url("/files/x.bin")));
+    server.answer("/files/x.bin", okWith(body));
+    startAsking(server.url("/version.php"), false);
+    QStringList captions;
+    QObject::connect(form.get(), &QWidget::windowTitleChanged, [&](const QString& caption) { captions << caption; });
+
+    form->Checkversion1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
+
+    EXPECT_EQ(boxes.seen[0].text, Offer);
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
+    const QString folderPath = folder.path() + "/";
+    EXPECT_EQ(boxes.seen[1].text, "New 2.9 version download to:\n" + folderPath + "\nOpen directory?");
+    EXPECT_EQ(boxes.seen[1].caption, "Updates");
+    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Information);
+    // The caption shows the finished download until the question is answered.
+    EXPECT_EQ(boxes.seen[1].windowCaption, "Tabrix - v2.9 download: 10 KB / 10 KB");
+    EXPECT_EQ(opened, std::vector<QByteArray>{QUrl::fromLocalFile(folderPath).toEncoded()});
+
+    EXPECT_EQ(readFile("x.bin"), body.toStdString());
+    EXPECT_EQ(folderEntries(folder.path()), QStringList({"settings.cfg", "x.bin"}));
+
+    // Total first, received second, both in whole kilobytes; then "Tabrix" again.
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions.last(), "Tabrix");
+    const QRegularExpression progress(QStringLiteral("^Tabrix - v2\\.9 download: 10 KB / ([0-9]+) KB$"));
+    int received = 0;
+    for (qsizetype i = 0; i + 1 < captions.size(); ++i) {
+        const QRegularExpressionMatch match = progress.match(captions[i]);
+        ASSERT_TRUE(match.hasMatch()) << captions[i].toStdString();
+        EXPECT_GE(match.captured(1).toInt(), received);
+        received = match.captured(1).toInt();
+    }
+    EXPECT_EQ(received, 10);
+}
+
+TEST_F(OnlineTest, AnsweringNoLeavesTheFolderClosed)
+{
+    server.answer("/version.php", offer(server.url("/files/x.bin")));
+    server.answer("/files/x.bin", okWith("new version"));
+    startAsking(server.url("/version.php"), false);
+    // Yes to the offer, No to opening the folder.
+    boxes.sayYes = [](const BoxWatcher::Box& box) { return box.icon == QMessageBox::Question; };
+    form->Checkversion1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
+    EXPECT_EQ(readFile("x.bin"), "new version");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(form->windowTitle(), "Tabrix");
+}
+
+struct DownloadFailure {
+    const char* name;
+    QByteArray response; // null: no server at the download address
+};
+
+void PrintTo(const DownloadFailure& c, std::ostream* out) { *out << c.name; }
+
+const DownloadFailure DownloadFailures[] = {
+    {"ShortBody", "HTTP/1.0 200 OK\r\nContent-Length: 2000\r\n\r\n" + QByteArray(1000, 'n')},
+    {"NoContentLength", "HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1000, 'n')},
+    // An error page is not the new version, whatever its length says.
+    {"ErrorPage", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found"},
+    {"NoServer", QByteArray()},
+};
+
+class DownloadFailureTest : public OnlineTest, public testing::WithParamInterface<DownloadFailure> {};
+
+TEST_P(DownloadFailureTest, ShowsDownloadFailedAndLeavesNoFile)
+{
+    writeFile("x.bin", "old version");
+    QString fileUrl = nowhere("/files/x.bin");
+    if (!GetParam().response.isNull()) {
+        server.answer("/files/x.bin", GetParam().response);
+        fileUrl = server.url("/files/x.bin");
+    }
+    server.answer("/version.php", offer(fileUrl));
+    startAsking(server.url("/version.php"), false);
+
+    form->Checkversion1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
+
+    EXPECT_EQ(boxes.seen[0].text, Offer);
+    EXPECT_EQ(boxes.seen[1].text, "Download failed!");
+    EXPECT_EQ(boxes.seen[1].caption, "Updates");
+    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(form->windowTitle(), "Tabrix");
+    EXPECT_EQ(folderEntries(folder.path()), QStringList({"settings.cfg", "x.bin"}));
+    EXPECT_EQ(readFile("x.bin"), "old version");
+    EXPECT_TRUE(opened.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, DownloadFailureTest, testing::ValuesIn(DownloadFailures),
+                         [](const testing::TestParamInfo<DownloadFailure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(OnlineTest, ASecondDownloadWhileOneRunsIsIgnored)
+{
+    server.answer("/version.php", offer(server.url("/files/x.bin")));
+    server.answer("/files/x.bin", okWith("new version"));
+    server.hold("/files/x.bin");
+    startAsking(server.url("/version.php"), false);
+    form->Checkversion1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return server.count("/files/x.bin") == 1; }));
+
+    form->Checkversion1->trigger();
+    waitForCheck();
+    server.release("/files/x.bin");
+    ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 3 && !form->HTTPGet2->isRunning(); }));
+
+    EXPECT_EQ(server.count("/files/x.bin"), 1);
+    EXPECT_EQ(boxes.seen[1].text, Offer);
+    EXPECT_EQ(boxes.seen[2].text.section('\n', 0, 0), "New 2.9 version download to:");
+    EXPECT_EQ(readFile("x.bin"), "new version");
+}
+
+// ---- Search engines ---------------------------------------------------------
+
+const char* const DefaultList = "Google|http://www.google.com/search?q=\r\n\r\nBing|http://www.bing.com/search?q=\r\n"
+                                "Yahoo|search.yahoo.com/search?p=\r\n";
+
+struct EngineCase {
+    const char* name;
+    const char* list;   // search.egs; null: none
+    int choose;         // the engine menu position clicked; -1: none
+    const char* cell;   // the current cell's bytes
+    const char* opened; // the address handed to the shell; null: none
+};
+
+void PrintTo(const EngineCase& c, std::ostream* out) { *out << c.name; }
+
+const EngineCase EngineCases[] = {
+    {"YahooGetsHttp", DefaultList, 3, "tabrix", "http://search.yahoo.com/search?p=tabrix"},
+    {"GoogleAsWritten", DefaultList, 0, "tabrix", "http://www.google.com/search?q=tabrix"},
+    {"BingTakesTheBingImagesLine",
+     "Bing|http://www.bing.com/search?q=\r\nBing Images|http://www.bing.com/images/search?q=\r\n", 0, "tabrix",
+     "http://www.bing.com/images/search?q=tabrix"},
+    {"LineWithoutBarAfterTheEngine", "Wiki|http://a.example/?q=\r\nwiki.example/Wiki?q=\r\n", 0, "x",
+     "http://wiki.example/Wiki?q=x"},
+    {"HttpsKept", "Secure|https://s.example/find?q=\r\n", 0, "x", "https://s.example/find?q=x"},
+    {"AmpersandAndSpacesEncoded", DefaultList, 0, "fish & chips",
+     "http://www.google.com/search?q=fish%20%26%20chips"},
+    {"Windows1252CellSentAsUtf8", DefaultList, 0, "caf\xE9", "http://www.google.com/search?q=caf%C3%A9"},
+    {"EmptyCellOpensNothing", DefaultList, 0, "", nullptr},
+    {"EmptyNameChoosesNothing", "|http://e.example/?q=\r\n", 0, "x", nullptr},
+    {"NoEngineChosenOpensNothing", DefaultList, -1, "x", nullptr},
+    {"NoListNoEngine", nullptr, -1, "x", nullptr},
+};
+
+class EngineTest : public OnlineTest, public testing::WithParamInterface<EngineCase> {};
+
+std::vector<int> checkedPositions(QMenu* menu)
+{
+    std::vector<int> checked;
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i]->isChecked())
+            checked.push_back(static_cast<int>(i));
+    }
+    return checked;
+}
+
+TEST_P(EngineTest, SearchOnlineOpensTheEngineAddressWithTheCellText)
+{
+    const EngineCase& c = GetParam();
+    if (c.list)
+        writeFile("search.egs", c.list);
+    // No engine is chosen at start-up: the saved position lies beyond the menu.
+    writeFile("settings.cfg", "[Settings]\r\nUpdateCheck=0\r\n[Search]\r\nOnline=99\r\n");
+    startWithFolderAsIs();
+
+    if (c.choose >= 0)
+        form->PopupMenu1->actions().at(c.choose)->trigger();
+    EXPECT_EQ(checkedPositions(form->PopupMenu1), c.choose >= 0 ? std::vector<int>{c.choose} : std::vector<int>{});
+    const GridCoord cur = form->cellTable().current();
+    form->cellTable().setCell(cur.col, cur.row, c.cell);
+    press(Qt::Key_I, Qt::ControlModifier);
+
+    EXPECT_EQ(opened, c.opened ? std::vector<QByteArray>{c.opened} : std::vector<QByteArray>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, testing::ValuesIn(EngineCases),
+                         [](const testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
+
+QStringList menuItems(QMenu* menu)
+{
+    QStringList items;
+    for (QAction* item : menu->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->text()) + QLatin1Char(':') +
+                     item->data().toString();
+    return items;
+}
+
+TEST_F(OnlineTest, TheSavedEngineIsChosenAgainAtTheFirstActivation)
+{
+    const struct {
+        int saved;
+        std::vector<int> checked;
+        std::vector<QByteArray> opened;
+    } cases[] = {
+        {2, {2}, {"http://www.bing.com/search?q=x"}},
+        {0, {0}, {"http://www.google.com/search?q=x"}},
+        // A separator or a position beyond the menu chooses nothing.
+        {1, {}, {}},
+        {4, {}, {}},
+        {-1, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        form.reset();
+        opened.clear();
+        writeFile("search.egs", DefaultList);
+        writeFile("settings.cfg",
+                  "[Settings]\r\nUpdateCheck=0\r\n[Search]\r\nOnline=" + std::to_string(c.saved) + "\r\n");
+        startWithFolderAsIs();
+        EXPECT_EQ(menuItems(form->PopupMenu1), QStringList({"Google:1", "-:2", "Bing:3", "Yahoo:4"}));
+        EXPECT_EQ(checkedPositions(form->PopupMenu1), c.checked);
+        const GridCoord cur = form->cellTable().current();
+        form->cellTable().setCell(cur.col, cur.row, "x");
+        press(Qt::Key_I, Qt::ControlModifier);
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+TEST_F(OnlineTest, TheToolButtonAndTheMenuItemSearchAsCtrlIDoes)
+{
+    writeFile("search.egs", DefaultList);
+    start();
+    const GridCoord cur = form->cellTable().current();
+    form->cellTable().setCell(cur.col, cur.row, "x");
+    QTest::mouseClick(form->ToolButton14, Qt::LeftButton, {}, QPoint(4, form->ToolButton14->height() / 2));
+    form->Searchonline1->trigger();
+    const QByteArray google = "http://www.google.com/search?q=x";
+    EXPECT_EQ(opened, std::vector<QByteArray>({google, google}));
+}
+
+// ---- The list editor ----------------------------------------------------------
+
+// Runs `edit` on the list editor once Search Engines has opened it; `edit`
+// must close it.
+void openEditor(TForm1& form, std::function<void(TForm2*)> edit)
+{
+    onNextModal<TForm2>(std::move(edit));
+    form.SearchEngines1->trigger();
+}
+
+TEST_F(OnlineTest, TheEditorOffersTheDefaultListUntilSaveWritesIt)
+{
+    start();
+    EXPECT_TRUE(form->PopupMenu1->actions().isEmpty());
+    openEditor(*form, [](TForm2* editor) {
+        EXPECT_EQ(editor->windowTitle(), "Tabrix - Search Engines");
+        EXPECT_EQ(editor->size(), QSize(304, 227));
+        EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
+        EXPECT_EQ(editor->Label1->text(), "Format: Name|Url");
+        EXPECT_TRUE(editor->Label1->font().bold());
+        EXPECT_EQ(editor->Button1->text(), "Save");
+        EXPECT_EQ(editor->Button2->text(), "Cancel");
+        EXPECT_EQ(editor->Memo1->toPlainText(), QString::fromLatin1(DefaultList).replace("\r\n", "\n").chopped(1));
+        QTest::mouseClick(editor->Button1, Qt::LeftButton);
+    });
+    EXPECT_EQ(readFile("search.egs"), DefaultList);
+    // Rebuilt from the file, the saved position 0 chosen again.
+    EXPECT_EQ(menuItems(form->PopupMenu1), QStringList({"Google:1", "-:2", "Bing:3", "Yahoo:4"}));
+    EXPECT_EQ(checkedPositions(form->PopupMenu1), std::vector<int>{0});
+}
+
+TEST_F(OnlineTest, SavedEditsReplaceTheListAndTheMenu)
+{
+    writeFile("search.egs", DefaultList);
+    start();
+    form->PopupMenu1->actions().at(3)->trigger();
+    openEditor(*form, [](TForm2* editor) {
+        editor->Memo1->setPlainText("Caf\u00e9|cafe.example/?q=\n\nA|http://a.example/?q=\nB|http://b.example/?q=\n");
+        QTest::mouseClick(editor->Button1, Qt::LeftButton);
+    });
+    EXPECT_EQ(readFile("search.egs"),
+              "Caf\xC3\xA9|cafe.example/?q=\r\n\r\nA|http://a.example/?q=\r\nB|http://b.example/?q=\r\n");
+    EXPECT_EQ(menuItems(form->PopupMenu1), QStringList({"Caf\u00e9:1", "-:2", "A:3", "B:4"}));
+    // The position chosen before (3) now holds B.
+    EXPECT_EQ(checkedPositions(form->PopupMenu1), std::vector<int>{3});
+    const GridCoord cur = form->cellTable().current();
+    form->cellTable().setCell(cur.col, cur.row, "x");
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(opened, std::vector<QByteArray>{"http://b.example/?q=x"});
+}
+
+TEST_F(OnlineTest, CancelKeepsTheFileButTheEditorKeepsTheEdits)
+{
+    writeFile("search.egs", "A|http://a.example/?q=\r\n");
+    start();
+    openEditor(*form, [](TForm2* editor) {
+        EXPECT_EQ(editor->Memo1->toPlainText(), "A|http://a.example/?q=");
+        editor->Memo1->setPlainText("B|http://b.example/?q=");
+        QTest::mouseClick(editor->Button2, Qt::LeftButton);
+    });
+    EXPECT_EQ(readFile("search.egs"), "A|http://a.example/?q=\r\n");
+    EXPECT_EQ(menuItems(form->PopupMenu1), QStringList({"A:1"}));
+
+    QString shown;
+    openEditor(*form, [&](TForm2* editor) {
+        shown = editor->Memo1->toPlainText();
+        editor->close();
+    });
+    EXPECT_EQ(shown, "B|http://b.example/?q=");
+    EXPECT_EQ(readFile("search.egs"), "A|http://a.example/?q=\r\n");
+}
+
+TEST_F(OnlineTest, AFailedSaveNamesTheFileAndKeepsTheEditorOpen)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("search.egs"));
+    start();
+    bool openAfterSave = false;
+    openEditor(*form, [&](TForm2* editor) {
+        QTest::mouseClick(editor->Button1, Qt::LeftButton);
+        openAfterSave = editor->isVisible();
+        QTest::mouseClick(editor->Button2, Qt::LeftButton);
+    });
+    EXPECT_TRUE(openAfterSave);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, "Cannot create file \"" + path("search.egs") + "\". Is a directory.");
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(QFileInfo(path("search.egs")).isDir());
+    EXPECT_EQ(folderEntries(folder.path()), QStringList({"search.egs", "settings.cfg"}));
+}
+
+TEST_F(OnlineTest, TheEditorTakesTheTextsOfTheLanguageApplied)
+{
+    ASSERT_TRUE(QDir().mkpath(path("lang")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TABRIX_LANG_DIR "/German.lng"), path("lang/German.lng")));
+    start();
+    form->langtolang("German");
+    EXPECT_EQ(form->Form2->windowTitle(), "Tabrix - Suchmaschinen");
+    EXPECT_EQ(form->Form2->Label1->text(), "Format: Name|URL");
+    EXPECT_EQ(form->Form2->Button1->text(), "Speichern");
+    EXPECT_EQ(form->Form2->Button2->text(), "Abbrechen");
+}
+} // namespace

@@ -1,0 +1,229 @@
+#include "FindDialog.h"
+#include "FormFixture.h"
+#include "StringGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class SortFindTest : public FormFixture {
+protected:
+    std::vector<std::string> column(int col) const
+    {
+        std::vector<std::string> texts;
+        for (int r = 0; r < form->cellTable().rowCount(); ++r)
+            texts.push_back(cell(col, r));
+        return texts;
+    }
+
+    FindDialog* dialog() const { return form->findChild<FindDialog*>(QStringLiteral("FindDialog1")); }
+
+    // Ctrl+F, the text typed over the last one, the option set, Find Next.
+    void findNext(const QString& text, bool matchCase = false)
+    {
+        press(Qt::Key_F, Qt::ControlModifier);
+        FindDialog* find = dialog();
+        ASSERT_NE(find, nullptr);
+        ASSERT_TRUE(find->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+        QTest::keyClicks(find->textField(), text);
+        if (find->matchCaseBox()->isChecked() != matchCase)
+            QTest::mouseClick(find->matchCaseBox(), Qt::LeftButton);
+        QTest::mouseClick(find->findNextButton(), Qt::LeftButton);
+    }
+
+    // The cell that the in-place editor is open on, and its selected text.
+    struct Edited {
+        GridCoord cell;
+        QString selected;
+        int selectionStart;
+    };
+    Edited edited() const
+    {
+        QLineEdit* editor = form->StringGrid1->cellEditor();
+        if (!editor)
+            return {{-1, -1}, {}, -1};
+        return {form->cellTable().current(), editor->selectedText(), editor->selectionStart()};
+    }
+};
+
+TEST_F(SortFindTest, SortOrdersRowsByTheCurrentColumn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        bool label;
+        std::vector<std::string> sorted;
+    } cases[] = {
+        {"letters without case", {"b", "A", "c"}, false, {"A", "b", "c"}},
+        {"digits as text", {"10", "9", "2"}, false, {"10", "2", "9"}},
+        {"equal texts keep their order", {"B", "b", "a"}, false, {"a", "B", "b"}},
+        {"the label row stays on top", {"Name", "b", "A", ""}, true, {"Name", "", "A", "b"}},
+        {"one row under the label row", {"z", "b"}, true, {"z", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        CellTable& table = form->cellTable();
+        table.setColCount(3);
+        table.setRowCount(static_cast<int>(c.texts.size()));
+        for (int r = 0; r < table.rowCount(); ++r)
+            table.setRowTexts(r, {"x" + c.texts[r], c.texts[r], std::to_string(r)});
+        if (c.label) {
+            press(Qt::Key_F7);
+            ASSERT_EQ(table.fixedRows(), 1);
+        }
+        table.setCurrent(1, table.rowCount() - 1);
+
+        QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
+
+        EXPECT_EQ(column(1), c.sorted);
+        // Whole rows move; the current cell keeps its place.
+        for (int r = 0; r < table.rowCount(); ++r)
+            EXPECT_EQ(cell(0, r), "x" + cell(1, r));
+        EXPECT_EQ(table.current(), (GridCoord{1, table.rowCount() - 1}));
+        EXPECT_EQ(form->StringGrid1->model()->data(form->StringGrid1->model()->index(table.rowCount() - 1, 1))
+                      .toString()
+                      .toStdString(),
+                  c.sorted.back());
+        form.reset();
+    }
+}
+
+TEST_F(SortFindTest, SortTakesTheTextBeingTypedAndTheEditorShowsTheNewText)
+{
+    start();
+    CellTable& table = form->cellTable();
+    table.setRowCount(3);
+    table.setColCount(1);
+    table.setCell(0, 0, "b");
+    table.setCell(0, 1, "c");
+    table.setCell(0, 2, "d");
+    table.setCurrent(0, 1);
+    press(Qt::Key_F2);
+    QLineEdit* editor = form->StringGrid1->cellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("a"));
+
+    form->sort->trigger();
+
+    EXPECT_EQ(column(0), (std::vector<std::string>{"a", "b", "d"}));
+    ASSERT_EQ(form->StringGrid1->cellEditor(), editor);
+    EXPECT_EQ(editor->text(), "b");
+}
+
+TEST_F(SortFindTest, FindNextWalksThroughLaterMatchesAndThenStops)
+{
+    start();
+    CellTable& table = form->cellTable();
+    table.setCell(2, 0, "abc");
+    table.setCell(0, 5, "xxabc");
+    table.setCurrent(0, 0);
+
+    findNext(QStringLiteral("abc"));
+    Edited first = edited();
+    EXPECT_EQ(first.cell, (GridCoord{2, 0}));
+    EXPECT_EQ(first.selected, "abc");
+    EXPECT_EQ(first.selectionStart, 0);
+    EXPECT_EQ(table.selection(), (GridRect{2, 0, 2, 0}));
+    // The main window takes the focus, with the editor in it; the dialog stays.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1->cellEditor());
+    EXPECT_TRUE(dialog()->isVisible());
+
+    // The dialog keeps its text: the next search types nothing new.
+    findNext({});
+    Edited second = edited();
+    EXPECT_EQ(second.cell, (GridCoord{0, 5}));
+    EXPECT_EQ(second.selected, "abc");
+    EXPECT_EQ(second.selectionStart, 2);
+
+    findNext({});
+    Edited third = edited();
+    EXPECT_EQ(third.cell, (GridCoord{0, 5}));
+    EXPECT_EQ(third.selected, "abc");
+    EXPECT_EQ(table.selection(), (GridRect{0, 5, 0, 5}));
+}
+
+TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
+{
+    struct Case {
+        const char* name;
+        bool matchCase;
+        bool found;
+    } cases[] = {
+        {"match case off", false, true},
+        {"match case on", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        CellTable& table = form->cellTable();
+        table.setCell(3, 2, "xaby");
+        table.setCurrent(1, 1);
+
+        findNext(QStringLiteral("AB"), c.matchCase);
+
+        Edited result = edited();
+        if (c.found) {
+            EXPECT_EQ(result.cell, (GridCoord{3, 2}));
+            EXPECT_EQ(result.selected, "ab");
+            EXPECT_EQ(result.selectionStart, 1);
+        } else {
+            EXPECT_EQ(result.selectionStart, -1) << "no editor opened";
+            EXPECT_EQ(table.current(), (GridCoord{1, 1}));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog()));
+        }
+        form.reset();
+    }
+}
+
+TEST_F(SortFindTest, FindStartsRightOfTheLeftColumnOfASelectedBlock)
+{
+    start();
+    CellTable& table = form->cellTable();
+    table.setCell(1, 2, "abc");
+    table.setCell(2, 2, "abc");
+    table.setCurrent(1, 2);
+    form->StringGrid1->setFocus();
+    // A block from (1, 2) to (4, 6), selected with Shift and the arrow keys.
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Right, Qt::ShiftModifier);
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(table.selection(), (GridRect{1, 2, 4, 6}));
+
+    findNext(QStringLiteral("abc"));
+
+    EXPECT_EQ(edited().cell, (GridCoord{2, 2}));
+}
+
+TEST_F(SortFindTest, TheFindDialogKeepsItsTextAndOffersOnlyWhatItCanDo)
+{
+    start();
+    QTest::mouseClick(form->ToolButton9, Qt::LeftButton);
+    FindDialog* find = dialog();
+    ASSERT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->isModal());
+    EXPECT_FALSE(find->findNextButton()->isEnabled());
+    QTest::keyClicks(find->textField(), QStringLiteral("kept"));
+    EXPECT_TRUE(find->findNextButton()->isEnabled());
+    EXPECT_FALSE(find->matchCaseBox()->isChecked());
+
+    QTest::mouseClick(find->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(find->isVisible());
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(find->textField()->text(), "kept");
+    EXPECT_EQ(find->textField()->selectedText(), "kept");
+}
+
+} // namespace

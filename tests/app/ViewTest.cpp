@@ -1,0 +1,382 @@
+#include "ColorNames.h"
+#include "ColorValues.h"
+#include "FormFixture.h"
+#include "StringGrid.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolTip>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+// Where a cell lies in the grid widget, without the line after it: the label
+// row in the header, the other rows in the viewport.
+QRect cellRect(StringGrid* grid, int col, int row)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    if (row == 0 && header->isVisible()) {
+        QRect r(header->sectionViewportPosition(col), 0, header->sectionSize(col) - 1, header->height() - 1);
+        return r.translated(header->viewport()->mapTo(grid, QPoint()));
+    }
+    QRect r = grid->visualRect(grid->model()->index(row, col));
+    return r.translated(grid->viewport()->mapTo(grid, QPoint()));
+}
+
+QPoint viewportCentre(StringGrid* grid, int col, int row)
+{
+    return grid->visualRect(grid->model()->index(row, col)).center();
+}
+
+// Whether some pixel of `rect` is within a small distance of `ink` (text is
+// antialiased, so only its core has the exact colour).
+bool hasInk(const QImage& image, const QRect& rect, const QColor& ink)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) < 60 && std::abs(c.green() - ink.green()) < 60 &&
+                std::abs(c.blue() - ink.blue()) < 60)
+                return true;
+        }
+    return false;
+}
+
+// The colour of a cell away from its text, and of its four corners.
+QColor backgroundOf(const QImage& image, const QRect& rect)
+{
+    return image.pixelColor(rect.right() - 3, rect.center().y());
+}
+
+std::vector<QColor> cornersOf(const QImage& image, const QRect& rect)
+{
+    return {image.pixelColor(rect.topLeft()), image.pixelColor(rect.topRight()),
+            image.pixelColor(rect.bottomLeft()), image.pixelColor(rect.bottomRight())};
+}
+
+void settle() { QCoreApplication::processEvents(); }
+
+// Picks `colour` in the next colour chooser, then confirms or cancels;
+// `openedOn` receives the colour the chooser opened on.
+void pickInNextColorDialog(const QColor& colour, bool confirm, QColor* openedOn)
+{
+    onNextModal<QColorDialog>([colour, confirm, openedOn](QColorDialog* dialog) {
+        *openedOn = dialog->currentColor();
+        dialog->setCurrentColor(colour);
+        if (confirm)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+}
+} // namespace
+
+class ViewTest : public FormFixture {
+protected:
+    // Starts with these lines added to the settings (the version check off).
+    void startWithSettings(const std::string& settings)
+    {
+        writeFile("settings.cfg", "[Settings]\r\nUpdateCheck=0\r\n" + settings);
+        startWithFolderAsIs();
+    }
+
+    StringGrid* grid() const { return form->StringGrid1; }
+    QImage shot() const { return grid()->grab().toImage(); }
+    std::vector<int> widths() const { return form->cellTable().colWidths(); }
+
+    void clickCell(int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, modifiers, viewportCentre(grid(), col, row));
+    }
+};
+
+TEST_F(ViewTest, RowsArePaintedByParityAndTheLabelRowInButtonFaceWithBlackText)
+{
+    const QColor yellow(255, 255, 0), aqua(0, 255, 255), red(255, 0, 0), black(0, 0, 0);
+    const QColor buttonFace = toQColor(clBtnFace);
+    struct Case {
+        bool label;
+        QColor background[3]; // rows 0, 1, 2
+        QColor ink[3];
+    } cases[] = {
+        {false, {yellow, aqua, yellow}, {red, red, red}},
+        {true, {buttonFace, aqua, yellow}, {black, red, red}},
+    };
+    startWithSettings("Line1=clYellow\r\nLine2=clAqua\r\nFont=clRed\r\n");
+    for (int r = 0; r < 3; ++r)
+        form->cellTable().setCell(0, r, "MMMM");
+
+    for (const Case& c : cases) {
+        if (form->Label1->isChecked() != c.label)
+            press(Qt::Key_F7);
+        ASSERT_EQ(form->cellTable().fixedRows(), c.label ? 1 : 0);
+        QImage image = shot();
+        for (int r = 0; r < 3; ++r) {
+            QRect textCell = cellRect(grid(), 0, r);
+            QRect emptyCell = cellRect(grid(), 4, r);
+            EXPECT_EQ(backgroundOf(image, textCell), c.background[r]) << "label " << c.label << " row " << r;
+            EXPECT_EQ(backgroundOf(image, emptyCell), c.background[r]) << "label " << c.label << " row " << r;
+            // The frame inside the cell is in the background colour too.
+            for (const QColor& corner : cornersOf(image, emptyCell))
+                EXPECT_EQ(corner, c.background[r]) << "label " << c.label << " row " << r;
+            EXPECT_TRUE(hasInk(image, textCell, c.ink[r])) << "label " << c.label << " row " << r;
+            // The label row's text is black whatever the font colour.
+            if (c.ink[r] == black) {
+                EXPECT_FALSE(hasInk(image, textCell, red)) << "row " << r;
+            }
+        }
+    }
+}
+
+TEST_F(ViewTest, ASelectedBlockLooksLikeOtherCellsAndOnlyTheCurrentCellIsFramed)
+{
+    start();
+    const QColor grey(238, 238, 238), white(255, 255, 255);
+    clickCell(1, 2);
+    clickCell(3, 4, Qt::ShiftModifier);
+    ASSERT_EQ(form->cellTable().selection(), (GridRect{1, 2, 3, 4}));
+    ASSERT_EQ(form->cellTable().current(), (GridCoord{3, 4}));
+    ASSERT_TRUE(grid()->hasFocus());
+
+    QImage image = shot();
+    for (int row = 2; row <= 4; ++row) {
+        const QColor background = row % 2 == 0 ? grey : white;
+        for (int col = 1; col <= 3; ++col) {
+            QRect rect = cellRect(grid(), col, row);
+            EXPECT_EQ(backgroundOf(image, rect), background) << col << "," << row;
+            bool current = col == 3 && row == 4;
+            if (!current) {
+                for (const QColor& corner : cornersOf(image, rect))
+                    EXPECT_EQ(corner, background) << col << "," << row;
+            }
+        }
+    }
+    // The focus rectangle: dark dots on the current cell's edge.
+    QRect current = cellRect(grid(), 3, 4);
+    EXPECT_TRUE(hasInk(image, QRect(current.left(), current.top(), current.width(), 1), Qt::black));
+    EXPECT_FALSE(hasInk(image, current.adjusted(2, 2, -2, -2), Qt::black));
+}
+
+TEST_F(ViewTest, StatusPanelShowsTheCurrentRowAndColumnFromOne)
+{
+    start();
+    struct Case {
+        int col, row;
+        const char* panel;
+    } cases[] = {{3, 9, "X:10  Y:4"}, {0, 0, "X:1  Y:1"}, {5, 1, "X:2  Y:6"}};
+    for (const Case& c : cases) {
+        clickCell(c.col, c.row);
+        EXPECT_EQ(panel(0), c.panel);
+    }
+    // Keys move it too.
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    EXPECT_EQ(panel(0), "X:3  Y:6");
+}
+
+TEST_F(ViewTest, SwitchingTheLabelRowMovesTheCurrentCellToTheFirstCellBelowIt)
+{
+    start();
+    ASSERT_EQ(panel(0), "X:1  Y:1");
+    clickCell(3, 5);
+    press(Qt::Key_F7);
+    EXPECT_TRUE(form->Label1->isChecked());
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{0, 1}));
+    EXPECT_EQ(panel(0), "X:2  Y:1");
+    // The label row is never the current cell and cannot be edited.
+    press(Qt::Key_Up);
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{0, 1}));
+    EXPECT_FALSE(grid()->model()->flags(grid()->model()->index(0, 0)) & Qt::ItemIsEditable);
+
+    clickCell(2, 4);
+    press(Qt::Key_F7);
+    EXPECT_FALSE(form->Label1->isChecked());
+    EXPECT_EQ(form->cellTable().fixedRows(), 0);
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{0, 0}));
+    EXPECT_EQ(panel(0), "X:1  Y:1");
+}
+
+TEST_F(ViewTest, LabelOnAOneRowTableChangesNothingNotEvenTheCheckMark)
+{
+    for (bool checked : {false, true}) {
+        form.reset();
+        start();
+        if (checked)
+            form->Label1->trigger();
+        form->cellTable().setRowCount(1);
+        ASSERT_EQ(form->cellTable().fixedRows(), 0);
+        press(Qt::Key_F7);
+        EXPECT_EQ(form->Label1->isChecked(), checked);
+        EXPECT_EQ(form->cellTable().fixedRows(), 0);
+    }
+}
+
+TEST_F(ViewTest, AutoresizeSharesTheGridWidthAndLeavesTheLastColumnNarrower)
+{
+    struct Case {
+        int cols;
+        std::vector<int> widths;
+    } cases[] = {
+        {6, {105, 105, 105, 105, 105, 80}},
+        {7, {90, 90, 90, 90, 90, 90, 65}},
+        // Too many columns for the allowance: no column narrower than 8.
+        {40, [] {
+             std::vector<int> w(39, 15);
+             w.push_back(8);
+             return w;
+         }()},
+        {100, std::vector<int>(100, 8)},
+    };
+    start();
+    for (const Case& c : cases) {
+        form->cellTable().setColCount(c.cols);
+        grid()->resize(634, grid()->height());
+        ASSERT_EQ(grid()->width(), 634);
+        form->Autoresize1->trigger();
+        ASSERT_TRUE(form->Autoresize1->isChecked());
+        EXPECT_EQ(widths(), c.widths) << c.cols << " columns";
+        for (int col = 0; col < c.cols; ++col)
+            EXPECT_EQ(grid()->columnWidth(col), c.widths[col]);
+        form->Autoresize1->trigger();
+        ASSERT_FALSE(form->Autoresize1->isChecked());
+    }
+}
+
+TEST_F(ViewTest, AutoresizeFollowsTheWindowUntilSwitchedOff)
+{
+    start();
+    ASSERT_EQ(grid()->width(), 650);
+    press(Qt::Key_F6);
+    EXPECT_EQ(widths(), (std::vector<int>{108, 108, 108, 108, 108, 83}));
+
+    form->resize(800, 496);
+    settle();
+    ASSERT_EQ(grid()->width(), 800);
+    EXPECT_EQ(widths(), (std::vector<int>{133, 133, 133, 133, 133, 108}));
+
+    // Switching off keeps the widths, also the one the user dragged.
+    grid()->horizontalHeader()->resizeSection(0, 50);
+    press(Qt::Key_F6);
+    EXPECT_FALSE(form->Autoresize1->isChecked());
+    form->resize(900, 496);
+    settle();
+    EXPECT_EQ(widths(), (std::vector<int>{50, 133, 133, 133, 133, 108}));
+
+    // Switching on re-applies the rule at once.
+    press(Qt::Key_F6);
+    EXPECT_EQ(widths(), (std::vector<int>{150, 150, 150, 150, 150, 125}));
+
+    // A new column keeps the others and takes the default width.
+    form->cellTable().setColCount(7);
+    EXPECT_EQ(widths(), (std::vector<int>{150, 150, 150, 150, 150, 125, 100}));
+}
+
+TEST_F(ViewTest, ColourChooserOpensOnBlackAndOnlyOkReplacesTheColour)
+{
+    struct Case {
+        QAction* TForm1::*item;
+        std::uint32_t (StringGrid::*colour)() const;
+    } cases[] = {
+        {&TForm1::Line11, &StringGrid::line1Color},
+        {&TForm1::Line21, &StringGrid::line2Color},
+        {&TForm1::Font1, &StringGrid::fontColor},
+    };
+    start();
+    for (const Case& c : cases) {
+        const std::uint32_t before[3] = {grid()->line1Color(), grid()->line2Color(), grid()->fontColor()};
+        QColor openedOn;
+        pickInNextColorDialog(QColor(1, 2, 3), false, &openedOn);
+        (form.get()->*c.item)->trigger();
+        EXPECT_EQ(openedOn, QColor(Qt::black));
+        EXPECT_EQ(grid()->line1Color(), before[0]);
+        EXPECT_EQ(grid()->line2Color(), before[1]);
+        EXPECT_EQ(grid()->fontColor(), before[2]);
+
+        pickInNextColorDialog(QColor(1, 2, 3), true, &openedOn);
+        (form.get()->*c.item)->trigger();
+        // Not preset with the colour it replaces.
+        EXPECT_EQ(openedOn, QColor(Qt::black));
+        EXPECT_EQ((grid()->*c.colour)(), 0x030201u);
+    }
+    // Repainted at once: an odd row shows the chosen colour.
+    EXPECT_EQ(backgroundOf(shot(), cellRect(grid(), 2, 1)), QColor(1, 2, 3));
+
+    form->Deafult1->trigger();
+    EXPECT_EQ(grid()->line1Color(), 0xEEEEEEu);
+    EXPECT_EQ(grid()->line2Color(), 0xFFFFFFu);
+    EXPECT_EQ(grid()->fontColor(), 0u);
+    QImage image = shot();
+    EXPECT_EQ(backgroundOf(image, cellRect(grid(), 2, 0)), QColor(238, 238, 238));
+    EXPECT_EQ(backgroundOf(image, cellRect(grid(), 2, 1)), QColor(255, 255, 255));
+}
+
+TEST_F(ViewTest, ToolbarAndStatusbarSwitchesShowHideAndTheGridTakesTheSpace)
+{
+    struct Case {
+        Qt::Key key;
+        QAction* TForm1::*item;
+        QWidget* (*bar)(TForm1&);
+    } cases[] = {
+        {Qt::Key_F4, &TForm1::oolbar1, [](TForm1& f) -> QWidget* { return f.ToolBar1; }},
+        {Qt::Key_F5, &TForm1::Statusbar2, [](TForm1& f) -> QWidget* { return f.StatusBar1; }},
+    };
+    start();
+    for (const Case& c : cases) {
+        QAction* item = form.get()->*c.item;
+        QWidget* bar = c.bar(*form);
+        const int shown = grid()->height();
+        press(c.key);
+        settle();
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_GT(grid()->height(), shown);
+        press(c.key);
+        settle();
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(grid()->height(), shown);
+    }
+}
+
+TEST_F(ViewTest, AlwaysOnTopKeepsTheWindowWhereItIs)
+{
+    start();
+    const QPoint place = form->pos();
+    const QSize extent = form->size();
+    for (bool onTop : {true, false}) {
+        press(Qt::Key_A, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(form->aotop->isChecked(), onTop);
+        EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->pos(), place);
+        EXPECT_EQ(form->size(), extent);
+    }
+}
+
+TEST_F(ViewTest, TooltipShowsTheWholeTextOfTheCellUnderTheMouse)
+{
+    start();
+    const QString longText =
+        QStringLiteral("A text far wider than its column of a hundred pixels, ").repeated(3);
+    form->cellTable().setCell(1, 2, longText.toStdString());
+    QWidget* viewport = grid()->viewport();
+
+    QPoint overEmpty = viewportCentre(grid(), 3, 3);
+    QHelpEvent emptyHelp(QEvent::ToolTip, overEmpty, viewport->mapToGlobal(overEmpty));
+    QApplication::sendEvent(viewport, &emptyHelp);
+    EXPECT_FALSE(emptyHelp.isAccepted());
+
+    QPoint overLong = viewportCentre(grid(), 1, 2);
+    QHelpEvent longHelp(QEvent::ToolTip, overLong, viewport->mapToGlobal(overLong));
+    QApplication::sendEvent(viewport, &longHelp);
+    EXPECT_TRUE(longHelp.isAccepted());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longText);
+    QToolTip::hideText();
+}

@@ -1,0 +1,139 @@
+#include "CellTable.h"
+#include "GridSort.h"
+#include "TextCodec.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Column = std::vector<std::string>;
+
+// Sorting follows the default locale; each test sets it and puts it back.
+class GridSortTest : public testing::Test {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    // A table of one row per text: the text in column 0, the row's first
+    // index in column 1, so every move of a row can be seen.
+    static void fill(CellTable& table, const Column& texts)
+    {
+        table.setColCount(2);
+        table.setRowCount(static_cast<int>(texts.size()));
+        for (int r = 0; r < static_cast<int>(texts.size()); ++r) {
+            table.setCell(0, r, texts[r]);
+            table.setCell(1, r, std::to_string(r));
+        }
+    }
+
+    static Column column(const CellTable& table, int col)
+    {
+        Column texts;
+        for (int r = 0; r < table.rowCount(); ++r)
+            texts.emplace_back(table.cell(col, r));
+        return texts;
+    }
+};
+
+const char* const Locales[] = {"C", "en_US", "de_DE"};
+
+TEST_F(GridSortTest, OrdersTextWithoutCaseAndNeverAsNumbers)
+{
+    struct Case {
+        const char* name;
+        Column texts;
+        int fixedRows;
+        Column sorted;
+    } cases[] = {
+        {"case is ignored", {"b", "A", "c"}, 0, {"A", "b", "c"}},
+        {"digits are text", {"10", "9", "2"}, 0, {"10", "2", "9"}},
+        // Equal texts keep their order: the sort is stable.
+        {"equal texts keep order", {"B", "b", "a"}, 0, {"a", "B", "b"}},
+        {"empty texts first", {"x", "", "a", ""}, 0, {"", "", "a", "x"}},
+        {"label row stays on top", {"Name", "b", "A"}, 1, {"Name", "A", "b"}},
+        {"label row above one row", {"z", "b"}, 1, {"z", "b"}},
+        {"one row", {"b"}, 0, {"b"}},
+        {"prefix first", {"abc", "ab", "ABCD", "a"}, 0, {"a", "ab", "abc", "ABCD"}},
+        {"long equal prefixes", {"aaaaaaaaaab", "AAAAAAAAAA", "aaaaaaaaaa"}, 0,
+         {"AAAAAAAAAA", "aaaaaaaaaa", "aaaaaaaaaab"}},
+    };
+    for (const char* locale : Locales) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.name);
+            CellTable table;
+            fill(table, c.texts);
+            table.setFixedRows(c.fixedRows);
+            SortGridByColumn(table, 0);
+            EXPECT_EQ(column(table, 0), c.sorted);
+        }
+    }
+}
+
+TEST_F(GridSortTest, MovesWholeRowsAndLeavesTheCurrentCell)
+{
+    CellTable table;
+    table.setColCount(3);
+    table.setRowCount(4);
+    const Column rows[] = {{"x", "c", "1"}, {"y", "a", "2"}, {"z", "B", "3"}, {"w", "", "4"}};
+    for (int r = 0; r < 4; ++r)
+        table.setRowTexts(r, rows[r]);
+    table.setCurrent(2, 1);
+
+    SortGridByColumn(table, 1);
+
+    EXPECT_EQ(table.rowTexts(0), rows[3]);
+    EXPECT_EQ(table.rowTexts(1), rows[1]);
+    EXPECT_EQ(table.rowTexts(2), rows[2]);
+    EXPECT_EQ(table.rowTexts(3), rows[0]);
+    EXPECT_EQ(table.current(), (GridCoord{2, 1}));
+}
+
+// The sort finds most texts' order without the collator; whatever path a
+// text takes, the result must be the collator's own stable order. Locales
+// with contractions (Danish "aa", Czech "ch"), Turkish dotted and dotless i,
+// and bytes that are not UTF-8 included.
+TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
+{
+    const char* const pieces[] = {"a", "A", "b", "B", "c", "C", "h", "H", "i", "I", "z", "Z", "aa", "Aa",
+                                  "ch", "CH", "0", "1", "9", "10", " ", "-", "_", ".", ",", "'", "\t",
+                                  "\x01", "é", "É", "ä", "Ä", "ß", "ı", "İ", "ø", "\xE9", "\xC4"};
+    const char* const locales[] = {"C", "en_US", "de_DE", "da_DK", "cs_CZ", "sv_SE", "tr_TR", "lt_LT", "fr_FR"};
+    std::mt19937 random(7);
+    Column texts(1500);
+    for (std::string& text : texts) {
+        int length = static_cast<int>(random() % 6);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % std::size(pieces)];
+    }
+    for (const char* locale : locales) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<int> expected(texts.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return collator.compare(decodeText(texts[a]), decodeText(texts[b])) < 0;
+        });
+
+        CellTable table;
+        fill(table, texts);
+        SortGridByColumn(table, 0);
+
+        Column expectedRows;
+        for (int r : expected)
+            expectedRows.push_back(std::to_string(r));
+        EXPECT_EQ(column(table, 1), expectedRows);
+    }
+}
+
+} // namespace

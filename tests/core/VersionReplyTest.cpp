@@ -1,0 +1,98 @@
+#include "VersionReply.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+void PrintTo(const NewVersion& v, std::ostream* out)
+{
+    *out << "{" << v.label.toStdString() << ", " << v.fileName.toStdString() << ", " << v.downloadUrl.toStdString()
+         << "}";
+}
+
+namespace {
+// Four lines with the given version and file name.
+QString reply(const char* version, const char* fileName = "tabrix.exe")
+{
+    return QString::fromUtf8(version) + "\r\nv\r\n" + QString::fromUtf8(fileName) + "\r\nhttp://d.example/t.exe";
+}
+
+NewVersion offered(const char* fileName = "tabrix.exe") { return {"v", fileName, "http://d.example/t.exe"}; }
+} // namespace
+
+TEST(VersionReplyTest, VersionsCompareAsCommaDecimals)
+{
+    const struct {
+        const char* version;
+        bool newer;
+    } cases[] = {
+        {"2,8", false},  {"2,80", false}, {"2,10", false}, {"2,09", false}, {"1,9", false},  {"0,9", false},
+        {"2,9", true},   {"2,81", true},  {"3", true},     {"10,0", true},  {"02,9", true},  {" 2,9 ", true},
+        {"2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newerVersion(reply(c.version)), c.newer ? std::optional(offered()) : std::nullopt) << c.version;
+}
+
+TEST(VersionReplyTest, ALineBreakOfAnyKindEndsALine)
+{
+    const NewVersion expected{"2.9 beta", "tabrix29.exe", "http://d.example/tabrix29.exe"};
+    for (const char* text : {"2,9\r\n2.9 beta\r\ntabrix29.exe\r\nhttp://d.example/tabrix29.exe\r\n",
+                             "2,9\n2.9 beta\ntabrix29.exe\nhttp://d.example/tabrix29.exe",
+                             "2,9\r2.9 beta\rtabrix29.exe\rhttp://d.example/tabrix29.exe\r"})
+        EXPECT_EQ(newerVersion(QString::fromUtf8(text)), expected) << text;
+}
+
+TEST(VersionReplyTest, OnlyTheLastNamePartOfTheFileNameCounts)
+{
+    const struct {
+        const char* fileName;
+        std::optional<NewVersion> version;
+    } cases[] = {
+        {"../../x.bin", offered("x.bin")},
+        {"..\\..\\x.bin", offered("x.bin")},
+        {"C:\\Programs\\Tabrix\\tabrix.exe", offered("tabrix.exe")},
+        {"a/b\\c.bin", offered("c.bin")},
+        {"..x", offered("..x")},
+        // Nothing that names a file in the program folder.
+        {"", std::nullopt},
+        {"downloads/", std::nullopt},
+        {".", std::nullopt},
+        {"..", std::nullopt},
+        {"a/..", std::nullopt},
+        {"a\\.", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newerVersion(reply("2,9", c.fileName)), c.version) << c.fileName;
+}
+
+TEST(VersionReplyTest, AnythingButFourWellFormedLinesOffersNothing)
+{
+    const char* replies[] = {
+        "",
+        "2,9",
+        "2,9\r\nv\r\ntabrix.exe",
+        // More than four lines, such as an error page, is no newer version.
+        "9,9\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe\r\nmore",
+        "<html>\r\n<head><title>500 Internal Server Error</title></head>\r\n<body>\r\n<h1>Error</h1>\r\n</body>\r\n"
+        "</html>",
+        // Versions not in the comma form.
+        "2.9\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",
+        "2,9,1\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",
+        "-3\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",
+        "2,\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",
+        ",9\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",
+        "v3\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",
+        "\xD9\xA3\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe", // an Arabic-Indic three
+        "\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",
+    };
+    for (const char* text : replies)
+        EXPECT_EQ(newerVersion(QString::fromUtf8(text)), std::nullopt) << text;
+}
+
+TEST(VersionReplyTest, TheOwnVersionComparesByTheSameRule)
+{
+    EXPECT_EQ(newerVersion(reply("2,9"), u"2,10"), offered());
+    EXPECT_EQ(newerVersion(reply("2,9"), u"3"), std::nullopt);
+}

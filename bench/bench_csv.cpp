@@ -7,6 +7,7 @@
 // Prints one line per figure. Exits non-zero when a result is wrong; a goal
 // that is missed is reported on its line.
 
+#include "BenchChecks.h"
 #include "BenchData.h"
 
 #include "ByteStream.h"
@@ -19,7 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,25 +32,6 @@ namespace {
 
 constexpr int Runs = 3;
 const char Delimiter = ',';
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_csv: WRONG RESULT: %s\n", what.c_str());
-    std::exit(1);
-}
-
-void check(bool ok, const std::string& what)
-{
-    if (!ok)
-        fail(what);
-}
-
-double seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double megabytes(double bytes) { return bytes / 1e6; }
 
@@ -172,6 +153,10 @@ int main(int argc, char** argv)
     struct stat st {};
     check(::stat(path.c_str(), &st) == 0, "cannot stat " + path);
     const double size = static_cast<double>(st.st_size);
+    // The open goals are set for 100 MB and scale with the file.
+    const double openGoal = megabytes(size) / 100;
+    char openGoalText[80];
+    std::snprintf(openGoalText, sizeof openGoalText, "goal <= %.2f (1.0 s per 100 MB, later 0.4 s)", openGoal);
     std::printf("file %s: %.1f MB, %lld rows x %d columns\n", path.c_str(), megabytes(size),
                 static_cast<long long>(expect.rows), expect.cols);
 
@@ -183,8 +168,7 @@ int main(int argc, char** argv)
         double ratio = open.peak / size;
         // Memory that the process never had before costs more to touch, so
         // the first open is slower than the repeated ones below.
-        figure("open: first in a fresh process", open.seconds, "s", "goal <= 1.0 (later 0.4)",
-               open.seconds <= 1.0);
+        figure("open: first in a fresh process", open.seconds, "s", openGoalText, open.seconds <= openGoal);
         figure("open: peak resident memory", megabytes(open.peak), "MB", "", true);
         figure("open: peak resident memory / file size", ratio, "x", "goal <= 2.5 (later 1.5)", ratio <= 2.5);
 
@@ -228,8 +212,7 @@ int main(int argc, char** argv)
         open = std::min(open, seconds([&] { openLikeTheEditor(*table, path); }));
         checkTable(*table, expect);
     }
-    figure("open: lines + detectdelim + parse + adopt, best", open, "s", "goal <= 1.0 (later 0.4)",
-           open <= 1.0);
+    figure("open: lines + detectdelim + parse + adopt, best", open, "s", openGoalText, open <= openGoal);
 
     double save = 1e9;
     for (int run = 0; run < Runs; ++run) {

@@ -8,6 +8,7 @@
 // Prints one line per figure. Exits non-zero when a result is wrong; a goal
 // that is missed is reported on its line.
 
+#include "BenchChecks.h"
 #include "BenchData.h"
 
 #include "CellTable.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCollator>
 #include <QFile>
 #include <QLineEdit>
@@ -27,10 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,25 +37,6 @@ namespace {
 
 constexpr int Runs = 3;
 constexpr int SortColumn = 4; // "title": words and phrases, some beyond ASCII
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_editing: WRONG RESULT: %s\n", what.c_str());
-    std::exit(1);
-}
-
-void check(bool ok, const std::string& what)
-{
-    if (!ok)
-        fail(what);
-}
-
-double seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
 {

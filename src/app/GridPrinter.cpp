@@ -25,8 +25,8 @@ QString printedText(std::string_view bytes)
 }
 } // namespace
 
-GridPrinter::GridPrinter(QPrinter& printer, const CellTable& table, const QFont& font, const QColor& textColor,
-                         std::vector<ColumnExtent> extents, int sx, int sy)
+GridPrinter::GridPrinter(QPrinter& printer, const CellTable& table, const QFont& font,
+                         const QColor& textColor, std::vector<ColumnExtent> extents, int sx, int sy)
     : printer_(printer), table_(table), extents_(std::move(extents)), sx_(sx), sy_(sy),
       columnsOnPage_(columnsOnPage(extents_, sx, printer.width())), headingFont_(font), bodyFont_(font),
       textColor_(textColor)
@@ -44,12 +44,14 @@ void GridPrinter::drawRow(int row, const RowSpan& span)
     for (int c = 0; c < columnsOnPage_; ++c) {
         DeviceRect cell = cellRect(extents_[c], span, sx_, sy_);
         QRect frame(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
-        painter_.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+        // Width 0 is the device's thinnest line, one device pixel.
+        painter_.setPen(QPen(Qt::black, 0, Qt::SolidLine));
         painter_.drawRect(frame);
         painter_.setPen(textColor_);
         // No mnemonic flag: an ampersand prints as itself. Without
         // Qt::TextDontClip the text is cut off at the frame.
-        painter_.drawText(frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, printedText(table_.cell(c, row)));
+        painter_.drawText(frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          printedText(table_.cell(c, row)));
     }
 }
 

@@ -70,12 +70,13 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 // (none on platforms without window decorations).
 void prepareBox(QDialog& box, QWidget* owner, const QString& caption, QSize outer)
 {
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                       Qt::MSWindowsFixedSizeDialogHint);
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     box.setWindowTitle(caption);
     QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
     QMargins frame = ownerWindow ? ownerWindow->frameMargins() : QMargins();
-    box.setFixedSize(outer.width() - frame.left() - frame.right(), outer.height() - frame.top() - frame.bottom());
+    box.setFixedSize(outer.width() - frame.left() - frame.right(),
+                     outer.height() - frame.top() - frame.bottom());
 }
 } // namespace
 
@@ -108,6 +109,8 @@ void showTranslatorsBox(QWidget* owner, const QString& caption)
     auto* layout = new QVBoxLayout(&box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text);
+    // Read-only text takes no caret, only mouse selection.
+    text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setColour(text, QPalette::Base, BoxBackground);
 
@@ -115,8 +118,7 @@ void showTranslatorsBox(QWidget* owner, const QString& caption)
     for (const char* line : TranslatorLines)
         lines << QString::fromUtf8(line);
     text->setPlainText(lines.join(QLatin1Char('\n')));
-    // Selectable by mouse only, so no caret shows; set after the text
-    // interaction, which resets the pointer to the text beam.
+    // After setReadOnly, which sets the pointer to the text beam.
     text->viewport()->setCursor(Qt::ArrowCursor);
     box.exec();
 }

@@ -235,7 +235,13 @@ void StringGrid::watchEditor(QWidget* editor)
     editor->installEventFilter(this);
 }
 
-QLineEdit* StringGrid::cellEditor() const { return state() == EditingState ? editor_.data() : nullptr; }
+QLineEdit* StringGrid::cellEditor() const
+{
+    // Not state(): Qt leaves the editing state when any row or column is
+    // removed, although the editor stays open. A closed editor is hidden at
+    // once and deleted later.
+    return editor_ && !editor_->isHidden() ? editor_.data() : nullptr;
+}
 
 void StringGrid::editCurrentCell(int start, int length)
 {
@@ -261,16 +267,6 @@ void StringGrid::commitCellEditor()
         editor->setSelection(start + length, -length);
     else
         editor->setSelection(start, length);
-}
-
-void StringGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
-{
-    QTableView::dataChanged(topLeft, bottomRight, roles);
-    // Qt shows a change in an open editor only when that one cell changed;
-    // sorting or deleting a row changes many cells at once.
-    QLineEdit* editor = cellEditor();
-    if (editor && topLeft != bottomRight && QItemSelectionRange(topLeft, bottomRight).contains(currentIndex()))
-        itemDelegate()->setEditorData(editor, currentIndex());
 }
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event)

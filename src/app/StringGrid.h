@@ -48,8 +48,6 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QList<int>& roles = {}) override;
     // Keeps the window's menu shortcuts working in the in-place editor.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -29,6 +29,12 @@ bool serverAnswered(QNetworkReply* reply)
     const QNetworkReply::NetworkError code = reply->error();
     return code == QNetworkReply::NoError || code >= QNetworkReply::ContentAccessDenied;
 }
+
+bool successStatus(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status <= 299;
+}
 } // namespace
 
 THTTPGet::THTTPGet(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
@@ -75,7 +81,8 @@ void THTTPGet::start(Mode mode)
     if (postData_.isEmpty()) {
         reply_ = manager_->get(request);
     } else {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
         reply_ = manager_->post(request, postData_);
     }
     QNetworkReply* reply = reply_;
@@ -99,9 +106,9 @@ void THTTPGet::receive()
     }
     if (!store(block)) {
         failed_ = true;
-        // Ends the transfer at once (finish() runs before abort() returns),
-        // unless the reply has failed already and ends by itself.
-        if (reply_->error() == QNetworkReply::NoError)
+        // Ends the transfer at once: finish() runs before abort() returns. An
+        // error page ends by itself, and aborting it would fail it twice.
+        if (successStatus(reply_))
             reply_->abort();
     }
 }
@@ -111,8 +118,7 @@ bool THTTPGet::openFile()
     if (!serverAnswered(reply_))
         return false;
     // An error page is not the file that was asked for.
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299)
+    if (!successStatus(reply_))
         return false;
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     announced_ = length.isValid() ? length.toLongLong() : -1;
@@ -157,7 +163,8 @@ void THTTPGet::finish()
         body_ += reply->readAll();
         reply_ = nullptr;
         if (ok && !body_.isEmpty())
-            emit doneString(decodeText(std::string_view(body_.constData(), static_cast<std::size_t>(body_.size()))));
+            emit doneString(
+                decodeText(std::string_view(body_.constData(), static_cast<std::size_t>(body_.size()))));
         else
             emit error();
         return;

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -37,7 +36,12 @@ void TForm1::connectEditing()
 
 void TForm1::Add1Click() { table_.setColCount(table_.colCount() + 1); }
 
-void TForm1::Remove1Click() { table_.setColCount(table_.colCount() - 1); }
+void TForm1::Remove1Click()
+{
+    // Text typed into a cell that is about to be hidden is kept with it.
+    StringGrid1->commitCellEditor();
+    table_.setColCount(table_.colCount() - 1);
+}
 
 void TForm1::Add2Click()
 {
@@ -47,6 +51,7 @@ void TForm1::Add2Click()
 
 void TForm1::Remove2Click()
 {
+    StringGrid1->commitCellEditor();
     table_.setRowCount(table_.rowCount() - 1);
     Resized();
 }

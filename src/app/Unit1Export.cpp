@@ -19,8 +19,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QPainter>
-#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -102,21 +100,13 @@ constexpr PictureFormat PictureFormats[] = {
 // JPEG as the platform's defaults make it: quality 90, colour, baseline.
 constexpr int JpegQuality = 90;
 
-// What the screen shows inside `rect` (screen coordinates). A part outside
-// the window's screen shows no window content: it stays black.
+// What the screen shows inside `rect` (screen coordinates), as large as
+// `rect`; a part beyond the screen's edge holds no window content but black.
 QImage grabScreen(QScreen* screen, const QRect& rect)
 {
-    QImage picture(rect.size(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    const QRect screenRect = screen->geometry();
-    const QRect visible = rect.intersected(screenRect);
-    if (!visible.isEmpty()) {
-        QPixmap shot = screen->grabWindow(0, visible.x() - screenRect.x(), visible.y() - screenRect.y(),
-                                          visible.width(), visible.height());
-        QPainter painter(&picture);
-        painter.drawPixmap(visible.topLeft() - rect.topLeft(), shot);
-    }
-    return picture;
+    const QPoint origin = screen->geometry().topLeft();
+    return screen->grabWindow(0, rect.x() - origin.x(), rect.y() - origin.y(), rect.width(), rect.height())
+        .toImage();
 }
 
 // Writes the picture whole or not at all, like every file of the program.
@@ -170,12 +160,13 @@ void TForm1::Export1Click()
     QStringList filters;
     for (const ExportFormat& f : ExportFormats)
         filters << filter(texts_, f.description, f.extension);
-    std::optional<SaveChoice> choice = chooseSaveFile(this, texts_[TextKey::Export], filters, exportFilterIndex_);
+    std::optional<SaveChoice> choice =
+        chooseSaveFile(this, texts_[TextKey::Export], filters, exportFilterIndex_);
     if (!choice)
         return;
     const int k = choice->filterIndex;
-    std::optional<QString> target =
-        targetFile(this, texts_, choice->path, QLatin1String(ExportFormats[k - 1].extension), TextKey::SaveAs);
+    std::optional<QString> target = targetFile(
+        this, texts_, choice->path, QLatin1String(ExportFormats[k - 1].extension), TextKey::SaveAs);
     if (target) {
         switch (k) {
         case 1:
@@ -234,8 +225,8 @@ void TForm1::PrintGrid(StringGrid* Grid, QPrinter& printer)
 
     // The orientation stays as the set-up dialog chose it.
     printer.setDocName(QFileInfo(fileName_).fileName());
-    GridPrinter job(printer, table, printFont(*this), palette().color(QPalette::WindowText), std::move(extents),
-                    sx, sy);
+    GridPrinter job(printer, table, printFont(*this), palette().color(QPalette::WindowText),
+                    std::move(extents), sx, sy);
     job.drawRow(0, headingSpan());
     PageBreaker pages(printer.height(), sy);
     for (int r = 1; r < table.rowCount(); ++r) {

@@ -11,7 +11,8 @@ namespace {
 // The maker's addresses. The home page is a build setting, shared with the
 // HTML export's footer.
 constexpr char MailLink[] = "mailto:tabrix@velmora.example?subject=Tabrix%20v2.8";
-constexpr char PayPalPage[] = "https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=VLM7TABRIX28";
+constexpr char PayPalPage[] =
+    "https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=VLM7TABRIX28";
 constexpr char FlattrPage[] = "https://flattr.com/thing/1452871/Tabrix";
 
 // The addresses are written already encoded; the mail subject's "%20" must
@@ -29,9 +30,15 @@ void TForm1::connectHelp()
     connect(Flattr1, &QAction::triggered, this, &TForm1::Flattr1Click);
 }
 
-void TForm1::About1Click() { showAboutBox(this, QStringLiteral("Tabrix ") + withoutAmpersands(texts_[TextKey::About])); }
+void TForm1::About1Click()
+{
+    showAboutBox(this, QStringLiteral("Tabrix ") + withoutAmpersands(texts_[TextKey::About]));
+}
 
-void TForm1::ranslators1Click() { showTranslatorsBox(this, QStringLiteral("Tabrix ") + texts_[TextKey::Translators]); }
+void TForm1::ranslators1Click()
+{
+    showTranslatorsBox(this, QStringLiteral("Tabrix ") + texts_[TextKey::Translators]);
+}
 
 void TForm1::Homepage1Click() { shellOpen(address(TABRIX_HOMEPAGE_URL)); }
 

@@ -25,9 +25,10 @@ constexpr int AsciiCount = 128;
 // with those that the collator ignores (rank 0) left out. Equal ranks mean
 // letters that differ in case only.
 //
-// QCollator::compare puts the empty text before any other, also before a
-// text of ignored characters only, which otherwise equals every other such
-// text: that text's rank string is the one byte OnlyIgnored, below every rank.
+// QCollator::compare puts the empty text before every other, also before a
+// text made only of ignored characters (such texts compare equal among
+// themselves): the rank string of such a text is the one byte OnlyIgnored,
+// below every rank.
 using AsciiRanks = std::array<std::uint8_t, AsciiCount>;
 constexpr char OnlyIgnored = 1;
 constexpr int FirstRank = 2;
@@ -35,13 +36,17 @@ constexpr int FirstRank = 2;
 void appendRankString(const AsciiRanks& ranks, std::string_view text, std::string& out)
 {
     std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* end = out.data() + start;
     for (char c : text) {
         std::uint8_t rank = ranks[static_cast<unsigned char>(c)];
-        if (rank != 0)
-            out.push_back(static_cast<char>(rank));
+        *end = static_cast<char>(rank);
+        end += rank != 0;
     }
-    if (out.size() == start && !text.empty())
-        out.push_back(OnlyIgnored);
+    std::size_t length = static_cast<std::size_t>(end - (out.data() + start));
+    if (length == 0 && !text.empty())
+        out[start + length++] = OnlyIgnored;
+    out.resize(start + length);
 }
 
 int sign(int value) { return (value > 0) - (value < 0); }
@@ -101,6 +106,17 @@ std::optional<AsciiRanks> asciiRanks(const QCollator& collator)
     return ranks;
 }
 
+// For each rank, an ASCII text of one character with that rank (for
+// OnlyIgnored, one ignored character). Texts with equal rank strings compare
+// equal, so a text spelt with these stands for any text with its ranks.
+std::array<char16_t, 256> textOfRanks(const AsciiRanks& ranks)
+{
+    std::array<char16_t, 256> text{};
+    for (int b = AsciiCount - 1; b >= 0; --b)
+        text[ranks[b] != 0 ? ranks[b] : OnlyIgnored] = static_cast<char16_t>(b);
+    return text;
+}
+
 bool isAscii(std::string_view bytes)
 {
     unsigned char any = 0;
@@ -133,6 +149,8 @@ public:
         collator_.setNumericMode(false);
         collator_.setIgnorePunctuation(false);
         ranks_ = asciiRanks(collator_);
+        if (ranks_)
+            textOfRank_ = textOfRanks(*ranks_);
     }
 
     // Rows first .. rowCount - 1 in sorted order, by their indexes.
@@ -150,6 +168,7 @@ private:
     void makeKeys(int first)
     {
         int rows = table_.rowCount();
+        asciiRows_.reserve(static_cast<std::size_t>(rows - first));
         for (int r = first; r < rows; ++r) {
             std::string_view bytes = text(r);
             if (ranks_ && isAscii(bytes))
@@ -219,6 +238,20 @@ private:
         textRows_ = std::move(sorted);
     }
 
+    // A text with the row's rank string, spelt from the ranks rather than
+    // read from the table: the sorted rows lie all over the table, while the
+    // first eight ranks are at hand and the rest lie close together.
+    void spellRanks(const AsciiRow& row, QString& out) const
+    {
+        out.resize(static_cast<qsizetype>(row.length));
+        auto* units = reinterpret_cast<char16_t*>(out.data());
+        for (std::uint32_t i = 0; i < row.length; ++i) {
+            auto rank = static_cast<std::uint8_t>(i < 8 ? row.prefix >> (56 - 8 * i)
+                                                        : static_cast<unsigned char>(rankBuffer_[row.offset + i]));
+            units[i] = textOfRank_[rank];
+        }
+    }
+
     // The two sorted groups as one sequence; between groups the collator
     // decides, and equal texts go by their row, which keeps the sort stable.
     std::vector<int> merged() const
@@ -227,17 +260,16 @@ private:
         order.reserve(asciiRows_.size() + textRows_.size());
         std::size_t a = 0, t = 0;
         QString asciiText;
-        bool asciiTextRead = false;
+        bool asciiTextSpelt = false;
         while (a < asciiRows_.size() && t < textRows_.size()) {
-            if (!asciiTextRead) {
-                std::string_view bytes = text(asciiRows_[a].row);
-                asciiText = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-                asciiTextRead = true;
+            if (!asciiTextSpelt) {
+                spellRanks(asciiRows_[a], asciiText);
+                asciiTextSpelt = true;
             }
             int c = collator_.compare(asciiText, textRows_[t].text);
             if (c < 0 || (c == 0 && asciiRows_[a].row < textRows_[t].row)) {
                 order.push_back(asciiRows_[a++].row);
-                asciiTextRead = false;
+                asciiTextSpelt = false;
             } else {
                 order.push_back(textRows_[t++].row);
             }
@@ -253,6 +285,7 @@ private:
     int column_;
     QCollator collator_;
     std::optional<AsciiRanks> ranks_;
+    std::array<char16_t, 256> textOfRank_{};
     std::string rankBuffer_;
     std::vector<AsciiRow> asciiRows_;
     std::vector<TextRow> textRows_;

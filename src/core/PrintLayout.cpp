@@ -19,13 +19,13 @@ RowSpan headingSpan() { return {0, CellTable::RowHeight}; }
 
 std::vector<ColumnExtent> columnExtents(const std::vector<int>& widths)
 {
+    // Each column starts one grid line after the previous one ends.
     std::vector<ColumnExtent> extents;
     extents.reserve(widths.size());
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        if (i == 0)
-            extents.push_back({0, widths[0]});
-        else
-            extents.push_back({extents[i - 1].left + widths[i - 1] + 1, extents[i - 1].right + widths[i] + 1});
+    int left = 0;
+    for (int width : widths) {
+        extents.push_back({left, left + width});
+        left += width + 1;
     }
     return extents;
 }

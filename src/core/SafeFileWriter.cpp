@@ -110,12 +110,13 @@ void SafeFileWriter::commit()
     }
     // A full disk can surface only at sync or close; either way the target
     // must stay as it was.
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-        fd_ = -1;
+    bool synced = ::fsync(fd_) == 0;
+    bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed) {
         discard();
         throw TabrixError::streamWrite();
     }
-    fd_ = -1;
     if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
         int err = errno;
         discard();

@@ -40,6 +40,16 @@ protected:
         return editor;
     }
 
+    // Opens the editor on a cell and types into it, as a user does.
+    QLineEdit* startTyping(int col, int row, const QString& text)
+    {
+        form->cellTable().setCurrent(col, row);
+        QLineEdit* editor = openEditor();
+        if (editor)
+            QTest::keyClicks(editor, text);
+        return editor;
+    }
+
     static QClipboard* clipboard() { return QGuiApplication::clipboard(); }
 };
 
@@ -261,13 +271,22 @@ TEST_F(EditingTest, MenuShortcutsActWhileACellIsEdited)
     EXPECT_EQ(form->StringGrid1->cellEditor(), editor);
 }
 
+TEST_F(EditingTest, TextTypedIntoTheRemovedRowIsKeptWithIt)
+{
+    start();
+    ASSERT_NE(startTyping(0, 23, QStringLiteral("typed")), nullptr);
+
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(form->cellTable().rowCount(), 23);
+    press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(cell(0, 23), "typed");
+}
+
 TEST_F(EditingTest, CopyWhileTypingTakesTheTypedTextAndTypingGoesOn)
 {
     start();
-    form->cellTable().setCurrent(2, 3);
-    QLineEdit* editor = openEditor();
+    QLineEdit* editor = startTyping(2, 3, QStringLiteral("abc"));
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("abc"));
     QTest::keyClick(editor, Qt::Key_Left);
 
     press(Qt::Key_C, Qt::ControlModifier);
@@ -276,6 +295,7 @@ TEST_F(EditingTest, CopyWhileTypingTakesTheTypedTextAndTypingGoesOn)
     // The caret stays where it was.
     QTest::keyClicks(editor, QStringLiteral("X"));
     QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits on the next round
     EXPECT_EQ(cell(2, 3), "abXc");
 }
 

@@ -1,42 +1,13 @@
 #include "FormFixture.h"
+#include "SaveDialogAnswer.h"
 
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QToolButton>
 
 namespace {
-// What the save dialog offered.
-struct SeenDialog {
-    QString title;
-    QStringList filters;
-    int selectedFilter = 0; // from 1
-};
-
-// Answers the next save dialog: in the filter at `filterIndex` (from 1; 0
-// keeps the one it opened with), types `file` and confirms, or cancels when
-// `file` is empty.
-std::shared_ptr<SeenDialog> answerNextSaveDialog(const QString& file, int filterIndex = 0)
-{
-    auto seen = std::make_shared<SeenDialog>();
-    onNextModal<QFileDialog>([seen, file, filterIndex](QFileDialog* dialog) {
-        seen->title = dialog->windowTitle();
-        seen->filters = dialog->nameFilters();
-        seen->selectedFilter = static_cast<int>(seen->filters.indexOf(dialog->selectedNameFilter())) + 1;
-        if (filterIndex > 0)
-            dialog->selectNameFilter(dialog->nameFilters().at(filterIndex - 1));
-        if (file.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
-    });
-    return seen;
-}
-
 // Notices every message box while it lives and answers it with No, for the
 // steps that must not ask anything.
 class UnexpectedBoxes : public QObject {
@@ -84,7 +55,8 @@ TEST_F(ExportCommandTest, DialogOffersTheThreeFormatsFirstExcel)
     auto seen = answerNextSaveDialog({});
     form->ToolButton5->click();
     EXPECT_EQ(seen->title, "Export...");
-    EXPECT_EQ(seen->filters, (QStringList{"Excel format (*.xls)", "Html documents (*.html)", "Xml format (*.xml)"}));
+    EXPECT_EQ(seen->filters,
+              (QStringList{"Excel format (*.xls)", "Html documents (*.html)", "Xml format (*.xml)"}));
     EXPECT_EQ(seen->selectedFilter, Excel);
 }
 
@@ -188,7 +160,8 @@ TEST_F(ExportCommandTest, WritersGetTheWindowsState)
 
     answerNextSaveDialog(path("doc"), Xml);
     exportCommand();
-    const std::string date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+    const std::string date =
+        QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
     EXPECT_NE(readFile("doc.xml").find("<!-- Creator: Tabrix v2.8 " + date + " -->\r\n"), std::string::npos);
     EXPECT_NE(readFile("doc.xml").find("<cell col=\"1\" row=\"1\">x&amp;y</cell>"), std::string::npos);
 

@@ -14,7 +14,11 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+
+// Failure messages show texts as text, not as lists of bytes.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // What a message box said before the test answered it.
 struct SeenBox {

@@ -18,8 +18,8 @@ struct SeenInfoBox {
     bool fixedSize = false;
     bool minMaxBoxes = true;
     QColor background;
-    QList<QLabel*> labels;                 // valid only inside `inspect`
-    QPlainTextEdit* text = nullptr;        // valid only inside `inspect`
+    QList<QLabel*> labels;          // valid only inside `inspect`
+    QPlainTextEdit* text = nullptr; // valid only inside `inspect`
 };
 
 // Looks at the next information box with `inspect`, then closes it as the
@@ -154,7 +154,8 @@ TEST_F(HelpTest, TranslatorsBoxListsEveryTranslatorInAReadOnlyScrollingText)
     EXPECT_EQ(afterTyping, lines.join('\n'));
 
     const char* languages[] = {"Russian", "Japanese", "Czech",  "Portuguese", "Spanish",  "German",
-                               "Dutch",   "Thai",     "Slovak", "French",     "Italiano", "Simplified Chinese"};
+                               "Dutch",   "Thai",     "Slovak", "French",     "Italiano",
+                               "Simplified Chinese"};
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(2 + std::size(languages)));
     EXPECT_EQ(lines[0], "Thanks to:");
     EXPECT_EQ(lines[1], "");

@@ -11,7 +11,10 @@
 #include <vector>
 
 namespace {
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 enum class Shows { MenuCaption, ItemCaption, ButtonHint };
 
@@ -110,6 +113,8 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
+using Items = std::vector<Item>;
+
 void PrintTo(const Item& item, std::ostream* out)
 {
     *out << item.caption.toStdString() << (item.checked ? " [x]" : " [ ]");
@@ -136,9 +141,9 @@ protected:
         startWithFolderAsIs();
     }
 
-    std::vector<Item> languageItems() const
+    Items languageItems() const
     {
-        std::vector<Item> items;
+        Items items;
         for (QAction* a : form->Language1->actions())
             items.push_back({a->text(), a->isChecked()});
         return items;
@@ -197,25 +202,26 @@ TEST_F(LanguageWindowTest, EmptyValueGivesEmptyTextAndMissingKeysTheirDefaults)
     writeLanguage("Blank.lng", "[Language]\r\nfile=\r\n");
     start();
     choose("Blank");
-    for (const Receiver& r : Receivers)
-        EXPECT_EQ(shown(*form, r), std::string_view(r.key) == "file" ? QString() : QString::fromLatin1(r.english))
-            << r.object;
+    for (const Receiver& r : Receivers) {
+        QString expected = std::string_view(r.key) == "file" ? QString() : QString::fromLatin1(r.english);
+        EXPECT_EQ(shown(*form, r), expected) << r.object;
+    }
 }
 
 TEST_F(LanguageWindowTest, MenuListsTheFilesInNameOrderAndSwitchesBetweenThem)
 {
     writeLanguage("Zulu.lng", "[Language]\r\nfile=Ifayela\r\n");
     writeLanguage("Simplified_Chinese.lng", "[Language]\r\nfile=\xe6\x96\x87\xe4\xbb\xb6\r\n");
-    writeLanguage("Afrikaans.lng", "[Language]\r\nfile=L\xc3\xaa" "er\r\n");
+    writeLanguage("Basque.lng", "[Language]\r\nfile=Fitxategia\r\n");
     writeLanguage("readme.txt", "not a language");
     start();
-    EXPECT_EQ(languageItems(), (std::vector<Item>{
-                                   {"English", true}, {"Afrikaans", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
+    EXPECT_EQ(languageItems(),
+              (Items{{"English", true}, {"Basque", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
 
     choose("Simplified Chinese");
     EXPECT_EQ(form->File1->title(), QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"));
-    EXPECT_EQ(languageItems(), (std::vector<Item>{
-                                   {"English", false}, {"Afrikaans", false}, {"Simplified Chinese", true}, {"Zulu", false}}));
+    EXPECT_EQ(languageItems(),
+              (Items{{"English", false}, {"Basque", false}, {"Simplified Chinese", true}, {"Zulu", false}}));
     EXPECT_EQ(form->currentLanguageIndex(), 2);
     EXPECT_EQ(form->currentLanguageName(), "Simplified Chinese");
 
@@ -227,14 +233,14 @@ TEST_F(LanguageWindowTest, MenuListsTheFilesInNameOrderAndSwitchesBetweenThem)
     ASSERT_TRUE(QFile::remove(path("lang/Zulu.lng")));
     choose("Zulu");
     EXPECT_EQ(form->File1->title(), "File");
-    EXPECT_EQ(languageItems(), (std::vector<Item>{
-                                   {"English", false}, {"Afrikaans", false}, {"Simplified Chinese", false}, {"Zulu", true}}));
+    EXPECT_EQ(languageItems(),
+              (Items{{"English", false}, {"Basque", false}, {"Simplified Chinese", false}, {"Zulu", true}}));
     EXPECT_EQ(form->currentLanguageIndex(), 3);
 
     choose("English");
     EXPECT_EQ(form->File1->title(), "File");
-    EXPECT_EQ(languageItems(), (std::vector<Item>{
-                                   {"English", true}, {"Afrikaans", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
+    EXPECT_EQ(languageItems(),
+              (Items{{"English", true}, {"Basque", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
     EXPECT_EQ(form->currentLanguageIndex(), 0);
     EXPECT_EQ(form->currentLanguageName(), "English");
 
@@ -251,7 +257,7 @@ TEST_F(LanguageWindowTest, EnglishFileOverridesTheBuiltInTextsAndTheLastMatching
     start();
     form->English1->trigger();
     EXPECT_EQ(form->File1->title(), "Archive");
-    EXPECT_EQ(languageItems(), (std::vector<Item>{{"English", true}, {"English", true}}));
+    EXPECT_EQ(languageItems(), (Items{{"English", true}, {"English", true}}));
     EXPECT_EQ(form->currentLanguageIndex(), 1);
 }
 
@@ -292,7 +298,7 @@ TEST_F(LanguageWindowTest, NameMatchingNoItemUnchecksAllAndKeepsThePosition)
     choose("German");
     ASSERT_EQ(form->currentLanguageIndex(), 1);
     form->langtolang("Klingon");
-    EXPECT_EQ(languageItems(), (std::vector<Item>{{"English", false}, {"German", false}}));
+    EXPECT_EQ(languageItems(), (Items{{"English", false}, {"German", false}}));
     EXPECT_EQ(form->currentLanguageIndex(), 1);
     EXPECT_EQ(form->currentLanguageName(), "Klingon");
     EXPECT_EQ(form->File1->title(), "File");

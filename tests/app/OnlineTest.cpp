@@ -229,10 +229,12 @@ const char* const NoServer = "Unable to connect Velmora server.";
 const char* const Offer = "New 2.9 version available, download now?";
 
 const CheckCase CheckCases[] = {
-    {"Equal", okWith("2,8\r\n2.8\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information, false},
-    {"TwoTenIsOlder", okWith("2,10\r\n2.10\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information,
+    {"Equal", okWith("2,8\r\n2.8\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information,
      false},
-    {"TwoNineIsNewer", okWith("2,9\r\n2.9\r\nt.exe\r\nhttp://d.example/t.exe"), Offer, QMessageBox::Question, true},
+    {"TwoTenIsOlder", okWith("2,10\r\n2.10\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew,
+     QMessageBox::Information, false},
+    {"TwoNineIsNewer", okWith("2,9\r\n2.9\r\nt.exe\r\nhttp://d.example/t.exe"), Offer, QMessageBox::Question,
+     true},
     {"FiveLines", okWith("9,9\r\n9.9\r\nt.exe\r\nhttp://d.example/t.exe\r\nmore"), NotNew,
      QMessageBox::Information, false},
     {"EmptyBody", okWith(""), NoServer, QMessageBox::Warning, false},
@@ -242,9 +244,10 @@ const CheckCase CheckCases[] = {
      NotNew, QMessageBox::Information, false},
     {"ShortErrorPage", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found", NotNew,
      QMessageBox::Information, false},
-    {"VersionWithADot", okWith("2.9\r\n2.9\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information,
+    {"VersionWithADot", okWith("2.9\r\n2.9\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew,
+     QMessageBox::Information, false},
+    {"NoFileName", okWith("2,9\r\n2.9\r\n..\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information,
      false},
-    {"NoFileName", okWith("2,9\r\n2.9\r\n..\r\nhttp://d.example/t.exe"), NotNew, QMessageBox::Information, false},
     {"NoServer", QByteArray(), NoServer, QMessageBox::Warning, false},
 };
 
@@ -296,7 +299,9 @@ TEST_P(VersionCheckTest, QuietlyAtStartUpThenAloudFromTheMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, VersionCheckTest, testing::ValuesIn(CheckCases),
-                         [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CheckCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(OnlineTest, TheCheckPostsTheFormBodyWithTheComponentsHeaders)
 {
@@ -360,7 +365,8 @@ TEST_F(OnlineTest, ADownloadLandsWholeInTheProgramFolderUnderItsLastNamePart)
     server.answer("/files/x.bin", okWith(body));
     startAsking(server.url("/version.php"), false);
     QStringList captions;
-    QObject::connect(form.get(), &QWidget::windowTitleChanged, [&](const QString& caption) { captions << caption; });
+    QObject::connect(form.get(), &QWidget::windowTitleChanged,
+                     [&](const QString& caption) { captions << caption; });
 
     form->Checkversion1->trigger();
     ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
@@ -474,8 +480,9 @@ TEST_F(OnlineTest, ASecondDownloadWhileOneRunsIsIgnored)
 
 // ---- Search engines ---------------------------------------------------------
 
-const char* const DefaultList = "Google|http://www.google.com/search?q=\r\n\r\nBing|http://www.bing.com/search?q=\r\n"
-                                "Yahoo|search.yahoo.com/search?p=\r\n";
+const char* const DefaultList =
+    "Google|http://www.google.com/search?q=\r\n\r\nBing|http://www.bing.com/search?q=\r\n"
+    "Yahoo|search.yahoo.com/search?p=\r\n";
 
 struct EngineCase {
     const char* name;
@@ -491,8 +498,8 @@ const EngineCase EngineCases[] = {
     {"YahooGetsHttp", DefaultList, 3, "tabrix", "http://search.yahoo.com/search?p=tabrix"},
     {"GoogleAsWritten", DefaultList, 0, "tabrix", "http://www.google.com/search?q=tabrix"},
     {"BingTakesTheBingImagesLine",
-     "Bing|http://www.bing.com/search?q=\r\nBing Images|http://www.bing.com/images/search?q=\r\n", 0, "tabrix",
-     "http://www.bing.com/images/search?q=tabrix"},
+     "Bing|http://www.bing.com/search?q=\r\nBing Images|http://www.bing.com/images/search?q=\r\n", 0,
+     "tabrix", "http://www.bing.com/images/search?q=tabrix"},
     {"LineWithoutBarAfterTheEngine", "Wiki|http://a.example/?q=\r\nwiki.example/Wiki?q=\r\n", 0, "x",
      "http://wiki.example/Wiki?q=x"},
     {"HttpsKept", "Secure|https://s.example/find?q=\r\n", 0, "x", "https://s.example/find?q=x"},
@@ -529,7 +536,8 @@ TEST_P(EngineTest, SearchOnlineOpensTheEngineAddressWithTheCellText)
 
     if (c.choose >= 0)
         form->PopupMenu1->actions().at(c.choose)->trigger();
-    EXPECT_EQ(checkedPositions(form->PopupMenu1), c.choose >= 0 ? std::vector<int>{c.choose} : std::vector<int>{});
+    EXPECT_EQ(checkedPositions(form->PopupMenu1),
+              c.choose >= 0 ? std::vector<int>{c.choose} : std::vector<int>{});
     const GridCoord cur = form->cellTable().current();
     form->cellTable().setCell(cur.col, cur.row, c.cell);
     press(Qt::Key_I, Qt::ControlModifier);
@@ -538,7 +546,9 @@ TEST_P(EngineTest, SearchOnlineOpensTheEngineAddressWithTheCellText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, testing::ValuesIn(EngineCases),
-                         [](const testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EngineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 QStringList menuItems(QMenu* menu)
 {
@@ -606,15 +616,19 @@ TEST_F(OnlineTest, TheEditorOffersTheDefaultListUntilSaveWritesIt)
 {
     start();
     EXPECT_TRUE(form->PopupMenu1->actions().isEmpty());
-    openEditor(*form, [](TForm2* editor) {
+    openEditor(*form, [this](TForm2* editor) {
         EXPECT_EQ(editor->windowTitle(), "Tabrix - Search Engines");
         EXPECT_EQ(editor->size(), QSize(304, 227));
         EXPECT_EQ(editor->minimumSize(), editor->maximumSize());
         EXPECT_EQ(editor->Label1->text(), "Format: Name|Url");
+        // The main window's font, the label in bold.
+        EXPECT_EQ(editor->font(), form->font());
+        EXPECT_EQ(editor->Label1->font().family(), form->font().family());
         EXPECT_TRUE(editor->Label1->font().bold());
         EXPECT_EQ(editor->Button1->text(), "Save");
         EXPECT_EQ(editor->Button2->text(), "Cancel");
-        EXPECT_EQ(editor->Memo1->toPlainText(), QString::fromLatin1(DefaultList).replace("\r\n", "\n").chopped(1));
+        EXPECT_EQ(editor->Memo1->toPlainText(),
+                  QString::fromLatin1(DefaultList).replace("\r\n", "\n").chopped(1));
         QTest::mouseClick(editor->Button1, Qt::LeftButton);
     });
     EXPECT_EQ(readFile("search.egs"), DefaultList);
@@ -629,7 +643,8 @@ TEST_F(OnlineTest, SavedEditsReplaceTheListAndTheMenu)
     start();
     form->PopupMenu1->actions().at(3)->trigger();
     openEditor(*form, [](TForm2* editor) {
-        editor->Memo1->setPlainText("Caf\u00e9|cafe.example/?q=\n\nA|http://a.example/?q=\nB|http://b.example/?q=\n");
+        editor->Memo1->setPlainText(
+            "Caf\u00e9|cafe.example/?q=\n\nA|http://a.example/?q=\nB|http://b.example/?q=\n");
         QTest::mouseClick(editor->Button1, Qt::LeftButton);
     });
     EXPECT_EQ(readFile("search.egs"),

@@ -23,6 +23,22 @@ protected:
         return texts;
     }
 
+    struct Text {
+        int col;
+        int row;
+        const char* text;
+    };
+    // Texts into a table of the given shape; the current cell at (col, row).
+    void fill(int cols, int rows, const std::vector<Text>& texts, GridCoord current)
+    {
+        CellTable& table = form->cellTable();
+        table.setColCount(cols);
+        table.setRowCount(rows);
+        for (const Text& t : texts)
+            table.setCell(t.col, t.row, t.text);
+        table.setCurrent(current.col, current.row);
+    }
+
     FindDialog* dialog() const { return form->findChild<FindDialog*>(QStringLiteral("FindDialog1")); }
 
     // Ctrl+F, the text typed over the last one, the option set, Find Next.
@@ -34,8 +50,10 @@ protected:
         ASSERT_TRUE(find->isVisible());
         ASSERT_TRUE(QTest::qWaitForWindowActive(find));
         QTest::keyClicks(find->textField(), text);
-        if (find->matchCaseBox()->isChecked() != matchCase)
-            QTest::mouseClick(find->matchCaseBox(), Qt::LeftButton);
+        QCheckBox* box = find->matchCaseBox();
+        if (box->isChecked() != matchCase)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ASSERT_EQ(box->isChecked(), matchCase);
         QTest::mouseClick(find->findNextButton(), Qt::LeftButton);
     }
 
@@ -100,13 +118,7 @@ TEST_F(SortFindTest, SortOrdersRowsByTheCurrentColumn)
 TEST_F(SortFindTest, SortTakesTheTextBeingTypedAndTheEditorShowsTheNewText)
 {
     start();
-    CellTable& table = form->cellTable();
-    table.setRowCount(3);
-    table.setColCount(1);
-    table.setCell(0, 0, "b");
-    table.setCell(0, 1, "c");
-    table.setCell(0, 2, "d");
-    table.setCurrent(0, 1);
+    fill(1, 3, {{0, 0, "b"}, {0, 1, "c"}, {0, 2, "d"}}, {0, 1});
     press(Qt::Key_F2);
     QLineEdit* editor = form->StringGrid1->cellEditor();
     ASSERT_NE(editor, nullptr);
@@ -123,10 +135,8 @@ TEST_F(SortFindTest, SortTakesTheTextBeingTypedAndTheEditorShowsTheNewText)
 TEST_F(SortFindTest, FindNextWalksThroughLaterMatchesAndThenStops)
 {
     start();
+    fill(6, 24, {{2, 0, "abc"}, {0, 5, "xxabc"}}, {0, 0});
     CellTable& table = form->cellTable();
-    table.setCell(2, 0, "abc");
-    table.setCell(0, 5, "xxabc");
-    table.setCurrent(0, 0);
 
     findNext(QStringLiteral("abc"));
     Edited first = edited();
@@ -166,9 +176,8 @@ TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
+        fill(6, 24, {{3, 2, "xaby"}}, {1, 1});
         CellTable& table = form->cellTable();
-        table.setCell(3, 2, "xaby");
-        table.setCurrent(1, 1);
 
         findNext(QStringLiteral("AB"), c.matchCase);
 
@@ -189,10 +198,8 @@ TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
 TEST_F(SortFindTest, FindStartsRightOfTheLeftColumnOfASelectedBlock)
 {
     start();
+    fill(6, 24, {{1, 2, "abc"}, {2, 2, "abc"}}, {1, 2});
     CellTable& table = form->cellTable();
-    table.setCell(1, 2, "abc");
-    table.setCell(2, 2, "abc");
-    table.setCurrent(1, 2);
     form->StringGrid1->setFocus();
     // A block from (1, 2) to (4, 6), selected with Shift and the arrow keys.
     for (int i = 0; i < 3; ++i)

@@ -110,7 +110,7 @@ TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
     std::mt19937 random(7);
     Column texts(1500);
     for (std::string& text : texts) {
-        int length = static_cast<int>(random() % 6);
+        int length = static_cast<int>(random() % 10);
         for (int i = 0; i < length; ++i)
             text += pieces[random() % std::size(pieces)];
     }

@@ -6,8 +6,9 @@
 
 TEST(PrintLayoutTest, ColumnExtentsLeaveOneGridLineBetweenColumns)
 {
-    EXPECT_EQ(columnExtents(std::vector<int>(6, 100)),
-              (std::vector<ColumnExtent>{{0, 100}, {101, 201}, {202, 302}, {303, 403}, {404, 504}, {505, 605}}));
+    EXPECT_EQ(
+        columnExtents(std::vector<int>(6, 100)),
+        (std::vector<ColumnExtent>{{0, 100}, {101, 201}, {202, 302}, {303, 403}, {404, 504}, {505, 605}}));
     EXPECT_EQ(columnExtents({50, 80, 1}), (std::vector<ColumnExtent>{{0, 50}, {51, 131}, {132, 133}}));
     EXPECT_TRUE(columnExtents({}).empty());
 }
@@ -19,9 +20,15 @@ TEST(PrintLayoutTest, ScaleIsTheWholePartOfPrinterOverScreenResolution)
         int screenPpi;
         int scale;
     } cases[] = {
-        {300, 96, 3}, {360, 96, 3}, {600, 96, 6}, {720, 96, 7}, {1200, 120, 10},
+        {300, 96, 3},
+        {360, 96, 3},
+        {600, 96, 6},
+        {720, 96, 7},
+        {1200, 120, 10},
         // A printer coarser than the screen prints at screen size, never at 0.
-        {96, 96, 1}, {72, 96, 1}, {1, 96, 1},
+        {96, 96, 1},
+        {72, 96, 1},
+        {1, 96, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.printerDpi << " dpi / " << c.screenPpi << " ppi");
@@ -77,8 +84,10 @@ TEST(PrintLayoutTest, RowsFollowSixteenPixelsApartUntilThePageIsFull)
     // At sy = 6 the rows below the heading end at (31 + 20) * 6 = 306,
     // (47 + 20) * 6 = 402 and (63 + 20) * 6 = 498 device pixels.
     EXPECT_EQ(place(403, 6, 5), (std::vector<Placed>{
-                                    {0, {16, 31}}, {0, {32, 47}}, // 402 lies on a page 403 high
-                                    {1, {16, 31}}, {1, {32, 47}}, // below the repeated heading
+                                    {0, {16, 31}},
+                                    {0, {32, 47}}, // 402 lies on a page 403 high
+                                    {1, {16, 31}},
+                                    {1, {32, 47}}, // below the repeated heading
                                     {2, {16, 31}},
                                 }));
     // A bottom edge on the page's last pixel line does not fit.

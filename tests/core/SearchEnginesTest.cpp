@@ -102,7 +102,8 @@ TEST_F(EngineFileTest, AFailedWriteNamesTheFileAndLeavesNothingBehind)
         writeEngineList(path("search.egs"), defaultList());
         FAIL() << "no error";
     } catch (const TabrixError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + local("search.egs") + "\". Is a directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + local("search.egs") + "\". Is a directory");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"search.egs"});
@@ -115,7 +116,8 @@ TEST(EngineMenuTest, OneItemPerEngineLineAndASeparatorPerEmptyLine)
         QStringList lines;
         Entries entries;
     } cases[] = {
-        {defaultList(), Entries{{false, "Google", 1}, {true, "", 2}, {false, "Bing", 3}, {false, "Yahoo", 4}}},
+        {defaultList(),
+         Entries{{false, "Google", 1}, {true, "", 2}, {false, "Bing", 3}, {false, "Yahoo", 4}}},
         // A line without "|" makes no item but keeps its number; the name ends at the first "|".
         {{"no bar here", "A|http://a.example/?q=x|y", "|http://e.example/?q=", ""},
          Entries{{false, "A", 2}, {false, "", 3}, {true, "", 4}}},
@@ -127,7 +129,8 @@ TEST(EngineMenuTest, OneItemPerEngineLineAndASeparatorPerEmptyLine)
 
 TEST(EngineUrlTest, TheLastLineContainingTheNameDecides)
 {
-    const QStringList bing = {"Bing|http://www.bing.com/search?q=", "Bing Images|http://www.bing.com/images/search?q="};
+    const QStringList bing = {"Bing|http://www.bing.com/search?q=",
+                              "Bing Images|http://www.bing.com/images/search?q="};
     const struct {
         QStringList lines;
         const char* name;
@@ -149,7 +152,8 @@ TEST(EngineUrlTest, TheLastLineContainingTheNameDecides)
         {{"|http://e.example/?q="}, "", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(engineUrl(c.lines, q(c.name)), c.url) << c.name << " in " << c.lines.join('/').toStdString();
+        EXPECT_EQ(engineUrl(c.lines, q(c.name)), c.url)
+            << c.name << " in " << c.lines.join('/').toStdString();
 }
 
 TEST(EngineUrlTest, AnAddressWithAWebSchemeIsKeptAnyOtherGetsHttp)

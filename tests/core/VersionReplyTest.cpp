@@ -7,15 +7,16 @@
 
 void PrintTo(const NewVersion& v, std::ostream* out)
 {
-    *out << "{" << v.label.toStdString() << ", " << v.fileName.toStdString() << ", " << v.downloadUrl.toStdString()
-         << "}";
+    *out << "{" << v.label.toStdString() << ", " << v.fileName.toStdString() << ", "
+         << v.downloadUrl.toStdString() << "}";
 }
 
 namespace {
 // Four lines with the given version and file name.
 QString reply(const char* version, const char* fileName = "tabrix.exe")
 {
-    return QString::fromUtf8(version) + "\r\nv\r\n" + QString::fromUtf8(fileName) + "\r\nhttp://d.example/t.exe";
+    return QString::fromUtf8(version) + "\r\nv\r\n" + QString::fromUtf8(fileName) +
+           "\r\nhttp://d.example/t.exe";
 }
 
 NewVersion offered(const char* fileName = "tabrix.exe") { return {"v", fileName, "http://d.example/t.exe"}; }
@@ -32,7 +33,8 @@ TEST(VersionReplyTest, VersionsCompareAsCommaDecimals)
         {"2", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(newerVersion(reply(c.version)), c.newer ? std::optional(offered()) : std::nullopt) << c.version;
+        EXPECT_EQ(newerVersion(reply(c.version)), c.newer ? std::optional(offered()) : std::nullopt)
+            << c.version;
 }
 
 TEST(VersionReplyTest, ALineBreakOfAnyKindEndsALine)
@@ -75,7 +77,8 @@ TEST(VersionReplyTest, AnythingButFourWellFormedLinesOffersNothing)
         "2,9\r\nv\r\ntabrix.exe",
         // More than four lines, such as an error page, is no newer version.
         "9,9\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe\r\nmore",
-        "<html>\r\n<head><title>500 Internal Server Error</title></head>\r\n<body>\r\n<h1>Error</h1>\r\n</body>\r\n"
+        "<html>\r\n<head><title>500 Internal Server "
+        "Error</title></head>\r\n<body>\r\n<h1>Error</h1>\r\n</body>\r\n"
         "</html>",
         // Versions not in the comma form.
         "2.9\r\nv\r\ntabrix.exe\r\nhttp://d.example/t.exe",

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FormFixture.h"
+
+#include <QFileDialog>
+
+#include <memory>
+
+// What a save dialog offered before the test answered it.
+struct SeenSaveDialog {
+    QString title;
+    QStringList filters;
+    int selectedFilter = 0; // from 1
+};
+
+// Answers the next save dialog: in the filter at `filterIndex` (from 1; 0
+// keeps the one it opened with), types `file` and confirms, or cancels when
+// `file` is empty.
+inline std::shared_ptr<SeenSaveDialog> answerNextSaveDialog(const QString& file, int filterIndex = 0)
+{
+    auto seen = std::make_shared<SeenSaveDialog>();
+    onNextModal<QFileDialog>([seen, file, filterIndex](QFileDialog* dialog) {
+        seen->title = dialog->windowTitle();
+        seen->filters = dialog->nameFilters();
+        seen->selectedFilter = static_cast<int>(seen->filters.indexOf(dialog->selectedNameFilter())) + 1;
+        if (filterIndex > 0)
+            dialog->selectNameFilter(dialog->nameFilters().at(filterIndex - 1));
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
+    });
+    return seen;
+}

@@ -41,7 +41,9 @@ constexpr int SortColumn = 4; // "title": words and phrases, some beyond ASCII
 void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
 {
     std::printf("%-58s %10.3f %-3s %s%s\n", name.c_str(), value, unit, goal.c_str(),
-                goal.empty() ? "" : met ? "  [ok]" : "  [BELOW GOAL]");
+                goal.empty() ? ""
+                : met        ? "  [ok]"
+                             : "  [BELOW GOAL]");
     std::fflush(stdout);
 }
 
@@ -166,8 +168,8 @@ int main(int argc, char** argv)
             check(table.current() == (GridCoord{0, 0}) && !form.StringGrid1->cellEditor(),
                   "a search without a match changed the grid");
         }
-        figure(std::string("find next, no match, ") + std::to_string(cells / 1000000) + "M cells, match case " +
-                   (matchCase ? "on" : "off"),
+        figure(std::string("find next, no match, ") + std::to_string(cells / 1000000) +
+                   "M cells, match case " + (matchCase ? "on" : "off"),
                best, "s", "goal <= 1.0 (later 0.5)", best <= 1.0);
     }
     // The same scan must find a text in the last cell.
@@ -179,7 +181,8 @@ int main(int argc, char** argv)
         table.setCurrent(0, 0);
         form.FindDialog1Find();
         QLineEdit* editor = form.StringGrid1->cellEditor();
-        check(table.current() == (GridCoord{lastCol, lastRow}) && editor && editor->selectedText() == "NEEDLE",
+        check(table.current() == (GridCoord{lastCol, lastRow}) && editor &&
+                  editor->selectedText() == "NEEDLE",
               "find did not reach the last cell");
         table.setCurrent(0, 0); // closes the editor
     }
@@ -193,7 +196,8 @@ int main(int argc, char** argv)
         form.StringGrid1->setFocus();
         best = std::min(best, seconds([&] { form.DeleteSelected1->trigger(); }));
         check(table.rowCount() == rows - 1, "the row count did not fall by one");
-        check(rowHash(table, 0) == second && rowHash(table, rows - 2) == last, "the rows did not move up by one");
+        check(rowHash(table, 0) == second && rowHash(table, rows - 2) == last,
+              "the rows did not move up by one");
     }
     figure("delete selected line, row 0 of 1M rows", best * 1000, "ms", "goal <= 50", best <= 0.050);
     return 0;

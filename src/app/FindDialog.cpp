@@ -41,9 +41,15 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
     connect(cancel_, &QPushButton::clicked, this, &FindDialog::reject);
 }
 
-QString FindDialog::findText() const { return text_->text(); }
+QString FindDialog::findText() const
+{
+    return text_->text();
+}
 
-bool FindDialog::matchCase() const { return matchCase_->isChecked(); }
+bool FindDialog::matchCase() const
+{
+    return matchCase_->isChecked();
+}
 
 void FindDialog::showForSearch()
 {

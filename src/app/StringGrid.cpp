@@ -233,6 +233,10 @@ void StringGrid::watchEditor(QWidget* editor)
 {
     editor_ = qobject_cast<QLineEdit*>(editor);
     editor->installEventFilter(this);
+    // Every keystroke reaches the cell at once, so a command run while the
+    // editor is open (Save, Export, Search Online) sees what was typed.
+    if (editor_)
+        connect(editor_, &QLineEdit::textEdited, this, &StringGrid::commitCellEditor);
 }
 
 QLineEdit* StringGrid::cellEditor() const

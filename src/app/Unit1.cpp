@@ -65,7 +65,12 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent
     createForm2();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The grid and an open editor must go before the table they write to.
+    delete StringGrid1;
+    StringGrid1 = nullptr;
+}
 
 QAction* TForm1::addItem(QMenu* menu, const char* name, const QString& caption, int pictureNumber,
                          const QKeySequence& shortcut)

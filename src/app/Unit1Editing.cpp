@@ -34,7 +34,10 @@ void TForm1::connectEditing()
     connect(ToolButton9, &QToolButton::clicked, this, &TForm1::Find1Click);
 }
 
-void TForm1::Add1Click() { table_.setColCount(table_.colCount() + 1); }
+void TForm1::Add1Click()
+{
+    table_.setColCount(table_.colCount() + 1);
+}
 
 void TForm1::Remove1Click()
 {
@@ -102,7 +105,10 @@ void TForm1::sortClick()
     SortGridByColumn(table_, table_.current().col);
 }
 
-void TForm1::Find1Click() { FindDialog1->showForSearch(); }
+void TForm1::Find1Click()
+{
+    FindDialog1->showForSearch();
+}
 
 void TForm1::FindDialog1Find()
 {

@@ -49,7 +49,10 @@ void appendRankString(const AsciiRanks& ranks, std::string_view text, std::strin
     out.resize(start + length);
 }
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
 
 // Ranks that give the collator's order for every ASCII text, or none when the
 // locale makes text more than its characters in a row: a contraction ("ch"
@@ -210,8 +213,8 @@ private:
     {
         // Qt's keys for the C locale keep letter case although its compare()
         // ignores it; there the texts are compared directly.
-        bool keysFollowCompare = collator_.sortKey(QStringLiteral("a")).compare(
-                                     collator_.sortKey(QStringLiteral("A"))) == 0;
+        bool keysFollowCompare =
+            collator_.sortKey(QStringLiteral("a")).compare(collator_.sortKey(QStringLiteral("A"))) == 0;
         if (!keysFollowCompare) {
             std::stable_sort(textRows_.begin(), textRows_.end(), [this](const TextRow& a, const TextRow& b) {
                 return collator_.compare(a.text, b.text) < 0;
@@ -246,8 +249,8 @@ private:
         out.resize(static_cast<qsizetype>(row.length));
         auto* units = reinterpret_cast<char16_t*>(out.data());
         for (std::uint32_t i = 0; i < row.length; ++i) {
-            auto rank = static_cast<std::uint8_t>(i < 8 ? row.prefix >> (56 - 8 * i)
-                                                        : static_cast<unsigned char>(rankBuffer_[row.offset + i]));
+            auto rank = static_cast<std::uint8_t>(
+                i < 8 ? row.prefix >> (56 - 8 * i) : static_cast<unsigned char>(rankBuffer_[row.offset + i]));
             units[i] = textOfRank_[rank];
         }
     }

@@ -126,7 +126,7 @@ TEST_F(EditingTest, DeleteSelectedLineRemovesOrEmptiesTheCurrentRow)
         int rows;
         bool label;
         int currentRow;
-        GridRect selection; // bottom 0: the current cell alone
+        GridRect selection;                // bottom 0: the current cell alone
         std::vector<std::string> expected; // column 0 afterwards
         int expectedCurrentRow;
     } cases[] = {
@@ -134,8 +134,13 @@ TEST_F(EditingTest, DeleteSelectedLineRemovesOrEmptiesTheCurrentRow)
         {"the last row", 10, false, 9, {}, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}, 8},
         {"three rows", 3, false, 1, {}, {"r0", "r2"}, 1},
         {"two rows are emptied", 2, false, 0, {}, {"", "r1"}, 0},
-        {"a block deletes the current row only", 10, false, 3, {0, 2, 1, 5},
-         {"r0", "r1", "r2", "r4", "r5", "r6", "r7", "r8", "r9"}, 3},
+        {"a block deletes the current row only",
+         10,
+         false,
+         3,
+         {0, 2, 1, 5},
+         {"r0", "r1", "r2", "r4", "r5", "r6", "r7", "r8", "r9"},
+         3},
         {"the label row stays", 3, true, 1, {}, {"r0", "r2"}, 1},
         {"two rows with a label row", 2, true, 1, {}, {"r0", ""}, 1},
     };
@@ -192,9 +197,9 @@ TEST_F(EditingTest, CopyAndPasteCarryTheWholeTextOfOneCell)
 {
     struct Case {
         const char* name;
-        std::string stored;   // the copied cell's bytes
-        QString clipboard;    // what Copy puts on the clipboard
-        std::string pasted;   // what Paste stores
+        std::string stored; // the copied cell's bytes
+        QString clipboard;  // what Copy puts on the clipboard
+        std::string pasted; // what Paste stores
     } cases[] = {
         {"plain", "hello", "hello", "hello"},
         {"empty", "", "", ""},

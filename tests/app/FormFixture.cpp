@@ -36,4 +36,6 @@ void FormFixture::editCell(int col, int row, const QString& text)
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The view closes the editor on its next pass through the event loop.
+    QApplication::processEvents();
 }

@@ -107,7 +107,8 @@ TEST_F(SortFindTest, SortOrdersRowsByTheCurrentColumn)
         for (int r = 0; r < table.rowCount(); ++r)
             EXPECT_EQ(cell(0, r), "x" + cell(1, r));
         EXPECT_EQ(table.current(), (GridCoord{1, table.rowCount() - 1}));
-        EXPECT_EQ(form->StringGrid1->model()->data(form->StringGrid1->model()->index(table.rowCount() - 1, 1))
+        EXPECT_EQ(form->StringGrid1->model()
+                      ->data(form->StringGrid1->model()->index(table.rowCount() - 1, 1))
                       .toString()
                       .toStdString(),
                   c.sorted.back());

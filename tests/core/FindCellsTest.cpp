@@ -1,5 +1,5 @@
-#include "CellTable.h"
 #include "FindCells.h"
+#include "CellTable.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,9 @@ TEST(FindCells, StartsRightOfTheSelectionsLeftColumnInItsTopRow)
         std::optional<GridCoord> found;
     } cases[] = {
         {"the current cell itself is skipped", {{0, 0, "abc"}}, {0, 0, 0, 0}, std::nullopt},
-        {"a block starts at left + 1 of its top row", {{1, 2, "abc"}, {2, 2, "abc"}}, {1, 2, 4, 6},
+        {"a block starts at left + 1 of its top row",
+         {{1, 2, "abc"}, {2, 2, "abc"}},
+         {1, 2, 4, 6},
          GridCoord{2, 2}},
         {"later rows start at column 0", {{0, 3, "abc"}}, {1, 2, 4, 6}, GridCoord{0, 3}},
         {"no wrap-around to rows above", {{5, 1, "abc"}}, {1, 2, 4, 6}, std::nullopt},

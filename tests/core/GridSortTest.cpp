@@ -1,5 +1,5 @@
-#include "CellTable.h"
 #include "GridSort.h"
+#include "CellTable.h"
 #include "TextCodec.h"
 
 #include <QCollator>
@@ -62,7 +62,9 @@ TEST_F(GridSortTest, OrdersTextWithoutCaseAndNeverAsNumbers)
         {"label row above one row", {"z", "b"}, 1, {"z", "b"}},
         {"one row", {"b"}, 0, {"b"}},
         {"prefix first", {"abc", "ab", "ABCD", "a"}, 0, {"a", "ab", "abc", "ABCD"}},
-        {"long equal prefixes", {"aaaaaaaaaab", "AAAAAAAAAA", "aaaaaaaaaa"}, 0,
+        {"long equal prefixes",
+         {"aaaaaaaaaab", "AAAAAAAAAA", "aaaaaaaaaa"},
+         0,
          {"AAAAAAAAAA", "aaaaaaaaaa", "aaaaaaaaaab"}},
     };
     for (const char* locale : Locales) {
@@ -103,10 +105,11 @@ TEST_F(GridSortTest, MovesWholeRowsAndLeavesTheCurrentCell)
 // and bytes that are not UTF-8 included.
 TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
 {
-    const char* const pieces[] = {"a", "A", "b", "B", "c", "C", "h", "H", "i", "I", "z", "Z", "aa", "Aa",
-                                  "ch", "CH", "0", "1", "9", "10", " ", "-", "_", ".", ",", "'", "\t",
-                                  "\x01", "é", "É", "ä", "Ä", "ß", "ı", "İ", "ø", "\xE9", "\xC4"};
-    const char* const locales[] = {"C", "en_US", "de_DE", "da_DK", "cs_CZ", "sv_SE", "tr_TR", "lt_LT", "fr_FR"};
+    const char* const pieces[] = {"a",  "A",    "b",  "B", "c", "C", "h",  "H", "i", "I", "z",    "Z",   "aa",
+                                  "Aa", "ch",   "CH", "0", "1", "9", "10", " ", "-", "_", ".",    ",",   "'",
+                                  "\t", "\x01", "é",  "É", "ä", "Ä", "ß",  "ı", "İ", "ø", "\xE9", "\xC4"};
+    const char* const locales[] = {"C",     "en_US", "de_DE", "da_DK", "cs_CZ",
+                                   "sv_SE", "tr_TR", "lt_LT", "fr_FR"};
     std::mt19937 random(7);
     Column texts(1500);
     for (std::string& text : texts) {

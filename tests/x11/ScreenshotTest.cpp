@@ -139,7 +139,9 @@ TEST_F(ScreenshotTest, PartOutsideTheScreenComesOutBlack)
         SCOPED_TRACE(c.name);
         form->move(c.left, 100);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry().left() == c.left; }));
-        QApplication::processEvents();
+        // The X server exposes the part that came into view; let the window repaint it.
+        form->repaint();
+        QTest::qWait(200);
 
         answerNextSaveDialog(path(c.name), 2);
         press(Qt::Key_F9);

@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "FileDialogs.h"
+
 #include "GridModel.h"
 #include "GridPrinter.h"
 #include "HtmlExport.h"
@@ -15,7 +17,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -27,47 +28,6 @@
 #include <optional>
 
 namespace {
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-struct SaveChoice {
-    QString path;
-    int filterIndex; // from 1
-};
-
-// The commands' save dialog: no default extension and no overwrite question
-// of its own, since the commands add the extension and ask themselves.
-// `filterIndex` (from 1) preselects a filter; 0 leaves the first one.
-std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                                         int filterIndex)
-{
-    QFileDialog dialog(parent, withoutAmpersands(title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[filterIndex - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    return SaveChoice{dialog.selectedFiles().constFirst(), index < 1 ? 1 : index};
-}
-
-// Where a confirmed choice is written: the chosen file itself when it exists
-// and the user agrees to replace it (nothing when not), otherwise the chosen
-// name with the extension appended whatever it ends in. The longer name is
-// not checked: a file there is replaced.
-std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,
-                                  const QString& extension, TextKey caption)
-{
-    if (QFileInfo::exists(chosen)) {
-        if (questionBox(parent, texts.format(TextKey::Overwrite, chosen), texts[caption]))
-            return chosen;
-        return std::nullopt;
-    }
-    return chosen + extension;
-}
-
 QString filter(const InterfaceTexts& texts, TextKey description, const char* extension)
 {
     return texts[description] + QStringLiteral(" (*") + QLatin1String(extension) + QLatin1Char(')');
@@ -160,7 +120,7 @@ void TForm1::Export1Click()
     QStringList filters;
     for (const ExportFormat& f : ExportFormats)
         filters << filter(texts_, f.description, f.extension);
-    std::optional<SaveChoice> choice =
+    std::optional<FileChoice> choice =
         chooseSaveFile(this, texts_[TextKey::Export], filters, exportFilterIndex_);
     if (!choice)
         return;
@@ -194,7 +154,7 @@ void TForm1::Screenshot1Click()
     QStringList filters;
     for (const PictureFormat& f : PictureFormats)
         filters << filter(texts_, f.description, f.extension);
-    std::optional<SaveChoice> choice = chooseSaveFile(this, texts_[TextKey::Screenshot], filters, 1);
+    std::optional<FileChoice> choice = chooseSaveFile(this, texts_[TextKey::Screenshot], filters, 1);
     if (!choice)
         return;
     const PictureFormat& format = PictureFormats[choice->filterIndex - 1];

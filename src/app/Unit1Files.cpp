@@ -2,15 +2,17 @@
 
 #include "CsvLoading.h"
 #include "CsvSaving.h"
+#include "FileDialogs.h"
 #include "MessageBoxes.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 struct OpenFilter {
@@ -45,7 +47,6 @@ constexpr SaveFilter SaveFilters[] = {
     {TextKey::Filter12, ".tab", '\t'}, {TextKey::Filter12, ".tsv", '\t'},
 };
 
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 } // namespace
 
 // Qt's filter form: the description with the patterns in brackets, the
@@ -94,21 +95,11 @@ bool TForm1::readLines(const QString& path)
 
 void TForm1::Open1Click()
 {
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A typed name of no file is accepted; reading it then fails with the error box.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    QStringList filters = openFilterList();
-    dialog.setNameFilters(filters);
-    if (openFilterIndex_ >= 1 && openFilterIndex_ <= filters.size())
-        dialog.selectNameFilter(filters[openFilterIndex_ - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::optional<FileChoice> choice = chooseOpenFile(this, openFilterList(), openFilterIndex_);
+    if (!choice)
         return;
-    QString path = dialog.selectedFiles().constFirst();
-    int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (index < 1)
-        index = 1;
+    const QString& path = choice->path;
+    int index = choice->filterIndex;
 
     if (!readLines(path))
         return;
@@ -195,35 +186,19 @@ void TForm1::Save1Click()
 
 void TForm1::Saveas1Click()
 {
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // The command asks about overwriting itself, after adding the extension.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    QStringList filters = saveFilterList();
-    dialog.setNameFilters(filters);
-    if (saveFilterIndex_ >= 1 && saveFilterIndex_ <= filters.size())
-        dialog.selectNameFilter(filters[saveFilterIndex_ - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // The dialog's title is the system's own.
+    std::optional<FileChoice> choice = chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_);
+    if (!choice)
         return;
-    int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (index < 1)
-        index = 1;
-    const SaveFilter& filter = SaveFilters[index - 1];
+    const SaveFilter& filter = SaveFilters[choice->filterIndex - 1];
     delimiter_ = filter.delimiter;
-    saveFilterIndex_ = index;
+    saveFilterIndex_ = choice->filterIndex;
 
-    QString chosen = dialog.selectedFiles().constFirst();
-    if (QFileInfo::exists(chosen)) {
-        if (questionBox(this, texts_.format(TextKey::Overwrite, chosen), texts_[TextKey::SaveAs])) {
-            gridtocsv(delimiter_, chosen);
-            fileName_ = chosen;
-        }
-    } else {
-        // Appended to whatever was typed: report.csv becomes report.csv.csv.
-        QString target = chosen + QLatin1String(filter.extension);
-        gridtocsv(delimiter_, target);
-        fileName_ = target;
+    std::optional<QString> target =
+        targetFile(this, texts_, choice->path, QLatin1String(filter.extension), TextKey::SaveAs);
+    if (target) {
+        gridtocsv(delimiter_, *target);
+        fileName_ = *target;
     }
     showFileResult();
 }

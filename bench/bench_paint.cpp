@@ -1,0 +1,140 @@
+// Time to paint one screen of the grid in the main window (on Qt's offscreen
+// platform) with the generator's table loaded, at the top, the middle and the
+// bottom of the table, and the time from reading the file to the first
+// painted screen. Each grab is checked to show text and the rows scrolled to.
+//
+//   bench_paint <data.csv>      the file that gen_data writes (bench/run makes it)
+//
+// Prints one line per figure. Exits non-zero when a result is wrong; a goal
+// that is missed is reported on its line.
+
+#include "BenchChecks.h"
+#include "BenchData.h"
+
+#include "CellTable.h"
+#include "CsvLoading.h"
+#include "ProgramFolder.h"
+#include "StringGrid.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QAbstractItemModel>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int Runs = 20;
+constexpr double PaintGoal = 0.010;
+
+void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
+{
+    std::printf("%-58s %10.3f %-3s %s%s\n", name.c_str(), value, unit, goal.c_str(),
+                goal.empty() ? ""
+                : met        ? "  [ok]"
+                             : "  [BELOW GOAL]");
+    std::fflush(stdout);
+}
+
+// Text is drawn in the font colour (black); an empty or unpainted grid has
+// only the light row colours and the grid lines.
+void checkShowsText(const QPixmap& grab, const std::string& where)
+{
+    check(!grab.isNull(), "no grab " + where);
+    QImage image = grab.toImage().convertToFormat(QImage::Format_RGB32);
+    std::int64_t dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(line[x]) < 96;
+    }
+    check(dark > 1000, "the grid shows no text " + where);
+}
+
+QPixmap paintScreen(StringGrid& grid) { return grid.viewport()->grab(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_paint <data.csv>\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    const BenchExpectation expect = readExpectation(path);
+    struct stat st {};
+    check(::stat(path.c_str(), &st) == 0, "cannot stat " + path);
+    const double megabytes = static_cast<double>(st.st_size) / 1e6;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // A program folder of its own, so no settings of the machine apply and
+    // the start-up version check stays off.
+    QTemporaryDir folder;
+    check(folder.isValid(), "no temporary folder");
+    QFile settings(folder.filePath(QStringLiteral("settings.cfg")));
+    check(settings.open(QIODevice::WriteOnly) && settings.write("[Settings]\r\nUpdateCheck=0\r\n") > 0,
+          "cannot write settings.cfg");
+    settings.close();
+    setProgramFolderForTesting(folder.path());
+
+    TForm1 form;
+    form.resize(1280, 900);
+    form.show();
+    QApplication::processEvents();
+    StringGrid& grid = *form.StringGrid1;
+    CellTable& table = form.cellTable();
+
+    QPixmap first;
+    double open = seconds([&] {
+        loadCsvTable(table, path, ',');
+        QApplication::processEvents();
+        first = paintScreen(grid);
+    });
+    check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
+    checkShowsText(first, "after the open");
+    const double openGoal = 0.4 * megabytes / 100;
+    char goal[80];
+    std::snprintf(goal, sizeof goal, "goal <= %.2f (0.4 s per 100 MB)", openGoal);
+    figure("open to a painted screen (parse + adopt + paint), " + std::to_string(table.rowCount() / 1000) +
+               "k rows",
+           open, "s", goal, open <= openGoal);
+
+    QScrollBar& bar = *grid.verticalScrollBar();
+    const struct {
+        const char* name;
+        int value;
+    } places[] = {{"top", 0}, {"middle", bar.maximum() / 2}, {"bottom", bar.maximum()}};
+    for (const auto& place : places) {
+        bar.setValue(place.value);
+        QApplication::processEvents();
+        const std::string where = std::string("at the ") + place.name;
+        const int topRow = grid.rowAt(0);
+        check(topRow >= 0, "no row shown " + where);
+        if (place.value == bar.maximum()) {
+            const int y = grid.rowViewportPosition(grid.model()->rowCount() - 1);
+            check(y >= 0 && y < grid.viewport()->height(), "the last row is not shown " + where);
+        }
+        double best = 1e9;
+        QPixmap grab;
+        for (int run = 0; run < Runs; ++run)
+            best = std::min(best, seconds([&] { grab = paintScreen(grid); }));
+        checkShowsText(grab, where);
+        figure("paint the grid's screen " + std::to_string(grid.viewport()->width()) + "x" +
+                   std::to_string(grid.viewport()->height()) + ", " + place.name + " (row " +
+                   std::to_string(topRow) + ")",
+               best * 1000, "ms", "goal <= 10", best <= PaintGoal);
+    }
+    return 0;
+}

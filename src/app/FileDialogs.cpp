@@ -1,0 +1,52 @@
+#include "FileDialogs.h"
+
+#include "MessageBoxes.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+namespace {
+std::optional<FileChoice> choose(QFileDialog& dialog, const QStringList& filters, int filterIndex)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return FileChoice{dialog.selectedFiles().constFirst(), index < 1 ? 1 : index};
+}
+} // namespace
+
+std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& filters, int filterIndex)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of no file is accepted; reading it then fails with the error box.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return choose(dialog, filters, filterIndex);
+}
+
+std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
+                                         int filterIndex)
+{
+    QFileDialog dialog(parent, withoutAmpersands(title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return choose(dialog, filters, filterIndex);
+}
+
+std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,
+                                  const QString& extension, TextKey caption)
+{
+    if (QFileInfo::exists(chosen)) {
+        if (questionBox(parent, texts.format(TextKey::Overwrite, chosen), texts[caption]))
+            return chosen;
+        return std::nullopt;
+    }
+    return chosen + extension;
+}

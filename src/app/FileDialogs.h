@@ -1,0 +1,35 @@
+#pragma once
+
+#include "InterfaceTexts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// The path as the file system takes it.
+std::string localPath(const QString& path);
+
+struct FileChoice {
+    QString path;
+    int filterIndex; // from 1
+};
+
+// The commands' file dialogs: ours rather than the desktop's, so that every
+// platform (and a test) answers the same dialog; no default extension and no
+// overwrite question of their own, since the commands add the extension and
+// ask themselves. `filterIndex` (from 1) preselects a filter; 0 leaves the
+// first one. The Open dialog accepts a typed name of no file.
+std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& filters, int filterIndex);
+std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
+                                         int filterIndex);
+
+// Where a confirmed choice is written: the chosen file itself when it exists
+// and the user agrees to replace it (nothing when not), otherwise the chosen
+// name with the extension appended whatever it ends in. The longer name is
+// not checked: a file there is replaced.
+std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,
+                                  const QString& extension, TextKey caption);

@@ -1,8 +1,11 @@
 // Speed and memory of the CSV codec on the generator's file, each figure
-// checked against what the generator recorded, and python3's csv module on
-// the same file in the same run for comparison.
+// checked against what the generator recorded, and python3's csv module and
+// Papa Parse under Node.js on the same file in the same run for comparison.
 //
-//   bench_csv <data.csv> [<peer_csv.py>]
+//   bench_csv <data.csv> [<peer_csv.py> [<peer_papaparse.js>]]
+//
+// Papa Parse's peer is left out when its script is not given (bench/run gives
+// it when npm could install the package).
 //
 // Prints one line per figure. Exits non-zero when a result is wrong; a goal
 // that is missed is reported on its line.
@@ -27,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,12 +143,25 @@ Peak peakInChild(const std::function<void()>& prepare, const std::function<void(
     return p;
 }
 
+// Runs a peer and reads the `count` numbers that it prints.
+std::vector<double> peerFigures(const std::string& command, std::size_t count, const std::string& name)
+{
+    std::FILE* peer = ::popen(command.c_str(), "r");
+    check(peer != nullptr, "cannot run " + command);
+    std::vector<double> values(count);
+    std::size_t read = 0;
+    while (read < count && std::fscanf(peer, "%lf", &values[read]) == 1)
+        ++read;
+    check(::pclose(peer) == 0 && read == count, name + " peer failed");
+    return values;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: bench_csv <data.csv> [<peer_csv.py>]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: bench_csv <data.csv> [<peer_csv.py> [<peer_papaparse.js>]]\n");
         return 2;
     }
     const std::string path = argv[1];
@@ -224,26 +241,31 @@ int main(int argc, char** argv)
            megabytes(size) / save >= 300);
     table.reset();
 
-    if (argc == 3) {
-        std::string command = std::string("python3 '") + argv[2] + "' '" + path + "'";
-        std::FILE* peer = ::popen(command.c_str(), "r");
-        check(peer != nullptr, "cannot run " + command);
-        long long rows = 0, fields = 0, listRows = 0;
-        double iterateSeconds = 0, listSeconds = 0;
-        int read = std::fscanf(peer, "%lld %lld %lf %lld %lf", &rows, &fields, &iterateSeconds, &listRows,
-                               &listSeconds);
-        check(::pclose(peer) == 0 && read == 5, "python3 csv peer failed");
-        check(rows == expect.rows && fields == expect.rows * expect.cols && listRows == expect.rows,
-              "python3 csv read other rows");
+    const double rows = static_cast<double>(expect.rows), fields = rows * expect.cols;
+    if (argc >= 3) {
+        // rows fields seconds rows seconds
+        std::vector<double> peer = peerFigures(std::string("python3 '") + argv[2] + "' '" + path + "'", 5,
+                                               "python3 csv");
+        check(peer[0] == rows && peer[1] == fields && peer[3] == rows, "python3 csv read other rows");
         // Like against like: fields handed over and dropped, and rows kept.
-        double iterateRate = megabytes(size) / iterateSeconds;
-        double listRate = megabytes(size) / listSeconds;
+        double iterateRate = megabytes(size) / peer[2];
+        double listRate = megabytes(size) / peer[4];
         figure("python3 csv: reader, rows dropped", iterateRate, "MB/s", "", true);
         figure("python3 csv: list(reader), rows kept", listRate, "MB/s", "", true);
         double ratio = (megabytes(size) / parse) / iterateRate;
-        figure("ratio: TCSVParser / python3 reader", ratio, "x", "goal >= 5", ratio >= 5);
+        figure("ratio: TCSVParser / python3 reader", ratio, "x", "goal >= 5 (later 10)", ratio >= 5);
         ratio = (megabytes(size) / load) / listRate;
         figure("ratio: LoadFromFile / python3 list(reader)", ratio, "x", "goal >= 5", ratio >= 5);
+    }
+    if (argc == 4) {
+        // rows fields seconds
+        std::vector<double> peer =
+            peerFigures(std::string("node '") + argv[3] + "' '" + path + "'", 3, "Papa Parse");
+        check(peer[0] == rows && peer[1] == fields, "Papa Parse read other rows");
+        double stepRate = megabytes(size) / peer[2];
+        figure("Papa Parse (Node.js): step, rows dropped", stepRate, "MB/s", "", true);
+        double ratio = (megabytes(size) / parse) / stepRate;
+        figure("ratio: TCSVParser / Papa Parse step", ratio, "x", "goal >= 3", ratio >= 3);
     }
     return 0;
 }

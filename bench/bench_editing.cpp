@@ -105,7 +105,8 @@ void benchSort(TForm1& form, const char* locale, const std::string& goal, double
         check(table.current() == (GridCoord{SortColumn, 1}), "the current cell moved");
     }
     QLocale::setDefault(QLocale::system());
-    figure(std::string("sort by column 4, 1M rows, locale ") + locale, best, "s", goal, best <= limit);
+    figure("sort by column 4, " + std::to_string(table.rowCount()) + " rows, locale " + locale, best, "s", goal,
+           best <= limit);
 }
 
 } // namespace
@@ -199,6 +200,6 @@ int main(int argc, char** argv)
         check(rowHash(table, 0) == second && rowHash(table, rows - 2) == last,
               "the rows did not move up by one");
     }
-    figure("delete selected line, row 0 of 1M rows", best * 1000, "ms", "goal <= 50", best <= 0.050);
+    figure("delete selected line, row 0 of " + std::to_string(table.rowCount() + Runs) + " rows", best * 1000, "ms", "goal <= 50", best <= 0.050);
     return 0;
 }

@@ -1,79 +1,18 @@
 #include "HtmlExport.h"
 
+#include "ColorNames.h"
 #include "MarkupText.h"
 #include "SafeFileWriter.h"
 
+#include <cctype>
 #include <cstdio>
+#include <optional>
 #include <iterator>
 #include <string_view>
 
 namespace {
-struct NamedColour {
-    std::uint32_t value;
-    std::string_view name;
-};
-
-constexpr NamedColour RgbNames[] = {
-    {0x000000, "black"},      {0x000080, "maroon"},  {0x008000, "green"}, {0x008080, "olive"},
-    {0x800000, "navy"},       {0x800080, "purple"},  {0x808000, "teal"},  {0x808080, "gray"},
-    {0xC0C0C0, "silver"},     {0x0000FF, "red"},     {0x00FF00, "lime"},  {0x00FFFF, "yellow"},
-    {0xFF0000, "blue"},       {0xFF00FF, "fuchsia"}, {0xFFFF00, "aqua"},  {0xFFFFFF, "white"},
-    {0xC0DCC0, "moneygreen"}, {0xF0CAA6, "skyblue"}, {0xF0FBFF, "cream"}, {0xA4A0A0, "medgray"},
-};
-
-constexpr std::uint32_t SystemColour = 0xFF000000;
-
-// Indexed by the system colour's number; index 25 has no name.
-constexpr std::string_view SystemNames[] = {
-    "scrollbar",
-    "background",
-    "activecaption",
-    "inactivecaption",
-    "menu",
-    "window",
-    "windowframe",
-    "menutext",
-    "windowtext",
-    "captiontext",
-    "activeborder",
-    "inactiveborder",
-    "appworkspace",
-    "highlight",
-    "highlighttext",
-    "btnface",
-    "btnshadow",
-    "graytext",
-    "btntext",
-    "inactivecaptiontext",
-    "btnhighlight",
-    "3ddkshadow",
-    "3dlight",
-    "infotext",
-    "infobk",
-    "",
-    "hotlight",
-    "gradientactivecaption",
-    "gradientinactivecaption",
-    "menuhighlight",
-    "menubar",
-};
-
 // The main window's background, which nothing changes: clBtnFace.
-constexpr std::uint32_t WindowColour = SystemColour + 15;
-
-std::string_view nameOf(std::uint32_t color)
-{
-    for (const NamedColour& named : RgbNames)
-        if (named.value == color)
-            return named.name;
-    if (color >= SystemColour && color - SystemColour < std::size(SystemNames))
-        return SystemNames[color - SystemColour];
-    if (color == 0x1FFFFFFF)
-        return "none";
-    if (color == 0x20000000)
-        return "default";
-    return {};
-}
+constexpr std::uint32_t WindowColour = clBtnFace;
 
 // N: the name part of the open file, escaped like a cell.
 std::string pageName(const QString& currentFileName)
@@ -95,8 +34,13 @@ const char* rowClass(int row, bool labelRow)
 
 std::string ColorToHtml(std::uint32_t color)
 {
-    if (std::string_view name = nameOf(color); !name.empty())
-        return std::string(name);
+    // A named colour is written as its settings name less "cl", in lower case.
+    if (std::optional<std::string_view> name = colorName(color)) {
+        std::string text(name->substr(2));
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
     return hex;

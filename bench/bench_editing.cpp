@@ -1,5 +1,5 @@
-// Speed of the editing commands on the generator's table of 1,000,000 rows
-// by 10 columns, run through the main window's own handlers (on Qt's
+// Speed of the editing commands on the generator's table (1,000,000 rows
+// by 10 columns by default), run through the main window's own handlers (on Qt's
 // offscreen platform), so the grid's view takes its part as it does for a
 // user. Each figure is checked against what the command must have done.
 //

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
     table.setFixedRows(1);
     const std::int64_t cells = static_cast<std::int64_t>(table.rowCount()) * table.colCount();
-    const std::string rowsText = std::to_string(table.rowCount() / 1000) + "k rows";
+    const std::string rowsText = std::to_string(table.rowCount()) + " rows";
 
     const std::string xml = path + ".export.xml";
     double xmlSeconds = best([&] { ExportXml(table, xml, QStringLiteral("1/1/26")); });
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     const std::string xls = path + ".export.xls";
     double xlsSeconds = best([&] { ExportXls(table, xls); });
     check(fileBytes(xls) == xlsExpected, "the Excel export has another size than its records");
-    figure("export Excel, first " + std::to_string(table.rowCount() / 1000) + "k rows (65536 at most)",
+    figure("export Excel, first " + std::to_string(table.rowCount()) + " rows (the format holds 65536)",
            xlsSeconds, fileBytes(xls));
     std::remove(xls.c_str());
     return 0;

@@ -107,8 +107,7 @@ int main(int argc, char** argv)
     const double openGoal = 0.4 * megabytes / 100;
     char goal[80];
     std::snprintf(goal, sizeof goal, "goal <= %.2f (0.4 s per 100 MB)", openGoal);
-    figure("open to a painted screen (parse + adopt + paint), " + std::to_string(table.rowCount() / 1000) +
-               "k rows",
+    figure("open to a painted screen (parse + adopt + paint), " + std::to_string(table.rowCount()) + " rows",
            open, "s", goal, open <= openGoal);
 
     QScrollBar& bar = *grid.verticalScrollBar();

@@ -1,5 +1,7 @@
-// Arbitrary bytes through the CSV reader with every delimiter that opening
-// may detect, and the round trip a save and a reopen make of them.
+// Arbitrary bytes through the CSV reader with each delimiter that opening
+// may detect, and the round trip a save and a reopen make of them. The first
+// byte picks the delimiter: every parse touches a fresh store block, so one
+// delimiter per input keeps the runs many.
 #include "ByteStream.h"
 #include "CsvDocument.h"
 
@@ -14,16 +16,17 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 // A row without cells and a row of one empty cell are both written as an
-// empty line, which reads back as one of them: the round trip cannot tell
-// them apart, so both count as the same row.
+// empty line, which reads back as no row at all: the round trip cannot keep
+// them, so neither side counts them.
 Rows rowsOf(const TCSVDocument& doc)
 {
-    Rows rows(static_cast<std::size_t>(doc.RowCount()));
+    Rows rows;
     for (int r = 0; r < doc.RowCount(); ++r) {
-        if (doc.ColCount(r) == 1 && doc.Cells(0, r).empty())
+        if (doc.ColCount(r) == 0 || (doc.ColCount(r) == 1 && doc.Cells(0, r).empty()))
             continue;
+        auto& row = rows.emplace_back();
         for (int c = 0; c < doc.ColCount(r); ++c)
-            rows[r].emplace_back(doc.Cells(c, r));
+            row.emplace_back(doc.Cells(c, r));
     }
     return rows;
 }
@@ -41,17 +44,20 @@ Rows parse(const std::string& bytes, char delimiter)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    for (char delimiter : {',', ';', '*', '|', ':', '$', '\t'}) {
-        TCSVDocument doc;
-        doc.Delimiter = delimiter;
-        MemoryInputStream in(bytes);
-        doc.LoadFromStream(in);
+    static constexpr char Delimiters[] = {',', ';', '*', '|', ':', '$', '\t'};
+    if (size == 0)
+        return 0;
+    const char delimiter = Delimiters[data[0] % sizeof Delimiters];
+    const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-        MemoryOutputStream out;
-        doc.SaveToStream(out);
-        if (parse(out.bytes(), delimiter) != rowsOf(doc))
-            std::abort();
-    }
+    TCSVDocument doc;
+    doc.Delimiter = delimiter;
+    MemoryInputStream in(bytes);
+    doc.LoadFromStream(in);
+
+    MemoryOutputStream out;
+    doc.SaveToStream(out);
+    if (parse(out.bytes(), delimiter) != rowsOf(doc))
+        std::abort();
     return 0;
 }

@@ -23,7 +23,9 @@ std::string_view trimmed(std::string_view text)
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    // An empty name ("[]", "=x") may have no data pointer, which strncasecmp
+    // must not be given even for a length of 0.
+    return a.size() == b.size() && (a.empty() || ::strncasecmp(a.data(), b.data(), a.size()) == 0);
 }
 
 // "[name]", blanks allowed around the brackets and the name; whatever

@@ -84,6 +84,9 @@ void SafeFileWriter::flush()
 
 void SafeFileWriter::write(const char* data, std::size_t size)
 {
+    // An empty text may come without any storage behind it.
+    if (size == 0)
+        return;
     if (used_ + size <= sizeof buffer_) {
         std::memcpy(buffer_ + used_, data, size);
         used_ += size;

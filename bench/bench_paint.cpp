@@ -9,6 +9,7 @@
 // that is missed is reported on its line.
 
 #include "BenchChecks.h"
+#include "BenchForm.h"
 #include "BenchData.h"
 
 #include "CellTable.h"
@@ -79,15 +80,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // A program folder of its own, so no settings of the machine apply and
-    // the start-up version check stays off.
-    QTemporaryDir folder;
-    check(folder.isValid(), "no temporary folder");
-    QFile settings(folder.filePath(QStringLiteral("settings.cfg")));
-    check(settings.open(QIODevice::WriteOnly) && settings.write("[Settings]\r\nUpdateCheck=0\r\n") > 0,
-          "cannot write settings.cfg");
-    settings.close();
-    setProgramFolderForTesting(folder.path());
+    const auto folder = useQuietProgramFolder();
 
     TForm1 form;
     form.resize(1280, 900);

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
 // Big enough that allocation is rare, small enough that the last block's
 // slack stays a small share of a large table.
 constexpr std::size_t BlockSize = 4u << 20;
+constexpr std::size_t HugePage = 2u << 20;
 } // namespace
 
 RowStore::RowStore(RowStore&& other) noexcept
@@ -66,12 +70,21 @@ std::string_view RowStore::cell(int col, int row) const
     return {r.data + begin, endOf(r, col) - begin};
 }
 
+void RowStore::FreeBlock::operator()(char* block) const { std::free(block); }
+
 char* RowStore::allocate(std::size_t n)
 {
-    std::size_t size = std::max(n, BlockSize);
+    // Blocks on huge-page boundaries: the first touch of fresh memory is what
+    // opening a large file spends most of its time on, and it costs far less
+    // per 2 MB page than per 4 KB page.
+    std::size_t size = (std::max(n, BlockSize) + HugePage - 1) / HugePage * HugePage;
     // Uninitialised on purpose: every byte is written before it is read,
     // and touching a large block twice costs as much as filling it.
-    blocks_.emplace_back(new char[size]);
+    auto* memory = static_cast<char*>(std::aligned_alloc(HugePage, size));
+    if (!memory)
+        throw std::bad_alloc();
+    ::madvise(memory, size, MADV_HUGEPAGE);
+    blocks_.emplace_back(memory);
     allocated_ += size;
     char* block = blocks_.back().get();
     tail_ = block;

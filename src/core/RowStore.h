@@ -82,7 +82,10 @@ private:
     void writeRow(int row, const std::vector<std::string_view>& cells);
 
     std::vector<RowRef> rows_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct FreeBlock {
+        void operator()(char* block) const;
+    };
+    std::vector<std::unique_ptr<char, FreeBlock>> blocks_;
     char* tail_ = nullptr;      // first free byte of the current block
     char* blockEnd_ = nullptr;  // end of the current block
     bool open_ = false;         // the last row is still being appended to

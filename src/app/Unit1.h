@@ -2,6 +2,7 @@
 
 #include "CellTable.h"
 #include "InterfaceTexts.h"
+#include "WorkProgress.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -109,8 +110,8 @@ public slots:
 
     // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
     void Export1Click();
-    // Writes the XML document of the cell table to `path`, dated today.
-    void ExportXml(const QString& path);
+    // Writes the XML document of the cell table to `path`, dated `dateText`.
+    void ExportXml(const QString& path, const QString& dateText, WorkProgress& progress) const;
     void Screenshot1Click();
     void Print1Click();
     // Prints the cell table shown by `Grid` on a printer already set up.
@@ -182,10 +183,14 @@ private:
     void connectFiles();
     QStringList openFilterList() const;
     QStringList saveFilterList() const;
-    void gridtocsv(char delimiter, const QString& path);
+    // Both false when the user cancelled them.
+    bool gridtocsv(char delimiter, const QString& path);
+    bool csvtogrid(const QString& path, char delimiter);
     bool readLines(const QString& path);
-    void csvtogrid(const QString& path);
+    void openFile(const QString& path, char delimiter);
     void showFileResult();
+    // A long command's caption, then the file it works on.
+    QString commandLabel(TextKey command, const QString& path) const;
     void openCommandLineFile();
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------

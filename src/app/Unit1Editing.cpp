@@ -3,11 +3,13 @@
 #include "FindCells.h"
 #include "FindDialog.h"
 #include "GridSort.h"
+#include "LongWork.h"
+#include "MessageBoxes.h"
 #include "StringGrid.h"
 #include "TextCodec.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QToolButton>
@@ -97,12 +99,13 @@ void TForm1::Paste1Click()
 void TForm1::sortClick()
 {
     StringGrid1->commitCellEditor();
-    // A large table takes a moment.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    SortGridByColumn(table_, table_.current().col);
+    const int column = table_.current().col;
+    std::vector<int> order;
+    bool sorted = runLongWork(this, withoutAmpersands(texts_[TextKey::Sort]), [&](WorkProgress& progress) {
+        order = sortedRowOrder(table_, column, progress);
+    });
+    if (sorted)
+        applyRowOrder(table_, order);
 }
 
 void TForm1::Find1Click()

@@ -5,6 +5,7 @@
 #include "GridModel.h"
 #include "GridPrinter.h"
 #include "HtmlExport.h"
+#include "LongWork.h"
 #include "MessageBoxes.h"
 #include "PrintLayout.h"
 #include "SafeFileWriter.h"
@@ -128,23 +129,30 @@ void TForm1::Export1Click()
     std::optional<QString> target = targetFile(
         this, texts_, choice->path, QLatin1String(ExportFormats[k - 1].extension), TextKey::SaveAs);
     if (target) {
-        switch (k) {
-        case 1:
-            ExportXls(table_, localPath(*target));
-            break;
-        case 2:
-            ExportHtml(table_, localPath(*target), HtmlColours{FontColor, Line1Color, Line2Color}, fileName_);
-            break;
-        default:
-            ExportXml(*target);
-            break;
-        }
+        const HtmlColours colours{FontColor, Line1Color, Line2Color};
+        const QString dateText = currentShortDate();
+        runLongWork(this, commandLabel(TextKey::Export, *target), [&](WorkProgress& progress) {
+            switch (k) {
+            case 1:
+                ExportXls(table_, localPath(*target), progress);
+                break;
+            case 2:
+                ExportHtml(table_, localPath(*target), colours, fileName_, progress);
+                break;
+            default:
+                ExportXml(*target, dateText, progress);
+                break;
+            }
+        });
     }
     // Kept when a writer failed: its error left the command above.
     exportFilterIndex_ = k;
 }
 
-void TForm1::ExportXml(const QString& path) { ::ExportXml(table_, localPath(path), currentShortDate()); }
+void TForm1::ExportXml(const QString& path, const QString& dateText, WorkProgress& progress) const
+{
+    ::ExportXml(table_, localPath(path), dateText, progress);
+}
 
 void TForm1::Screenshot1Click()
 {

@@ -3,6 +3,7 @@
 #include "CsvLoading.h"
 #include "CsvSaving.h"
 #include "FileDialogs.h"
+#include "LongWork.h"
 #include "MessageBoxes.h"
 
 #include <QDragEnterEvent>
@@ -103,12 +104,9 @@ void TForm1::Open1Click()
 
     if (!readLines(path))
         return;
-    fileName_ = path;
     char filterDelimiter = OpenFilters[index - 1].delimiter;
-    delimiter_ = filterDelimiter ? filterDelimiter : detectdelim(firstLine_);
     openFilterIndex_ = index;
-    csvtogrid(fileName_);
-    showFileResult();
+    openFile(path, filterDelimiter ? filterDelimiter : detectdelim(firstLine_));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -145,10 +143,7 @@ void TForm1::WMDropFiles(const QStringList& paths)
     }
     if (!readLines(path))
         return;
-    fileName_ = path;
-    delimiter_ = detectdelim(firstLine_);
-    csvtogrid(fileName_);
-    showFileResult();
+    openFile(path, detectdelim(firstLine_));
 }
 
 void TForm1::openCommandLineFile()
@@ -158,20 +153,47 @@ void TForm1::openCommandLineFile()
         return;
     if (!readLines(commandLine_))
         return;
-    fileName_ = commandLine_;
-    delimiter_ = detectdelim(firstLine_);
-    csvtogrid(fileName_);
+    openFile(commandLine_, detectdelim(firstLine_));
+}
+
+// The file becomes the open one only once its rows are in the table: a
+// cancelled or failed read leaves the table, its name and its delimiter as
+// they were, so that a later Save cannot write them over the other file.
+void TForm1::openFile(const QString& path, char delimiter)
+{
+    if (!csvtogrid(path, delimiter))
+        return;
+    fileName_ = path;
+    delimiter_ = delimiter;
     showFileResult();
 }
 
-void TForm1::csvtogrid(const QString& path)
+bool TForm1::csvtogrid(const QString& path, char delimiter)
 {
-    loadCsvTable(table_, localPath(path), delimiter_);
+    CsvFileRows file;
+    bool read = runLongWork(this, commandLabel(TextKey::Open, path), [&](WorkProgress& progress) {
+        file = readCsvFile(localPath(path), delimiter, progress);
+    });
+    if (read)
+        showCsvRows(table_, std::move(file));
+    return read;
 }
 
-void TForm1::gridtocsv(char delimiter, const QString& path)
+bool TForm1::gridtocsv(char delimiter, const QString& path)
 {
-    saveCsvTable(table_, delimiter, localPath(path));
+    return runLongWork(this, commandLabel(TextKey::Save, path), [&](WorkProgress& progress) {
+        saveCsvTable(table_, delimiter, localPath(path), progress);
+    });
+}
+
+QString TForm1::commandLabel(TextKey command, const QString& path) const
+{
+    // The menu caption without the dots that promise a dialog.
+    QString caption = withoutAmpersands(texts_[command]);
+    for (const QString& dots : {QStringLiteral("..."), QStringLiteral("\u2026")})
+        if (caption.endsWith(dots))
+            caption.chop(dots.size());
+    return caption + QLatin1Char('\n') + path;
 }
 
 void TForm1::Save1Click()
@@ -180,7 +202,8 @@ void TForm1::Save1Click()
         Saveas1Click();
         return;
     }
-    gridtocsv(delimiter_, fileName_);
+    if (!gridtocsv(delimiter_, fileName_))
+        return;
     informationBox(this, texts_.format(TextKey::Saved, fileName_), withoutAmpersands(texts_[TextKey::Save]));
 }
 
@@ -196,10 +219,8 @@ void TForm1::Saveas1Click()
 
     std::optional<QString> target =
         targetFile(this, texts_, choice->path, QLatin1String(filter.extension), TextKey::SaveAs);
-    if (target) {
-        gridtocsv(delimiter_, *target);
+    if (target && gridtocsv(delimiter_, *target))
         fileName_ = *target;
-    }
     showFileResult();
 }
 

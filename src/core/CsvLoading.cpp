@@ -46,19 +46,61 @@ LinesHead readLinesHead(const std::string& path)
     }
 }
 
-void loadCsvTable(CellTable& table, const std::string& path, char delimiter)
+namespace {
+// A file whose reads tell how far they got.
+class WatchedInputStream : public InputStream {
+public:
+    WatchedInputStream(const std::string& path, WorkProgress& progress) : file_(path), progress_(progress)
+    {
+        progress_.setTotal(static_cast<std::uint64_t>(file_.size()));
+    }
+
+    std::int64_t size() const override { return file_.size(); }
+    void seek(std::int64_t position) override
+    {
+        file_.seek(position);
+        position_ = static_cast<std::uint64_t>(position);
+    }
+    std::size_t read(char* data, std::size_t count) override
+    {
+        std::size_t got = file_.read(data, count);
+        position_ += got;
+        progress_.reach(position_);
+        return got;
+    }
+
+private:
+    FileInputStream file_;
+    WorkProgress& progress_;
+    std::uint64_t position_ = 0;
+};
+} // namespace
+
+CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& progress)
 {
+    WatchedInputStream file(path, progress);
     TCSVDocument document;
     document.Delimiter = delimiter;
-    document.LoadFromFile(path);
+    document.LoadFromStream(file);
 
-    int rows = document.RowCount();
-    int cols = 0;
-    for (int r = 0; r < rows; ++r)
-        cols = std::max(cols, document.ColCount(r));
+    CsvFileRows result;
+    result.rowCount = document.RowCount();
+    for (int r = 0; r < result.rowCount; ++r)
+        result.colCount = std::max(result.colCount, document.ColCount(r));
+    result.rows = document.takeRows();
+    return result;
+}
+
+void showCsvRows(CellTable& table, CsvFileRows&& file)
+{
     // Moving the rows in also empties every cell stored before, shown or not.
-    table.adoptRows(document.takeRows());
-    table.setRowCount(rows);
-    table.setColCount(cols);
+    table.adoptRows(std::move(file.rows));
+    table.setRowCount(file.rowCount);
+    table.setColCount(file.colCount);
     table.setFixedRows(0);
+}
+
+void loadCsvTable(CellTable& table, const std::string& path, char delimiter)
+{
+    showCsvRows(table, readCsvFile(path, delimiter));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RowStore.h"
+#include "WorkProgress.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,12 +24,26 @@ struct LinesHead {
 // Fails with "Cannot open file" and the path, also for a folder.
 LinesHead readLinesHead(const std::string& path);
 
-// Replaces the table's content by the file's rows, parsed with the
-// delimiter and '"' as the quote. An error while opening the file leaves
-// the table untouched.
-//
-// Every field is kept byte for byte (a CR LF inside a quoted field too). The
-// row count is the number of rows, the column count the field count of the
-// widest row, so that every field is shown and a save writes it back; both
-// at least 1. The fixed-row count becomes 0.
+// A file's rows as opening reads them, before they replace a table's.
+struct CsvFileRows {
+    RowStore rows;
+    int rowCount = 0;
+    int colCount = 0; // the field count of the widest row
+};
+
+// Reads the file's rows, parsed with the delimiter and '"' as the quote.
+// Every field is kept byte for byte (a CR LF inside a quoted field too).
+// Touches no table, so it may run beside the window that shows one; reports
+// the bytes read to `progress` and stops with WorkCancelled when asked.
+CsvFileRows readCsvFile(const std::string& path, char delimiter,
+                        WorkProgress& progress = WorkProgress::unwatched());
+
+// Replaces the table's content by the rows. The row count is the number of
+// rows, the column count the field count of the widest row, so that every
+// field is shown and a save writes it back; both at least 1. The fixed-row
+// count becomes 0.
+void showCsvRows(CellTable& table, CsvFileRows&& file);
+
+// Both of the above. An error while opening or reading the file leaves the
+// table untouched.
 void loadCsvTable(CellTable& table, const std::string& path, char delimiter);

@@ -4,13 +4,15 @@
 #include "CellTable.h"
 #include "CsvDocument.h"
 
-void saveCsvTable(const CellTable& table, char delimiter, const std::string& path)
+void saveCsvTable(const CellTable& table, char delimiter, const std::string& path, WorkProgress& progress)
 {
+    progress.setTotal(static_cast<std::uint64_t>(table.rowCount()));
     // Written straight from the table: a document in between would hold a
     // second copy of every cell.
     SafeFileOutputStream file(path);
     CsvWriter writer(file, '"', delimiter, CsvLineEnding);
     for (int r = 0; r < table.rowCount(); ++r) {
+        progress.reach(static_cast<std::uint64_t>(r));
         for (int c = 0; c < table.colCount(); ++c) {
             if (c > 0)
                 writer.delimiter();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkProgress.h"
+
 #include <string>
 
 class CellTable;
@@ -8,5 +10,7 @@ class CellTable;
 // one line per row, each with exactly colCount() fields and ended by CR LF.
 // Cells stored beyond the counts are not written. The file is replaced
 // whole or not at all; errors name the path ("Cannot create file") or the
-// failed write ("Stream write error").
-void saveCsvTable(const CellTable& table, char delimiter, const std::string& path);
+// failed write ("Stream write error"). Reports the rows written to
+// `progress`; a WorkCancelled stop leaves the old file too.
+void saveCsvTable(const CellTable& table, char delimiter, const std::string& path,
+                  WorkProgress& progress = WorkProgress::unwatched());

@@ -157,9 +157,9 @@ public:
     }
 
     // Rows first .. rowCount - 1 in sorted order, by their indexes.
-    std::vector<int> order(int first)
+    std::vector<int> order(int first, WorkProgress& progress)
     {
-        makeKeys(first);
+        makeKeys(first, progress);
         sortAsciiRows();
         sortTextRows();
         return merged();
@@ -168,11 +168,13 @@ public:
 private:
     std::string_view text(int row) const { return table_.cell(column_, row); }
 
-    void makeKeys(int first)
+    void makeKeys(int first, WorkProgress& progress)
     {
         int rows = table_.rowCount();
+        progress.setTotal(static_cast<std::uint64_t>(rows));
         asciiRows_.reserve(static_cast<std::size_t>(rows - first));
         for (int r = first; r < rows; ++r) {
+            progress.reach(static_cast<std::uint64_t>(r));
             std::string_view bytes = text(r);
             if (ranks_ && isAscii(bytes))
                 addAsciiRow(bytes, r);
@@ -296,14 +298,25 @@ private:
 
 } // namespace
 
-void SortGridByColumn(CellTable& table, int column)
+std::vector<int> sortedRowOrder(const CellTable& table, int column, WorkProgress& progress)
 {
     int first = table.fixedRows();
     if (table.rowCount() - first < 2)
-        return;
-    std::vector<int> order = RowSorter(table, column).order(first);
+        return {};
+    std::vector<int> order = RowSorter(table, column).order(first, progress);
     // A sorted table stays as it is, and its view is not told of a change.
     if (std::is_sorted(order.begin(), order.end()))
-        return;
-    table.reorderRows(first, order);
+        return {};
+    return order;
+}
+
+void applyRowOrder(CellTable& table, const std::vector<int>& order)
+{
+    if (!order.empty())
+        table.reorderRows(table.fixedRows(), order);
+}
+
+void SortGridByColumn(CellTable& table, int column)
+{
+    applyRowOrder(table, sortedRowOrder(table, column));
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "WorkProgress.h"
+
+#include <vector>
+
 class CellTable;
 
 // Sorts the rows that are not fixed, ascending by their texts in `column`:
@@ -12,3 +16,12 @@ class CellTable;
 // million rows sorts in about a second rather than in the hours that
 // comparing every pair of rows would take.
 void SortGridByColumn(CellTable& table, int column);
+
+// The two halves of the above. The first only reads the table, so it may run
+// beside the window that shows it; it reports the rows whose keys are made to
+// `progress` and stops with WorkCancelled when asked. It gives the indexes of
+// the rows below the fixed rows in sorted order, or nothing when they are
+// sorted already; the second moves the rows into that order.
+std::vector<int> sortedRowOrder(const CellTable& table, int column,
+                                WorkProgress& progress = WorkProgress::unwatched());
+void applyRowOrder(CellTable& table, const std::vector<int>& order);

@@ -47,8 +47,9 @@ std::string ColorToHtml(std::uint32_t color)
 }
 
 void ExportHtml(const CellTable& table, const std::string& path, const HtmlColours& colours,
-                const QString& currentFileName)
+                const QString& currentFileName, WorkProgress& progress)
 {
+    progress.setTotal(static_cast<std::uint64_t>(table.rowCount()));
     const std::string name = pageName(currentFileName);
     const std::string font = ColorToHtml(colours.fontColor);
     SafeFileWriter out(path);
@@ -79,6 +80,7 @@ void ExportHtml(const CellTable& table, const std::string& path, const HtmlColou
     const bool labelRow = table.fixedRows() == 1;
     std::string line;
     for (int r = 0; r < table.rowCount(); ++r) {
+        progress.reach(static_cast<std::uint64_t>(r));
         out.write(rowClass(r, labelRow));
         for (int c = 0; c < table.colCount(); ++c) {
             std::string_view text = table.cell(c, r);

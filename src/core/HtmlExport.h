@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTable.h"
+#include "WorkProgress.h"
 
 #include <QString>
 
@@ -20,9 +21,10 @@ struct HtmlColours {
 // `path` whole or not at all. The label row (the table's fixed row) gets its
 // own class. The title and heading show the name part of
 // `currentFileName` (what follows the last "/"), empty when no file is
-// open. Errors are TabrixErrors with the path.
+// open. Errors are TabrixErrors with the path. Reports the rows written to
+// `progress`; a WorkCancelled stop writes no file.
 void ExportHtml(const CellTable& table, const std::string& path, const HtmlColours& colours,
-                const QString& currentFileName);
+                const QString& currentFileName, WorkProgress& progress = WorkProgress::unwatched());
 
 // The colour's name without "cl" in lower case when it has one (a system
 // colour included, which the page names rather than resolves), otherwise

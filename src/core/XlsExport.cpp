@@ -54,7 +54,7 @@ void WriteXlsLabel(SafeFileWriter& stream, int col, int row, std::string_view te
     stream.write(text);
 }
 
-void ExportXls(const CellTable& table, const std::string& path)
+void ExportXls(const CellTable& table, const std::string& path, WorkProgress& progress)
 {
     const int cols = table.colCount();
     const int rows = table.rowCount();
@@ -68,11 +68,16 @@ void ExportXls(const CellTable& table, const std::string& path)
             if (table.cell(c, r).size() > MaxTextBytes)
                 refuseText(path, c, r, table.cell(c, r).size());
 
+    progress.setTotal(static_cast<std::uint64_t>(cols) * static_cast<std::uint64_t>(rows));
     SafeFileWriter out(path);
     out.write(BofRecord, sizeof BofRecord);
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            progress.reach(static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(rows) +
+                           static_cast<std::uint64_t>(r));
             WriteXlsLabel(out, c, r, table.cell(c, r));
+        }
+    }
     out.write(EofRecord, sizeof EofRecord);
     out.commit();
 }

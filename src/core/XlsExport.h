@@ -2,6 +2,7 @@
 
 #include "CellTable.h"
 #include "SafeFileWriter.h"
+#include "WorkProgress.h"
 
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@
 // rows, or a cell text longer than 65527 bytes, cannot be written without a
 // field that disagrees with its data, so it is refused with a TabrixError
 // before anything is written. Other errors are TabrixErrors with the path.
-void ExportXls(const CellTable& table, const std::string& path);
+// Reports the cells written to `progress`; a WorkCancelled stop writes no
+// file.
+void ExportXls(const CellTable& table, const std::string& path, WorkProgress& progress = WorkProgress::unwatched());
 
 // Writes one text-cell record at column `col`, row `row` (from 0). Throws a
 // TabrixError, writing nothing, when the record cannot hold them.

@@ -6,10 +6,11 @@
 #include <QDate>
 #include <QLocale>
 
-void ExportXml(const CellTable& table, const std::string& path, const QString& dateText)
+void ExportXml(const CellTable& table, const std::string& path, const QString& dateText, WorkProgress& progress)
 {
     const int cols = table.colCount();
     const int rows = table.rowCount();
+    progress.setTotal(static_cast<std::uint64_t>(cols) * static_cast<std::uint64_t>(rows));
     SafeFileWriter out(path);
     out.write("<?xml version=\"1.0\" standalone=\"yes\"?>\r\n");
     out.write("<!-- Creator: Tabrix v2.8 ");
@@ -19,6 +20,8 @@ void ExportXml(const CellTable& table, const std::string& path, const QString& d
     std::string line;
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
+            progress.reach(static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(rows) +
+                           static_cast<std::uint64_t>(r));
             line = " <cell col=\"";
             line += std::to_string(c + 1);
             line += "\" row=\"";

@@ -13,7 +13,7 @@ struct SeenSaveDialog {
     int selectedFilter = 0; // from 1
 };
 
-// Answers the next save dialog: in the filter at `filterIndex` (from 1; 0
+// Answers the next file dialog, Open or Save: in the filter at `filterIndex` (from 1; 0
 // keeps the one it opened with), types `file` and confirms, or cancels when
 // `file` is empty.
 inline std::shared_ptr<SeenSaveDialog> answerNextSaveDialog(const QString& file, int filterIndex = 0)

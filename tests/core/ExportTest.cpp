@@ -2,6 +2,7 @@
 #include "HtmlExport.h"
 #include "MarkupText.h"
 #include "TabrixError.h"
+#include "TestFiles.h"
 #include "XlsExport.h"
 #include "XmlExport.h"
 
@@ -35,14 +36,7 @@ class ExportTest : public testing::Test
 {
   protected:
     std::string file(const char* name) const { return dir.filePath(name).toStdString(); }
-    // Names in the folder, so that a test sees stray temporary files too.
-    std::vector<std::string> folderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> folderEntries() const { return testfiles::folderEntries(dir.path().toStdString()); }
 
     QTemporaryDir dir;
 };

@@ -1,0 +1,215 @@
+#include "FormFixture.h"
+#include "LongWork.h"
+#include "SaveDialogAnswer.h"
+#include "StringGrid.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// What the progress dialog showed before the test answered it.
+struct SeenWork {
+    bool shown = false;
+    QString label;
+    bool hasBar = false;
+    int paintsBefore = 0;
+};
+} // namespace
+
+// Every long command runs on a held work: the test decides when the work may
+// go on, so that the dialog shows however fast the machine is.
+class LongWorkTest : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        setLongWorkStartForTesting([this](WorkProgress& progress) {
+            // Held while a test waits for the dialog, until it lets go or asks
+            // the work to stop; a deadline keeps a broken test from hanging.
+            if (hold_) {
+                // Asks for a painting once the work runs; the dialog later
+                // tells whether the window did it meanwhile.
+                QWidget* viewport = form->StringGrid1->viewport();
+                QMetaObject::invokeMethod(viewport, [this, viewport] {
+                    painted_->count = 0;
+                    viewport->update();
+                });
+            }
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (hold_ && !progress.cancelRequested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+    }
+
+    void TearDown() override
+    {
+        setLongWorkStartForTesting({});
+        FormFixture::TearDown();
+    }
+
+    // Holds the next long work until its progress dialog shows, then answers
+    // the dialog by Cancel, or by Escape when `escape`; when `cancel` is
+    // false it lets the work go on instead.
+    std::shared_ptr<SeenWork> answerNextWork(bool cancel, bool escape = false)
+    {
+        auto seen = std::make_shared<SeenWork>();
+        hold_ = true;
+        painted_ = std::make_unique<PaintCounter>(form->StringGrid1->viewport());
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [=, this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->findChild<QProgressBar*>())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            seen->shown = true;
+            seen->label = dialog->findChild<QLabel*>()->text();
+            seen->hasBar = true;
+            seen->paintsBefore = painted_->count;
+            if (escape)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (cancel)
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+            // The dialog stays until the work has seen the request and ended.
+            EXPECT_TRUE(dialog->isVisible());
+            hold_ = false;
+        });
+        timer->start();
+        return seen;
+    }
+
+    std::atomic<bool> hold_{false};
+    std::unique_ptr<PaintCounter> painted_;
+};
+
+TEST_F(LongWorkTest, CancelledOpenLeavesThePreviousTableAndFile)
+{
+    start(writeFile("old.csv", "kept;1\r\n"));
+    QString other = writeFile("other.csv", "new,2,3\r\n");
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        answerNextSaveDialog(other);
+        auto seen = answerNextWork(true, escape);
+        press(Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(seen->shown);
+        EXPECT_EQ(seen->label, "Open\n" + other);
+        // The window went on painting while the work was held.
+        EXPECT_GT(seen->paintsBefore, 0);
+        EXPECT_EQ(cell(0, 0), "kept");
+        EXPECT_EQ(form->cellTable().colCount(), 2);
+        EXPECT_EQ(panel(2), path("old.csv"));
+        EXPECT_EQ(panel(1), ";");
+    }
+    // Save still writes the kept table to its own file.
+    auto saved = answerNextMessageBox();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(saved->shown);
+    EXPECT_EQ(readFile("old.csv"), "kept;1\r\n");
+    EXPECT_EQ(readFile("other.csv"), "new,2,3\r\n");
+}
+
+TEST_F(LongWorkTest, OpenThatGoesOnAfterTheDialogShowsTheFile)
+{
+    start(writeFile("old.csv", "kept;1\r\n"));
+    QString other = writeFile("other.csv", "new,2,3\r\n");
+    answerNextSaveDialog(other);
+    auto seen = answerNextWork(false);
+    press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(cell(0, 0), "new");
+    EXPECT_EQ(form->cellTable().colCount(), 3);
+    EXPECT_EQ(panel(2), other);
+    EXPECT_EQ(panel(1), ",");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
+{
+    start(writeFile("t.csv", "b\r\na\r\n"));
+    editCell(0, 0, "c");
+    QString exported = path("t.html");
+
+    // Save: the file keeps its old bytes and no confirmation shows.
+    auto seenSave = answerNextWork(true);
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(seenSave->shown);
+    EXPECT_EQ(seenSave->label, "Save\n" + path("t.csv"));
+    EXPECT_EQ(readFile("t.csv"), "b\r\na\r\n");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Save as: the file name stays the old one.
+    answerNextSaveDialog(path("u.csv"), 1);
+    auto seenSaveAs = answerNextWork(true);
+    form->ToolButton16->click();
+    ASSERT_TRUE(seenSaveAs->shown);
+    EXPECT_FALSE(QFileInfo::exists(path("u.csv")));
+    EXPECT_EQ(panel(2), path("t.csv"));
+
+    // Export: no file, and no temporary one beside it.
+    answerNextSaveDialog(exported, 2);
+    auto seenExport = answerNextWork(true);
+    press(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(seenExport->shown);
+    EXPECT_EQ(seenExport->label, "Export\n" + exported + ".html");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"settings.cfg", "t.csv"}));
+
+    // Sort: the rows keep their order.
+    auto seenSort = answerNextWork(true);
+    QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
+    ASSERT_TRUE(seenSort->shown);
+    EXPECT_EQ(seenSort->label, "Sort by selected col");
+    EXPECT_EQ(cell(0, 0), "c");
+    EXPECT_EQ(cell(0, 1), "a");
+
+    // Let go, each does its work.
+    auto sorted = answerNextWork(false);
+    QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
+    EXPECT_TRUE(sorted->shown);
+    EXPECT_EQ(cell(0, 0), "a");
+    auto saved = answerNextMessageBox();
+    answerNextWork(false);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(saved->shown);
+    EXPECT_EQ(readFile("t.csv"), "a\r\nc\r\n");
+}
+
+TEST_F(LongWorkTest, FileThatDisappearsBeforeItsRowsAreReadShowsTheErrorAndKeepsTheTable)
+{
+    start(writeFile("old.csv", "kept;1\r\n"));
+    QString gone = writeFile("gone.csv", "x,y\r\n");
+    answerNextSaveDialog(gone);
+    // The file goes between reading its first line and reading its rows.
+    setLongWorkStartForTesting([gone](WorkProgress&) { QFile::remove(gone); });
+    auto error = answerNextMessageBox();
+    press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(error->shown);
+    EXPECT_EQ(error->icon, QMessageBox::Critical);
+    EXPECT_EQ(error->text, "Cannot open file \"" + gone + "\". No such file or directory.");
+    EXPECT_EQ(cell(0, 0), "kept");
+    EXPECT_EQ(panel(2), path("old.csv"));
+}

@@ -237,6 +237,17 @@ void TCSVDocument::LoadFromStream(InputStream& stream)
 {
     rows_.clear();
     SyncParser();
+    // Below this the memory is cleared faster than a thread starts.
+    constexpr std::int64_t LargeFill = std::int64_t{16} << 20;
+    if (stream.size() < LargeFill) {
+        parser_.Parse(stream);
+        return;
+    }
+    struct LargeFillScope {
+        RowStore& rows;
+        explicit LargeFillScope(RowStore& r) : rows(r) { rows.beginLargeFill(); }
+        ~LargeFillScope() { rows.endLargeFill(); }
+    } scope(rows_);
     parser_.Parse(stream);
 }
 

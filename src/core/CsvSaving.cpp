@@ -13,11 +13,11 @@ void saveCsvTable(const CellTable& table, char delimiter, const std::string& pat
     CsvWriter writer(file, '"', delimiter, CsvLineEnding);
     for (int r = 0; r < table.rowCount(); ++r) {
         progress.reach(static_cast<std::uint64_t>(r));
-        for (int c = 0; c < table.colCount(); ++c) {
+        table.rows().forEachCell(r, table.colCount(), [&](int c, std::string_view text) {
             if (c > 0)
                 writer.delimiter();
-            writer.field(table.cell(c, r));
-        }
+            writer.field(text);
+        });
         writer.endLine();
     }
     writer.flush();

@@ -2,21 +2,25 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
 #include <utility>
 
 namespace {
-// Big enough that allocation is rare, small enough that the last block's
-// slack stays a small share of a large table.
-constexpr std::size_t BlockSize = 4u << 20;
-constexpr std::size_t HugePage = 2u << 20;
+std::size_t endWidth(std::size_t rowBytes) { return rowBytes <= RowStore::NarrowRowBytes ? 2 : 4; }
+
+void writeEnd(char* at, std::uint32_t end, std::size_t width)
+{
+    if (width == 2) {
+        auto narrow = static_cast<std::uint16_t>(end);
+        std::memcpy(at, &narrow, 2);
+    } else {
+        std::memcpy(at, &end, 4);
+    }
+}
 } // namespace
 
 RowStore::RowStore(RowStore&& other) noexcept
-    : rows_(std::exchange(other.rows_, {})), blocks_(std::exchange(other.blocks_, {})),
+    : rows_(std::exchange(other.rows_, {})), supply_(std::move(other.supply_)), blocks_(std::exchange(other.blocks_, {})),
       tail_(std::exchange(other.tail_, nullptr)), blockEnd_(std::exchange(other.blockEnd_, nullptr)),
       open_(std::exchange(other.open_, false)), openEnds_(std::exchange(other.openEnds_, {})),
       allocated_(std::exchange(other.allocated_, 0))
@@ -27,6 +31,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
 {
     if (this != &other) {
         rows_ = std::exchange(other.rows_, {});
+        supply_ = std::move(other.supply_);
         blocks_ = std::exchange(other.blocks_, {});
         tail_ = std::exchange(other.tail_, nullptr);
         blockEnd_ = std::exchange(other.blockEnd_, nullptr);
@@ -46,13 +51,6 @@ int RowStore::cellCount(int row) const
     return static_cast<int>(rows_[row].cells);
 }
 
-std::uint32_t RowStore::endOf(const RowRef& r, std::uint32_t i) const
-{
-    std::uint32_t end;
-    std::memcpy(&end, r.data + r.bytes + 4 * std::size_t(i), sizeof end);
-    return end;
-}
-
 std::string_view RowStore::cell(int col, int row) const
 {
     if (row < 0 || row >= rowCount() || col < 0)
@@ -70,21 +68,12 @@ std::string_view RowStore::cell(int col, int row) const
     return {r.data + begin, endOf(r, col) - begin};
 }
 
-void RowStore::FreeBlock::operator()(char* block) const { std::free(block); }
-
 char* RowStore::allocate(std::size_t n)
 {
-    // Blocks on huge-page boundaries: the first touch of fresh memory is what
-    // opening a large file spends most of its time on, and it costs far less
-    // per 2 MB page than per 4 KB page.
-    std::size_t size = (std::max(n, BlockSize) + HugePage - 1) / HugePage * HugePage;
-    // Uninitialised on purpose: every byte is written before it is read,
-    // and touching a large block twice costs as much as filling it.
-    auto* memory = static_cast<char*>(std::aligned_alloc(HugePage, size));
-    if (!memory)
-        throw std::bad_alloc();
-    ::madvise(memory, size, MADV_HUGEPAGE);
-    blocks_.emplace_back(memory);
+    if (!supply_)
+        supply_ = std::make_unique<BlockSupply>();
+    std::size_t size = 0;
+    blocks_.push_back(supply_->take(n, size));
     allocated_ += size;
     char* block = blocks_.back().get();
     tail_ = block;
@@ -103,7 +92,7 @@ void RowStore::reserveTail(std::size_t n)
     // Move the open row to the start of a fresh block; it keeps room to grow.
     RowRef& r = rows_.back();
     std::size_t used = r.bytes;
-    std::size_t want = std::max<std::size_t>((used + n) * 2, BlockSize);
+    std::size_t want = std::max<std::size_t>((used + n) * 2, BlockSupply::BlockSize);
     char* old = r.data;
     char* fresh = allocate(want);
     std::memcpy(fresh, old, used);
@@ -115,11 +104,13 @@ void RowStore::seal()
 {
     if (!open_)
         return;
-    std::size_t endsBytes = 4 * openEnds_.size();
-    reserveTail(endsBytes); // may move the open row's bytes to a new block
+    const std::size_t width = endWidth(rows_.back().bytes);
+    reserveTail(width * openEnds_.size()); // may move the open row's bytes to a new block
     RowRef& row = rows_.back();
-    std::memcpy(tail_, openEnds_.data(), endsBytes);
-    tail_ += endsBytes;
+    for (std::uint32_t end : openEnds_) {
+        writeEnd(tail_, end, width);
+        tail_ += width;
+    }
     row.cells = static_cast<std::uint32_t>(openEnds_.size());
     openEnds_.clear();
     open_ = false;
@@ -168,7 +159,8 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
     std::size_t bytes = 0;
     for (auto c : cells)
         bytes += c.size();
-    std::size_t total = bytes + 4 * cells.size();
+    const std::size_t width = endWidth(bytes);
+    std::size_t total = bytes + width * cells.size();
     reserveTail(total);
     char* data = tail_;
     std::uint32_t end = 0;
@@ -180,8 +172,8 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
     }
     for (auto c : cells) {
         end += static_cast<std::uint32_t>(c.size());
-        std::memcpy(p, &end, 4);
-        p += 4;
+        writeEnd(p, end, width);
+        p += width;
     }
     tail_ += total;
     rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
@@ -269,6 +261,19 @@ void RowStore::truncate(int count)
     seal();
     if (count < rowCount())
         rows_.resize(static_cast<std::size_t>(std::max(count, 0)));
+}
+
+void RowStore::beginLargeFill()
+{
+    if (!supply_)
+        supply_ = std::make_unique<BlockSupply>();
+    supply_->startAhead();
+}
+
+void RowStore::endLargeFill()
+{
+    if (supply_)
+        supply_->stopAhead();
 }
 
 void RowStore::clear()

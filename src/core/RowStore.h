@@ -1,14 +1,20 @@
 #pragma once
 
+#include "BlockSupply.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Rows of byte-string cells in compact storage: the texts of a row lie back
-// to back in a large arena block, followed by the 32-bit end offset of each
-// cell. A row costs one 16-byte reference; a cell costs its bytes plus 4.
+// to back in a large arena block, followed by the end offset of each cell,
+// 16 bits wide in a row of less than 64 KiB of text and 32 bits in a longer
+// one. A row costs one 16-byte reference; a cell costs its bytes plus 2 (4 in
+// a long row).
 // There is no heap object per row or per cell.
 //
 // Rows may differ in length and may have no cells. A row or cell that does not
@@ -22,6 +28,12 @@
 // their old bytes become garbage until the next clear().
 class RowStore {
 public:
+    // A row of at most this many bytes of text keeps its cell ends in 16
+    // bits. Nearly every row of a real table is that short, so a cell costs 2
+    // bytes beside its text instead of 4, and a large file takes that much
+    // less memory to open.
+    static constexpr std::uint32_t NarrowRowBytes = 0xFFFF;
+
     RowStore() = default;
     // The moved-from store is left empty and usable: it keeps no pointer into
     // the blocks that now belong to the other store.
@@ -35,6 +47,11 @@ public:
     int cellCount(int row) const;
     // Empty when the row or the cell does not exist, a negative index included.
     std::string_view cell(int col, int row) const;
+    // Calls f(col, text) for the row's cells 0 .. count - 1 in order, as
+    // cell() would give them; for passes over whole rows, which it spares
+    // the lookups of a cell at a time.
+    template <class F>
+    void forEachCell(int row, int count, F&& f) const;
 
     // Extends the rows (without cells) and then the row's cells (empty) up to
     // the indexes, and sets the text. Indexes must not be negative.
@@ -63,17 +80,23 @@ public:
 
     void clear();
 
+    // Between the two, fresh memory is made ready on another thread ahead of
+    // the appends; for filling a large store. endLargeFill() frees what was
+    // made ready and not used.
+    void beginLargeFill();
+    void endLargeFill();
+
     // Bytes of cell text and offsets held, garbage included; for benchmarks.
     std::size_t bytesAllocated() const { return allocated_; }
 
 private:
     struct RowRef {
-        char* data = nullptr;   // cell bytes, then `cells` 32-bit end offsets
+        char* data = nullptr;   // cell bytes, then `cells` end offsets
         std::uint32_t cells = 0;
         std::uint32_t bytes = 0;
     };
 
-    std::uint32_t endOf(const RowRef& r, std::uint32_t i) const;
+    static std::uint32_t endOf(const RowRef& r, std::uint32_t i);
     void seal();
     // Room for `n` more bytes at the tail of the current block; an open row
     // is moved to a new block when it must grow beyond its block.
@@ -82,13 +105,43 @@ private:
     void writeRow(int row, const std::vector<std::string_view>& cells);
 
     std::vector<RowRef> rows_;
-    struct FreeBlock {
-        void operator()(char* block) const;
-    };
-    std::vector<std::unique_ptr<char, FreeBlock>> blocks_;
+    std::unique_ptr<BlockSupply> supply_; // made at the first allocation
+    std::vector<BlockSupply::Block> blocks_;
     char* tail_ = nullptr;      // first free byte of the current block
     char* blockEnd_ = nullptr;  // end of the current block
     bool open_ = false;         // the last row is still being appended to
     std::vector<std::uint32_t> openEnds_;
     std::size_t allocated_ = 0;
 };
+
+inline std::uint32_t RowStore::endOf(const RowRef& r, std::uint32_t i)
+{
+    const char* ends = r.data + r.bytes;
+    if (r.bytes <= NarrowRowBytes) {
+        std::uint16_t end;
+        std::memcpy(&end, ends + 2 * std::size_t(i), sizeof end);
+        return end;
+    }
+    std::uint32_t end;
+    std::memcpy(&end, ends + 4 * std::size_t(i), sizeof end);
+    return end;
+}
+
+template <class F>
+void RowStore::forEachCell(int row, int count, F&& f) const
+{
+    int col = 0;
+    // The open last row keeps its ends aside; it goes a cell at a time.
+    if (row >= 0 && row < rowCount() && !(open_ && row == rowCount() - 1)) {
+        const RowRef& r = rows_[row];
+        const int stored = std::min(static_cast<int>(r.cells), count);
+        std::uint32_t begin = 0;
+        for (; col < stored; ++col) {
+            std::uint32_t end = endOf(r, static_cast<std::uint32_t>(col));
+            f(col, std::string_view(r.data + begin, end - begin));
+            begin = end;
+        }
+    }
+    for (; col < count; ++col)
+        f(col, cell(col, row));
+}

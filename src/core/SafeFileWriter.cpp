@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 namespace {
+// Large enough that the requests cost nothing, small enough that the disk
+// starts early.
+constexpr long long WritebackChunk = 8ll << 20;
+
 std::string folderOf(const std::string& path)
 {
     auto slash = path.rfind('/');
@@ -73,7 +77,20 @@ void SafeFileWriter::writeAll(const char* data, std::size_t size)
             throw TabrixError::streamWrite();
         data += n;
         size -= static_cast<std::size_t>(n);
+        written_ += n;
     }
+    startWriteback();
+}
+
+// Sets the disk writing what is written so far while the rest is being
+// made, so that the sync at commit finds little left to do. Only a request:
+// its failure shows at the sync.
+void SafeFileWriter::startWriteback()
+{
+    if (tempPath_.empty() || written_ - writebackFrom_ < WritebackChunk)
+        return;
+    ::sync_file_range(fd_, writebackFrom_, written_ - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
 }
 
 void SafeFileWriter::flush()

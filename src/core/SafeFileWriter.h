@@ -37,11 +37,14 @@ public:
 private:
     void flush();
     void writeAll(const char* data, std::size_t size);
+    void startWriteback();
     void discard();
 
     std::string path_;
     std::string tempPath_; // empty when writing in place
     int fd_ = -1;
+    long long written_ = 0;        // bytes handed to the system
+    long long writebackFrom_ = 0;  // where the disk has not been asked to write yet
     std::size_t used_ = 0;
     char buffer_[1 << 16];
 };

@@ -1,0 +1,89 @@
+#include "BlockSupply.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+// One block ahead: the thread touches memory several times faster than the
+// fill writes it, and each block touched for nothing adds to the peak.
+constexpr std::size_t Ahead = 2;
+} // namespace
+
+void BlockSupply::FreeBlock::operator()(char* block) const { std::free(block); }
+
+BlockSupply::~BlockSupply() { stopAhead(); }
+
+BlockSupply::Block BlockSupply::fresh(std::size_t size)
+{
+    // Uninitialised on purpose: every byte is written before it is read,
+    // and touching a large block twice costs as much as filling it.
+    auto* memory = static_cast<char*>(std::aligned_alloc(HugePage, size));
+    if (!memory)
+        throw std::bad_alloc();
+    // A 2 MB page is cleared at a far lower cost than 512 small ones.
+    ::madvise(memory, size, MADV_HUGEPAGE);
+    return Block(memory);
+}
+
+BlockSupply::Block BlockSupply::take(std::size_t n, std::size_t& size)
+{
+    size = (std::max(n, BlockSize) + HugePage - 1) / HugePage * HugePage;
+    if (size == BlockSize) {
+        std::lock_guard lock(mutex_);
+        if (!ready_.empty()) {
+            Block block = std::move(ready_.front());
+            ready_.pop_front();
+            wanted_.notify_one();
+            return block;
+        }
+    }
+    return fresh(size);
+}
+
+void BlockSupply::startAhead()
+{
+    if (thread_.joinable())
+        return;
+    stopping_ = false;
+    thread_ = std::thread([this] { prepare(); });
+}
+
+void BlockSupply::stopAhead()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wanted_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+    ready_.clear();
+}
+
+void BlockSupply::prepare()
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wanted_.wait(lock, [this] { return stopping_ || ready_.size() < Ahead; });
+        if (stopping_)
+            return;
+        lock.unlock();
+        Block block;
+        try {
+            block = fresh(BlockSize);
+        } catch (const std::bad_alloc&) {
+            // The fill allocates for itself and meets the shortage there.
+            return;
+        }
+        // Nobody else sees the block yet, so writing into it is safe.
+        for (std::size_t at = 0; at < BlockSize; at += page)
+            block.get()[at] = 0;
+        lock.lock();
+        ready_.push_back(std::move(block));
+    }
+}

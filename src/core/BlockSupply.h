@@ -1,0 +1,51 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Fresh memory blocks for an arena, aligned to huge pages.
+//
+// The first write to fresh memory is what filling a large arena spends most
+// of its time on: the system clears every page as it is first touched. While
+// a large fill is under way, a thread of its own touches the next blocks
+// before they are asked for, so that the clearing runs beside the fill
+// rather than in it. It stays only a few blocks ahead, so that what it
+// touched and the fill did not need stays small.
+class BlockSupply {
+public:
+    // Blocks are at least this large.
+    static constexpr std::size_t BlockSize = std::size_t{4} << 20;
+
+    struct FreeBlock {
+        void operator()(char* block) const;
+    };
+    using Block = std::unique_ptr<char, FreeBlock>;
+
+    BlockSupply() = default;
+    ~BlockSupply();
+    BlockSupply(const BlockSupply&) = delete;
+    BlockSupply& operator=(const BlockSupply&) = delete;
+
+    // A block of at least `n` bytes; `size` is set to its size. Throws
+    // std::bad_alloc when there is no memory.
+    Block take(std::size_t n, std::size_t& size);
+
+    // Starts touching blocks ahead of take(); until stopAhead().
+    void startAhead();
+    // Stops the thread and frees the blocks it touched that were not taken.
+    void stopAhead();
+
+private:
+    static Block fresh(std::size_t size);
+    void prepare();
+
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    std::deque<Block> ready_;
+    bool stopping_ = false;
+    std::thread thread_;
+};

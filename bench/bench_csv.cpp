@@ -171,9 +171,9 @@ int main(int argc, char** argv)
     check(::stat(path.c_str(), &st) == 0, "cannot stat " + path);
     const double size = static_cast<double>(st.st_size);
     // The open goals are set for 100 MB and scale with the file.
-    const double openGoal = megabytes(size) / 100;
+    const double openGoal = 0.4 * megabytes(size) / 100;
     char openGoalText[80];
-    std::snprintf(openGoalText, sizeof openGoalText, "goal <= %.2f (1.0 s per 100 MB, later 0.4 s)", openGoal);
+    std::snprintf(openGoalText, sizeof openGoalText, "goal <= %.2f (0.4 s per 100 MB)", openGoal);
     std::printf("file %s: %.1f MB, %lld rows x %d columns\n", path.c_str(), megabytes(size),
                 static_cast<long long>(expect.rows), expect.cols);
 
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         // the first open is slower than the repeated ones below.
         figure("open: first in a fresh process", open.seconds, "s", openGoalText, open.seconds <= openGoal);
         figure("open: peak resident memory", megabytes(open.peak), "MB", "", true);
-        figure("open: peak resident memory / file size", ratio, "x", "goal <= 2.5 (later 1.5)", ratio <= 2.5);
+        figure("open: peak resident memory / file size", ratio, "x", "goal <= 1.5", ratio <= 1.5);
 
         CellTable table;
         Peak save = peakInChild([&] { openLikeTheEditor(table, path); },
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
         check(fields == expect.rows * expect.cols, "parser field count " + std::to_string(fields));
         check(bytes == expect.cellBytes, "parser text bytes " + std::to_string(bytes));
     }
-    figure("parse: TCSVParser, fields counted", megabytes(size) / parse, "MB/s", "goal >= 300 (later 1000)",
+    figure("parse: TCSVParser, fields counted", megabytes(size) / parse, "MB/s", "goal >= 1000",
            megabytes(size) / parse >= 300);
 
     double load = 1e9;
@@ -237,8 +237,8 @@ int main(int argc, char** argv)
         check(sameFiles(path, savedPath), "the saved file differs from the opened one");
     }
     std::remove(savedPath.c_str());
-    figure("save: saveCsvTable (file synced)", megabytes(size) / save, "MB/s", "goal >= 300",
-           megabytes(size) / save >= 300);
+    figure("save: saveCsvTable (file synced)", megabytes(size) / save, "MB/s", "goal >= 500",
+           megabytes(size) / save >= 500);
     table.reset();
 
     const double rows = static_cast<double>(expect.rows), fields = rows * expect.cols;
@@ -253,9 +253,9 @@ int main(int argc, char** argv)
         figure("python3 csv: reader, rows dropped", iterateRate, "MB/s", "", true);
         figure("python3 csv: list(reader), rows kept", listRate, "MB/s", "", true);
         double ratio = (megabytes(size) / parse) / iterateRate;
-        figure("ratio: TCSVParser / python3 reader", ratio, "x", "goal >= 5 (later 10)", ratio >= 5);
+        figure("ratio: TCSVParser / python3 reader", ratio, "x", "goal >= 10", ratio >= 10);
         ratio = (megabytes(size) / load) / listRate;
-        figure("ratio: LoadFromFile / python3 list(reader)", ratio, "x", "goal >= 5", ratio >= 5);
+        figure("ratio: LoadFromFile / python3 list(reader)", ratio, "x", "goal >= 10", ratio >= 10);
     }
     if (argc == 4) {
         // rows fields seconds

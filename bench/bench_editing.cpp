@@ -140,8 +140,8 @@ int main(int argc, char** argv)
     // ---- Sort, below the label row ----
     table.setFixedRows(1);
     const std::uint64_t hashSum = rowsHashSum(table);
-    benchSort(form, "C", "goal <= 3.0 (later 1.5)", 3.0, hashSum);
-    benchSort(form, "en_US", "goal <= 3.0 (later 1.5)", 3.0, hashSum);
+    benchSort(form, "C", "goal <= 1.5", 1.5, hashSum);
+    benchSort(form, "en_US", "goal <= 1.5", 1.5, hashSum);
     // A locale with contractions ("aa" after "z") takes the collator's keys throughout.
     benchSort(form, "da_DK", "", 0, hashSum);
     restoreFileOrder(table);
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
         }
         figure(std::string("find next, no match, ") + std::to_string(cells / 1000000) +
                    "M cells, match case " + (matchCase ? "on" : "off"),
-               best, "s", "goal <= 1.0 (later 0.5)", best <= 1.0);
+               best, "s", "goal <= 0.5", best <= 0.5);
     }
     // The same scan must find a text in the last cell.
     {

@@ -193,17 +193,32 @@ void TForm1::PrintGrid(StringGrid* Grid, QPrinter& printer)
 
     // The orientation stays as the set-up dialog chose it.
     printer.setDocName(QFileInfo(fileName_).fileName());
-    GridPrinter job(printer, table, printFont(*this), palette().color(QPalette::WindowText),
-                    std::move(extents), sx, sy);
-    job.drawRow(0, headingSpan());
-    PageBreaker pages(printer.height(), sy);
-    for (int r = 1; r < table.rowCount(); ++r) {
-        PageBreaker::Placement place = pages.next();
-        if (place.newPage) {
-            job.newPage();
-            job.drawRow(0, headingSpan());
+    const QFont font = printFont(*this);
+    const QColor textColor = palette().color(QPalette::WindowText);
+    // A printer is painted on like a picture, which may be done beside the window.
+    bool printed = runLongWork(this, commandLabel(TextKey::Print, printer.docName()), [&](WorkProgress& progress) {
+        progress.setTotal(static_cast<std::uint64_t>(table.rowCount()));
+        GridPrinter job(printer, table, font, textColor, std::move(extents), sx, sy);
+        job.drawRow(0, headingSpan());
+        PageBreaker pages(printer.height(), sy);
+        try {
+            for (int r = 1; r < table.rowCount(); ++r) {
+                progress.reach(static_cast<std::uint64_t>(r));
+                PageBreaker::Placement place = pages.next();
+                if (place.newPage) {
+                    job.newPage();
+                    job.drawRow(0, headingSpan());
+                }
+                job.drawRow(r, place.span);
+            }
+        } catch (const WorkCancelled&) {
+            // Nothing of a cancelled job reaches the printer.
+            printer.abort();
+            throw;
         }
-        job.drawRow(r, place.span);
-    }
-    job.finish();
+        job.finish();
+    });
+    // A document file of a cancelled job would hold only its first pages.
+    if (!printed && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -196,6 +198,22 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(saved->shown);
     EXPECT_EQ(readFile("t.csv"), "a\r\nc\r\n");
+}
+
+TEST_F(LongWorkTest, CancelledPrintLeavesNoDocument)
+{
+    start(writeFile("t.csv", "a\r\nb\r\n"));
+    const QString pdf = path("out.pdf");
+    onNextModal<QPrintDialog>([pdf](QPrintDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+        dialog->accept();
+    });
+    auto seen = answerNextWork(true);
+    press(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->label, "Print\nt.csv");
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(LongWorkTest, FileThatDisappearsBeforeItsRowsAreReadShowsTheErrorAndKeepsTheTable)

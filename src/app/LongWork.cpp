@@ -20,6 +20,8 @@ constexpr int DialogDelayMs = 500;
 constexpr int RefreshMs = 50;
 constexpr int BarSteps = 1000;
 
+int running = 0; // works waited for, one inside another included
+
 std::function<void(WorkProgress&)>& startForTesting()
 {
     static std::function<void(WorkProgress&)> start;
@@ -100,6 +102,11 @@ bool runLongWork(QWidget* parent, const QString& label, const std::function<void
         }
     }));
 
+    ++running;
+    struct Running {
+        ~Running() { --running; }
+    } runningUntilReturn;
+
     QEventLoop loop;
     // Set only on this thread, by the queued signal, so that no end of the
     // work can slip in between the two waits below unseen.
@@ -126,6 +133,8 @@ bool runLongWork(QWidget* parent, const QString& label, const std::function<void
         std::rethrow_exception(failure);
     return !cancelled;
 }
+
+bool longWorkRunning() { return running > 0; }
 
 void setLongWorkStartForTesting(std::function<void(WorkProgress&)> start)
 {

@@ -17,6 +17,9 @@ class QWidget;
 // is raised again here, on the window's thread.
 bool runLongWork(QWidget* parent, const QString& label, const std::function<void(WorkProgress&)>& work);
 
+// True while runLongWork() waits for a work.
+bool longWorkRunning();
+
 // Tests: runs on the work's thread before every work, so that a test can hold
 // the work at a known point. Empty for none.
 void setLongWorkStartForTesting(std::function<void(WorkProgress&)> start);

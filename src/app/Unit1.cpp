@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "GridModel.h"
+#include "LongWork.h"
 #include "MessageBoxes.h"
 #include "Pictures.h"
 #include "ProgramFolder.h"
@@ -314,6 +315,11 @@ void TForm1::FormResize() { Resized(); }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The work reads the table this window owns; closing waits for its end.
+    if (longWorkRunning()) {
+        event->ignore();
+        return;
+    }
     try {
         FormClose();
     } catch (...) {

@@ -72,10 +72,11 @@ protected:
         FormFixture::TearDown();
     }
 
-    // Holds the next long work until its progress dialog shows, then answers
-    // the dialog by Cancel, or by Escape when `escape`; when `cancel` is
-    // false it lets the work go on instead.
-    std::shared_ptr<SeenWork> answerNextWork(bool cancel, bool escape = false)
+    // Holds the next long work until its progress dialog shows, runs
+    // `whileShown`, then answers the dialog by Cancel, or by Escape when
+    // `escape`; when `cancel` is false it lets the work go on instead.
+    std::shared_ptr<SeenWork> answerNextWork(bool cancel, bool escape = false,
+                                             std::function<void()> whileShown = {})
     {
         auto seen = std::make_shared<SeenWork>();
         hold_ = true;
@@ -92,6 +93,8 @@ protected:
             seen->label = dialog->findChild<QLabel*>()->text();
             seen->hasBar = true;
             seen->paintsBefore = painted_->count;
+            if (whileShown)
+                whileShown();
             if (escape)
                 QTest::keyClick(dialog, Qt::Key_Escape);
             else if (cancel)
@@ -198,6 +201,18 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(saved->shown);
     EXPECT_EQ(readFile("t.csv"), "a\r\nc\r\n");
+}
+
+TEST_F(LongWorkTest, WindowStaysOpenWhileAWorkReadsItsTable)
+{
+    start(writeFile("t.csv", "b\r\na\r\n"));
+    bool closed = true;
+    auto seen = answerNextWork(false, false, [&] { closed = form->close(); });
+    QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(cell(0, 0), "a");
 }
 
 TEST_F(LongWorkTest, CancelledPrintLeavesNoDocument)

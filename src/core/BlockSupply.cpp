@@ -1,6 +1,7 @@
 #include "BlockSupply.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -21,17 +22,22 @@ BlockSupply::Block BlockSupply::fresh(std::size_t size)
 {
     // Uninitialised on purpose: every byte is written before it is read,
     // and touching a large block twice costs as much as filling it.
-    auto* memory = static_cast<char*>(std::aligned_alloc(HugePage, size));
+    const bool huge = size >= HugePage;
+    auto* memory = static_cast<char*>(std::aligned_alloc(huge ? HugePage : alignof(std::max_align_t), size));
     if (!memory)
         throw std::bad_alloc();
     // A 2 MB page is cleared at a far lower cost than 512 small ones.
-    ::madvise(memory, size, MADV_HUGEPAGE);
+    if (huge)
+        ::madvise(memory, size, MADV_HUGEPAGE);
     return Block(memory);
 }
 
 BlockSupply::Block BlockSupply::take(std::size_t n, std::size_t& size)
 {
-    size = (std::max(n, BlockSize) + HugePage - 1) / HugePage * HugePage;
+    const std::size_t want = std::max(n, next_);
+    const std::size_t unit = want >= HugePage ? HugePage : alignof(std::max_align_t);
+    size = (want + unit - 1) / unit * unit;
+    next_ = std::min(2 * next_, BlockSize);
     if (size == BlockSize) {
         std::lock_guard lock(mutex_);
         if (!ready_.empty()) {
@@ -46,6 +52,7 @@ BlockSupply::Block BlockSupply::take(std::size_t n, std::size_t& size)
 
 void BlockSupply::startAhead()
 {
+    next_ = BlockSize;
     if (thread_.joinable())
         return;
     stopping_ = false;

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <thread>
 
-// Fresh memory blocks for an arena, aligned to huge pages.
+// Fresh memory blocks for an arena. The first is small and each next one
+// twice as large, up to BlockSize, so that a small table costs little; from
+// 2 MB on they are aligned to huge pages.
 //
 // The first write to fresh memory is what filling a large arena spends most
 // of its time on: the system clears every page as it is first touched. While
@@ -17,7 +19,7 @@
 // touched and the fill did not need stays small.
 class BlockSupply {
 public:
-    // Blocks are at least this large.
+    // Blocks grow to this size; a larger one is made only for a larger need.
     static constexpr std::size_t BlockSize = std::size_t{4} << 20;
 
     struct FreeBlock {
@@ -34,7 +36,8 @@ public:
     // std::bad_alloc when there is no memory.
     Block take(std::size_t n, std::size_t& size);
 
-    // Starts touching blocks ahead of take(); until stopAhead().
+    // Starts touching blocks ahead of take(), and makes every block from now
+    // on BlockSize at least; until stopAhead().
     void startAhead();
     // Stops the thread and frees the blocks it touched that were not taken.
     void stopAhead();
@@ -43,6 +46,7 @@ private:
     static Block fresh(std::size_t size);
     void prepare();
 
+    std::size_t next_ = std::size_t{64} << 10; // the size of the next block
     std::mutex mutex_;
     std::condition_variable wanted_;
     std::deque<Block> ready_;

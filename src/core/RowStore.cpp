@@ -92,7 +92,7 @@ void RowStore::reserveTail(std::size_t n)
     // Move the open row to the start of a fresh block; it keeps room to grow.
     RowRef& r = rows_.back();
     std::size_t used = r.bytes;
-    std::size_t want = std::max<std::size_t>((used + n) * 2, BlockSupply::BlockSize);
+    std::size_t want = (used + n) * 2;
     char* old = r.data;
     char* fresh = allocate(want);
     std::memcpy(fresh, old, used);

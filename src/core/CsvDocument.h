@@ -199,12 +199,14 @@ public:
         else
             bytes(text);
     }
+    // A field already known to need no quotes.
+    void plainField(std::string_view text) { bytes(text); }
     void delimiter() { put(delimiter_); }
     void endLine() { bytes(lineEnding_); }
     void flush();
 
-private:
-    // True when the text holds CR, LF, the delimiter or the quote.
+    // True when the text holds CR, LF, the delimiter or the quote. Checking
+    // several fields' bytes at once tells whether any of them needs quotes.
     bool needsQuoting(std::string_view text) const
     {
         using namespace bytescan;
@@ -221,6 +223,8 @@ private:
                 return true;
         return false;
     }
+
+private:
     void quoted(std::string_view text);
     void put(char c)
     {

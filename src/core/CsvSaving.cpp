@@ -13,10 +13,15 @@ void saveCsvTable(const CellTable& table, char delimiter, const std::string& pat
     CsvWriter writer(file, '"', delimiter, CsvLineEnding);
     for (int r = 0; r < table.rowCount(); ++r) {
         progress.reach(static_cast<std::uint64_t>(r));
+        // Most rows hold nothing to quote; one look at all their bytes tells.
+        const bool plain = !writer.needsQuoting(table.rows().rowBytes(r));
         table.rows().forEachCell(r, table.colCount(), [&](int c, std::string_view text) {
             if (c > 0)
                 writer.delimiter();
-            writer.field(text);
+            if (plain)
+                writer.plainField(text);
+            else
+                writer.field(text);
         });
         writer.endLine();
     }

@@ -52,6 +52,15 @@ public:
     // the lookups of a cell at a time.
     template <class F>
     void forEachCell(int row, int count, F&& f) const;
+    // The texts of the row's cells back to back, for a look at all of them
+    // at once; empty for a row that does not exist.
+    std::string_view rowBytes(int row) const
+    {
+        if (row < 0 || row >= rowCount())
+            return {};
+        const RowRef& r = rows_[row];
+        return {r.data, r.bytes};
+    }
 
     // Extends the rows (without cells) and then the row's cells (empty) up to
     // the indexes, and sets the text. Indexes must not be negative.

@@ -3,7 +3,9 @@
 #include "TabrixError.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,10 @@ namespace {
 // Large enough that the requests cost nothing, small enough that the disk
 // starts early.
 constexpr long long WritebackChunk = 8ll << 20;
+constexpr std::size_t BufferSize = std::size_t{1} << 20;
+// From this size on, freeing the replaced file's blocks takes a noticeable
+// part of a save.
+constexpr long long LargeReplacedFile = 16ll << 20;
 
 std::string folderOf(const std::string& path)
 {
@@ -31,6 +37,7 @@ mode_t currentUmask()
 
 SafeFileWriter::SafeFileWriter(std::string path) : path_(std::move(path))
 {
+    buffer_.reserve(BufferSize);
     struct stat st {};
     bool exists = ::stat(path_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
@@ -41,6 +48,7 @@ SafeFileWriter::SafeFileWriter(std::string path) : path_(std::move(path))
             throw TabrixError::cannotCreate(path_, errno);
         return;
     }
+    replacedSize_ = exists ? st.st_size : 0;
     // A new file gets the usual permissions; a replaced one keeps its own.
     mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
     std::string pattern = folderOf(path_) + "/.tabrix-XXXXXX";
@@ -59,6 +67,7 @@ SafeFileWriter::~SafeFileWriter() { discard(); }
 
 void SafeFileWriter::discard()
 {
+    behind_.reset();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -95,32 +104,40 @@ void SafeFileWriter::startWriteback()
 
 void SafeFileWriter::flush()
 {
-    writeAll(buffer_, used_);
-    used_ = 0;
+    if (!behind_ && buffer_.size() == buffer_.capacity()) {
+        // A full buffer and more to come: the file is large enough to be
+        // worth writing behind.
+        behind_ = std::make_unique<WriteBehind>([this](const char* data, std::size_t size) {
+            writeAll(data, size);
+        });
+    }
+    if (behind_) {
+        behind_->hand(buffer_);
+        return;
+    }
+    writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
 }
 
 void SafeFileWriter::write(const char* data, std::size_t size)
 {
-    // An empty text may come without any storage behind it.
-    if (size == 0)
-        return;
-    if (used_ + size <= sizeof buffer_) {
-        std::memcpy(buffer_ + used_, data, size);
-        used_ += size;
-        return;
-    }
-    flush();
-    if (size >= sizeof buffer_)
-        writeAll(data, size);
-    else {
-        std::memcpy(buffer_, data, size);
-        used_ = size;
+    while (size > 0) {
+        if (buffer_.size() == buffer_.capacity())
+            flush();
+        std::size_t part = std::min(size, buffer_.capacity() - buffer_.size());
+        buffer_.insert(buffer_.end(), data, data + part);
+        data += part;
+        size -= part;
     }
 }
 
 void SafeFileWriter::commit()
 {
     flush();
+    if (behind_) {
+        behind_->finish();
+        behind_.reset();
+    }
     if (tempPath_.empty()) {
         int rc = ::close(fd_);
         fd_ = -1;
@@ -137,10 +154,24 @@ void SafeFileWriter::commit()
         discard();
         throw TabrixError::streamWrite();
     }
+    renameOverTarget();
+    tempPath_.clear();
+}
+
+void SafeFileWriter::renameOverTarget()
+{
+    // The replaced file's blocks are freed when its last reference goes, in
+    // the rename itself unless something still holds it. A reference held
+    // across the rename hands that work to a thread of its own, and the
+    // system frees the blocks even if the program ends first.
+    int replaced = replacedSize_ >= LargeReplacedFile ? ::open(path_.c_str(), O_PATH | O_CLOEXEC) : -1;
     if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
         int err = errno;
+        if (replaced >= 0)
+            ::close(replaced);
         discard();
         throw TabrixError::cannotCreate(path_, err);
     }
-    tempPath_.clear();
+    if (replaced >= 0)
+        std::thread([replaced] { ::close(replaced); }).detach();
 }

@@ -178,16 +178,31 @@ TEST_F(CsvTableFiles, OpeningAndSavingAnUntouchedFileKeepsEveryByte)
     EXPECT_EQ(testfiles::readBytes(out), bytes);
 }
 
+TEST_F(CsvTableFiles, AFileOfMegabytesIsWrittenBackByteForByte)
+{
+    // Rows of every kind in turn, past several write buffers.
+    const std::string rows[] = {"plain,text,1\r\n", "\"quoted, comma\",\"q\"\"\",\"a\r\nb\"\r\n",
+                                "\xFF\xFE,,\r\n", std::string(3000, 'x') + ",y,z\r\n"};
+    std::string bytes;
+    for (std::size_t i = 0; bytes.size() < (std::size_t{5} << 20); ++i)
+        bytes += rows[i % 4];
+    loadCsvTable(table_, file("in.csv", bytes), ',');
+    std::string out = path("out.csv");
+    saveCsvTable(table_, ',', out);
+    EXPECT_TRUE(testfiles::readBytes(out) == bytes);
+}
+
 TEST_F(CsvTableFiles, AFailedSaveNamesTheFileOrKeepsTheOldOne)
 {
     std::string missing = path("no/such/folder.csv");
     EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', missing); }),
               "Cannot create file \"" + missing + "\". No such file or directory");
 
+    // Megabytes, so that the failing writes happen behind, on their own thread.
     std::string old = file("old.csv", "old\r\n");
     table_.setColCount(10);
-    table_.setRowCount(20000);
-    for (int r = 0; r < 20000; ++r)
+    table_.setRowCount(60000);
+    for (int r = 0; r < 60000; ++r)
         table_.setCell(0, r, "some text in the first column");
     {
         csvtest::FileSizeLimit limit(100000);

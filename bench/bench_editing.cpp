@@ -38,6 +38,7 @@ namespace {
 
 constexpr int Runs = 3;
 constexpr int SortColumn = 4; // "title": words and phrases, some beyond ASCII
+constexpr int GoalRows = 1000000;
 
 void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
 {
@@ -140,8 +141,11 @@ int main(int argc, char** argv)
     // ---- Sort, below the label row ----
     table.setFixedRows(1);
     const std::uint64_t hashSum = rowsHashSum(table);
-    benchSort(form, "C", "goal <= 1.5", 1.5, hashSum);
-    benchSort(form, "en_US", "goal <= 1.5", 1.5, hashSum);
+    // The goals are set for the 1,000,000-row file; a larger one shows its figures only.
+    const bool goalSize = table.rowCount() <= GoalRows;
+    const std::string sortGoal = goalSize ? "goal <= 1.5" : "";
+    benchSort(form, "C", sortGoal, 1.5, hashSum);
+    benchSort(form, "en_US", sortGoal, 1.5, hashSum);
     // A locale with contractions ("aa" after "z") takes the collator's keys throughout.
     benchSort(form, "da_DK", "", 0, hashSum);
     restoreFileOrder(table);
@@ -164,7 +168,7 @@ int main(int argc, char** argv)
         }
         figure(std::string("find next, no match, ") + std::to_string(cells / 1000000) +
                    "M cells, match case " + (matchCase ? "on" : "off"),
-               best, "s", "goal <= 0.5", best <= 0.5);
+               best, "s", goalSize ? "goal <= 0.5" : "", best <= 0.5);
     }
     // The same scan must find a text in the last cell.
     {

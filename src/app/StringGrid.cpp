@@ -275,7 +275,9 @@ void StringGrid::commitCellEditor()
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editor_ && event->type() == QEvent::ShortcutOverride) {
+    // The type first: the editor also sends events while it is being
+    // destroyed, when it is no longer a line edit to compare with.
+    if (event->type() == QEvent::ShortcutOverride && watched == editor_) {
         // Menu shortcuts act before the focused control sees the key, also
         // in the editor, which would otherwise claim Ctrl+C, Ctrl+V,
         // Shift+Insert and the like for itself.

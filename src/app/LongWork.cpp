@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -118,7 +119,7 @@ bool runLongWork(QWidget* parent, const QString& label, const std::function<void
     thread->start();
 
     // First without a dialog: input waits in the queue and reaches the
-    // window afterwards, as if the work had run on its thread.
+    // window afterwards, as if the work had run on the window's thread.
     QTimer::singleShot(DialogDelayMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!finished) {

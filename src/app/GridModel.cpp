@@ -2,6 +2,8 @@
 
 #include "TextCodec.h"
 
+#include <QTextDocument>
+
 GridModel::GridModel(CellTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
 {
     table_.setListener(this);
@@ -27,8 +29,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         text.replace(QLatin1String("\r\n"), QLatin1String(" "));
         return text;
     }
+    case Qt::ToolTipRole: {
+        // A tooltip reads markup in its text; a cell's text is shown as it is.
+        const QString text = decodeText(table_.cell(index.column(), index.row()));
+        return text.isEmpty() ? text : Qt::convertFromPlainText(text);
+    }
     case Qt::EditRole:
-    case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
         return decodeText(table_.cell(index.column(), index.row()));
     default:
@@ -43,7 +49,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::DisplayRole)
         return data(index(0, section), Qt::DisplayRole);
     if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-        return data(index(0, section), Qt::EditRole);
+        return data(index(0, section), role);
     return {};
 }
 

@@ -9,6 +9,9 @@ QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const 
                                  const QString& caption, QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, withoutAmpersands(caption), text, buttons, parent);
+    // Messages carry names and texts from outside (paths, a server's version
+    // label), shown as they are, never as markup or links.
+    box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 } // namespace

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// The program's own message boxes: modal, with a fixed icon and buttons.
-// Captions used as data lose every "&".
+// The program's own message boxes: modal, with a fixed icon and buttons, the
+// text shown as plain text. Captions used as data lose every "&".
 QString withoutAmpersands(QString caption);
 void warningBox(QWidget* parent, const QString& text, const QString& caption);
 void informationBox(QWidget* parent, const QString& text, const QString& caption);

@@ -1,18 +1,22 @@
 #include "THTTPGet.h"
 
-#include "SafeFileWriter.h"
-#include "TabrixError.h"
 #include "TextCodec.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace {
 // A server that sends nothing for this long has failed the transfer; without
@@ -35,11 +39,23 @@ bool successStatus(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status <= 299;
 }
+
+// A server may send us on only to itself: to the same host by the same
+// scheme, or from http up to https.
+bool redirectAllowed(const QUrl& from, const QUrl& to)
+{
+    if (to.host().isEmpty() || to.host().compare(from.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    return toScheme == fromScheme || (fromScheme == u"http" && toScheme == u"https");
+}
 } // namespace
 
 THTTPGet::THTTPGet(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
 {
     manager_->setTransferTimeout(StallTimeoutMs);
+    connect(&rateTimer_, &QTimer::timeout, this, &THTTPGet::checkRate);
 }
 
 THTTPGet::~THTTPGet()
@@ -59,18 +75,22 @@ void THTTPGet::start(Mode mode)
     if (reply_)
         return;
     mode_ = mode;
-    body_.clear();
+    body_ = QByteArray();
     file_.reset();
     announced_ = -1;
     received_ = 0;
+    receivedAtWindowStart_ = 0;
     failed_ = false;
+    tooLong_ = false;
 
-    QNetworkRequest request{QUrl(url_)};
+    const QUrl url(url_);
+    QNetworkRequest request{url};
     request.setRawHeader("Accept", acceptTypes_.toUtf8());
     if (!agent_.isEmpty())
         request.setRawHeader("User-Agent", agent_.toUtf8());
     // Bytes as sent, never unpacked on the way, so Content-Length counts what is stored.
     request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     if (!useCache_) {
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -87,12 +107,44 @@ void THTTPGet::start(Mode mode)
     }
     QNetworkReply* reply = reply_;
     connect(reply, &QNetworkReply::readyRead, this, &THTTPGet::receive);
-    connect(reply, &QNetworkReply::finished, this, &THTTPGet::finish);
+    // A reply can report its end twice (aborted after it failed); only the
+    // first report of the running transfer counts.
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply == reply_)
+            finish();
+    });
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, url](const QUrl& target) {
+        if (reply != reply_)
+            return;
+        if (redirectAllowed(url, url.resolved(target)))
+            emit reply->redirectAllowed();
+        else
+            stop();
+    });
+    rateTimer_.start(limits_.windowMs);
     if (waitThread_) {
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+// Ends the running transfer as failed: finish() runs before abort() returns.
+void THTTPGet::stop()
+{
+    failed_ = true;
+    reply_->abort();
+}
+
+void THTTPGet::checkRate()
+{
+    if (!reply_)
+        return;
+    if ((received_ - receivedAtWindowStart_) * 1000 < limits_.minBytesPerSecond * limits_.windowMs) {
+        stop();
+        return;
+    }
+    receivedAtWindowStart_ = received_;
 }
 
 void THTTPGet::receive()
@@ -101,16 +153,17 @@ void THTTPGet::receive()
         return;
     const QByteArray block = reply_->readAll();
     if (mode_ == Mode::Text) {
+        received_ += block.size();
+        if (body_.size() + block.size() > limits_.maxText) {
+            tooLong_ = true;
+            stop();
+            return;
+        }
         body_ += block;
         return;
     }
-    if (!store(block)) {
-        failed_ = true;
-        // Ends the transfer at once: finish() runs before abort() returns. An
-        // error page ends by itself, and aborting it would fail it twice.
-        if (successStatus(reply_))
-            reply_->abort();
-    }
+    if (!store(block))
+        stop();
 }
 
 bool THTTPGet::openFile()
@@ -124,13 +177,14 @@ bool THTTPGet::openFile()
     announced_ = length.isValid() ? length.toLongLong() : -1;
     if (binaryData_ && announced_ < 0)
         return false;
-    try {
-        file_ = std::make_unique<SafeFileWriter>(QFile::encodeName(fileName_).toStdString());
-    } catch (const TabrixError&) {
-        // The component reports every failure the same way: error().
+    if (announced_ > limits_.maxFile)
         return false;
-    }
-    return true;
+    const QFileInfo target(fileName_);
+    file_ = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                             QStringLiteral(".XXXXXX"));
+    // Whatever the file of that name allowed, the new one is run by nobody.
+    return file_->open() &&
+           file_->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 bool THTTPGet::store(const QByteArray& block)
@@ -140,48 +194,58 @@ bool THTTPGet::store(const QByteArray& block)
     if (block.isEmpty())
         return true;
     received_ += block.size();
-    if (announced_ >= 0 && received_ > announced_)
+    if (received_ > limits_.maxFile || (announced_ >= 0 && received_ > announced_))
         return false;
-    try {
-        file_->write(block.constData(), static_cast<std::size_t>(block.size()));
-    } catch (const TabrixError&) {
+    if (file_->write(block) != block.size())
         return false;
-    }
     emit progress(std::max<qint64>(announced_, 0), received_);
     return true;
 }
 
 bool THTTPGet::fileComplete() const { return announced_ < 0 ? !binaryData_ : received_ == announced_; }
 
+// The file is on the disk before it takes its name. The rename replaces the
+// name itself, never a file that a link of that name points to.
+bool THTTPGet::commitFile()
+{
+    if (!file_->flush() || ::fsync(file_->handle()) != 0)
+        return false;
+    const QByteArray temporary = QFile::encodeName(file_->fileName());
+    file_->close();
+    if (std::rename(temporary.constData(), QFile::encodeName(fileName_).constData()) != 0)
+        return false;
+    file_->setAutoRemove(false);
+    return true;
+}
+
 void THTTPGet::finish()
 {
+    rateTimer_.stop();
     QNetworkReply* reply = reply_;
     reply->deleteLater();
     bool ok = !failed_ && serverAnswered(reply);
 
     if (mode_ == Mode::Text) {
-        body_ += reply->readAll();
+        if (ok) {
+            body_ += reply->readAll();
+            tooLong_ = body_.size() > limits_.maxText;
+        }
+        const QByteArray body = std::exchange(body_, QByteArray());
         reply_ = nullptr;
-        if (ok && !body_.isEmpty())
+        if (tooLong_)
+            emit textTooLong();
+        else if (ok && !body.isEmpty())
             emit doneString(
-                decodeText(std::string_view(body_.constData(), static_cast<std::size_t>(body_.size()))));
+                decodeText(std::string_view(body.constData(), static_cast<std::size_t>(body.size()))));
         else
             emit error();
         return;
     }
 
-    ok = ok && store(reply->readAll()) && fileComplete();
-    std::unique_ptr<SafeFileWriter> file = std::move(file_);
+    ok = ok && store(reply->readAll()) && fileComplete() && commitFile();
     reply_ = nullptr;
-    if (ok) {
-        try {
-            file->commit();
-        } catch (const TabrixError&) {
-            ok = false;
-        }
-    }
     // The temporary file is gone before anyone hears of the result.
-    file.reset();
+    file_.reset();
     if (ok)
         emit doneFile(fileName_, received_);
     else

@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class SafeFileWriter;
+class QTemporaryFile;
 
 // One HTTP transfer at a time, with the settings and events of the download
 // component the program was designed around. A transfer sends POST with the
@@ -21,7 +22,17 @@ class SafeFileWriter;
 // other. A file is complete only with a success status, a Content-Length
 // when binary, and exactly that many bytes; it is written under a temporary
 // name in its folder and takes its own name only then, so a failed transfer
-// leaves nothing behind and an older file of that name as it was.
+// leaves nothing behind and an older file of that name as it was. A file is
+// always a new one, readable by all and executable by none: it replaces
+// whatever had its name (a link itself, not what the link points to) and
+// inherits nothing from it.
+//
+// The server decides what arrives, so it is held to limits: text beyond
+// maxText ends in textTooLong, a file beyond maxFile (announced or arriving)
+// fails, and so does any transfer slower than minBytesPerSecond averaged over
+// each window of windowMs. Redirects are followed only to the same host by
+// the same scheme, or from http to https. Nothing received is kept once the
+// transfer has ended.
 class THTTPGet : public QObject {
     Q_OBJECT
 
@@ -50,6 +61,15 @@ public:
     void getFile();
     bool isRunning() const { return reply_ != nullptr; }
 
+    struct Limits {
+        qint64 maxText = 64 * 1024;
+        qint64 maxFile = 4LL * 1024 * 1024 * 1024;
+        qint64 minBytesPerSecond = 1024;
+        int windowMs = 60000;
+    };
+    // Tests shorten them, so that a slow server fails in moments.
+    void setLimits(const Limits& limits) { limits_ = limits; }
+
 signals:
     void doneString(const QString& result);
     void doneFile(const QString& fileName, qint64 fileSize);
@@ -57,6 +77,8 @@ signals:
     // received so far.
     void progress(qint64 totalSize, qint64 received);
     void error();
+    // The text went beyond maxText; the transfer was stopped there.
+    void textTooLong();
 
 private:
     enum class Mode { Text, File };
@@ -69,6 +91,9 @@ private:
     bool openFile();
     bool store(const QByteArray& block);
     bool fileComplete() const;
+    bool commitFile();
+    void checkRate();
+    void stop();
 
     QNetworkAccessManager* manager_;
     QByteArray postData_;
@@ -84,8 +109,12 @@ private:
     QNetworkReply* reply_ = nullptr;
     Mode mode_ = Mode::Text;
     QByteArray body_;
-    std::unique_ptr<SafeFileWriter> file_;
+    std::unique_ptr<QTemporaryFile> file_;
     qint64 announced_ = -1; // Content-Length, -1 when none was sent
     qint64 received_ = 0;
     bool failed_ = false;
+    bool tooLong_ = false;
+    Limits limits_;
+    QTimer rateTimer_;
+    qint64 receivedAtWindowStart_ = 0;
 };

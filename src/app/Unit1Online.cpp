@@ -10,10 +10,16 @@
 #include "VersionReply.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
 #include <QUrl>
+
+namespace {
+// Where a new version is stored.
+QString downloadFolder() { return programFolder(); }
+} // namespace
 
 void TForm1::connectOnline()
 {
@@ -35,6 +41,8 @@ void TForm1::connectOnline()
     HTTPGet2->setBinaryData(true);
     connect(HTTPGet1, &THTTPGet::doneString, this, &TForm1::HTTPGet1DoneString);
     connect(HTTPGet1, &THTTPGet::error, this, &TForm1::HTTPGet1Error);
+    // A reply too long to be a version reply is none.
+    connect(HTTPGet1, &THTTPGet::textTooLong, this, [this] { HTTPGet1DoneString(QString()); });
     connect(HTTPGet2, &THTTPGet::progress, this, &TForm1::HTTPGet2Progress);
     connect(HTTPGet2, &THTTPGet::doneFile, this, &TForm1::HTTPGet2DoneFile);
     connect(HTTPGet2, &THTTPGet::error, this, &TForm1::HTTPGet2Error);
@@ -137,12 +145,13 @@ void TForm1::Checkversion1Click()
 void TForm1::HTTPGet1DoneString(const QString& result)
 {
     setWindowTitle(QStringLiteral("Tabrix"));
-    if (std::optional<NewVersion> version = newerVersion(result)) {
+    const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (std::optional<NewVersion> version = newerVersion(result, ProgramVersion, ownName)) {
         if (questionBox(this, texts_.format(TextKey::NewVersion, version->label), texts_[TextKey::Updates]) &&
             !HTTPGet2->isRunning()) {
             versionLabel_ = version->label;
             HTTPGet2->setUrl(version->downloadUrl);
-            HTTPGet2->setFileName(programFolder() + version->fileName);
+            HTTPGet2->setFileName(downloadFolder() + version->fileName);
             HTTPGet2->getFile();
         }
     } else if (!quiet_) {
@@ -168,9 +177,9 @@ void TForm1::HTTPGet2Progress(qint64 totalSize, qint64 received)
 void TForm1::HTTPGet2DoneFile(const QString& fileName, qint64 fileSize)
 {
     const QString message = texts_.format(TextKey::Location, versionLabel_) + QLatin1Char('\n') +
-                            programFolder() + QLatin1Char('\n') + texts_[TextKey::OpenDir];
+                            downloadFolder() + QLatin1Char('\n') + texts_[TextKey::OpenDir];
     if (informationQuestionBox(this, message, texts_[TextKey::Updates]))
-        shellOpen(QUrl::fromLocalFile(programFolder()));
+        shellOpen(QUrl::fromLocalFile(downloadFolder()));
     setWindowTitle(QStringLiteral("Tabrix"));
 }
 

@@ -7,10 +7,13 @@
 #include "Settings.h"
 #include "StringGrid.h"
 #include "TextCodec.h"
+#include "WindowPlace.h"
 
 #include <QAction>
 #include <QColorDialog>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -47,6 +50,15 @@ bool invert(QAction* item)
 std::string settingsPath()
 {
     return QFile::encodeName(programFolder() + QStringLiteral("settings.cfg")).toStdString();
+}
+
+// The screens' areas free of panels, the primary screen's first.
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
 }
 } // namespace
 
@@ -202,8 +214,13 @@ void TForm1::readSettings()
     const std::vector<std::string> colorErrors = s.readFrom(IniFile(settingsPath()));
 
     saveexit->setChecked(s.settingsSave);
-    move(s.left, s.top);
-    resize(s.width, s.height);
+    // A stored place is only a wish: the window must fit the screens there
+    // are now and stay within reach. What it gets is what closing writes.
+    const Settings start;
+    const WindowPlace place =
+        fitOnScreens({s.left, s.top, s.width, s.height}, availableAreas(), QPoint(start.left, start.top));
+    move(place.left, place.top);
+    resize(place.width, place.height);
     openFilterIndex_ = s.openFilterIndex;
     saveFilterIndex_ = s.saveFilterIndex;
     exportFilterIndex_ = s.exportFilterIndex;

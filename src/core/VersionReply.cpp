@@ -43,9 +43,22 @@ QString lastNamePart(const QString& path)
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);
 }
+
+bool mayBecomeCodeOrSettings(const QString& name, QStringView programFileName)
+{
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+    // Qt reads qt.conf from the executable's folder at every start.
+    for (QStringView reserved : {programFileName, QStringView(u"settings.cfg"), QStringView(u"search.egs"),
+                                 QStringView(u"lang"), QStringView(u"qt.conf")}) {
+        if (name.compare(reserved, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
-std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion)
+std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion, QStringView programFileName)
 {
     const QStringList lines = splitTextLines(reply);
     if (lines.size() != 4)
@@ -55,8 +68,8 @@ std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion
     if (!offered || !own || !isGreater(*offered, *own))
         return std::nullopt;
     NewVersion version{lines[1], lastNamePart(lines[2]), lines[3]};
-    if (version.fileName.isEmpty() || version.fileName == QLatin1String(".") ||
-        version.fileName == QLatin1String(".."))
+    // "." and ".." are hidden names too.
+    if (version.fileName.isEmpty() || mayBecomeCodeOrSettings(version.fileName, programFileName))
         return std::nullopt;
     return version;
 }

@@ -8,6 +8,8 @@
 // This program's version, written as the version server writes versions:
 // a decimal number with a comma as decimal separator.
 inline constexpr QStringView ProgramVersion = u"2,8";
+// The executable's file name as built.
+inline constexpr QStringView ProgramFileName = u"tabrix";
 
 // A newer version that the version server offers for download.
 struct NewVersion {
@@ -29,4 +31,11 @@ struct NewVersion {
 // four lines (an error page, say), nor for a reply that is not four
 // well-formed lines: fewer lines, a version not in the comma form, or a name
 // part that is empty, "." or "..", which names no file in the folder.
-std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion = ProgramVersion);
+//
+// Nor is anything offered under a name that the program would later run or
+// read as its own: its executable (`programFileName`), settings.cfg,
+// search.egs, the lang folder, Qt's qt.conf, or a hidden name (starting with
+// "."). Names compare without regard to case, since the folder may lie on a
+// file system that ignores it.
+std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion = ProgramVersion,
+                                       QStringView programFileName = ProgramFileName);

@@ -4,7 +4,9 @@
 #include "Unit2.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
@@ -16,8 +18,10 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -28,7 +32,8 @@ constexpr int PatienceMs = 20000;
 // A small HTTP server on 127.0.0.1. Each path answers with the raw bytes
 // given for it (status line, headers and body as they go over the wire), then
 // the server closes the connection. A held path keeps its requests waiting
-// until it is released.
+// until it is released. A streamed path sends its head, then its chunk again
+// and again until the client goes away.
 class LocalHttpServer {
 public:
     struct Request {
@@ -45,12 +50,19 @@ public:
         });
     }
 
-    QString url(const char* path) const
+    QString url(const char* path, const char* host = "127.0.0.1") const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path));
+        return QStringLiteral("http://%1:%2%3")
+            .arg(QLatin1String(host))
+            .arg(server_.serverPort())
+            .arg(QLatin1String(path));
     }
     void answer(const QByteArray& path, const QByteArray& response) { answers_[path] = response; }
     void hold(const QByteArray& path) { held_.insert(path); }
+    void stream(const QByteArray& path, const QByteArray& head, const QByteArray& chunk, int intervalMs)
+    {
+        streams_[path] = {head, chunk, intervalMs};
+    }
     void release(const QByteArray& path)
     {
         held_.remove(path);
@@ -100,12 +112,30 @@ private:
 
     void send(QTcpSocket* socket, const QByteArray& path)
     {
+        if (streams_.contains(path)) {
+            const Stream stream = streams_.value(path);
+            socket->write(stream.head);
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, stream] {
+                // No more than the client takes.
+                if (socket->bytesToWrite() < 1024 * 1024)
+                    socket->write(stream.chunk);
+            });
+            timer->start(stream.intervalMs);
+            return;
+        }
         socket->write(answers_.value(path, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
         socket->disconnectFromHost();
     }
 
+    struct Stream {
+        QByteArray head, chunk;
+        int intervalMs;
+    };
+
     QTcpServer server_;
     QHash<QByteArray, QByteArray> answers_;
+    QHash<QByteArray, Stream> streams_;
     QSet<QByteArray> held_;
     QHash<QByteArray, std::vector<QTcpSocket*>> waiting_;
     std::map<QTcpSocket*, QByteArray> buffers_;
@@ -141,6 +171,7 @@ public:
         QString caption, text;
         QMessageBox::Icon icon;
         QString windowCaption;
+        Qt::TextFormat format;
     };
 
     BoxWatcher()
@@ -160,7 +191,8 @@ private:
             return;
         last_ = box;
         seen.push_back({box->windowTitle(), box->text(), box->icon(),
-                        box->parentWidget() ? box->parentWidget()->window()->windowTitle() : QString()});
+                        box->parentWidget() ? box->parentWidget()->window()->windowTitle() : QString(),
+                        box->textFormat()});
         if (box->standardButtons() & QMessageBox::Yes)
             box->done(sayYes(seen.back()) ? QMessageBox::Yes : QMessageBox::No);
         else
@@ -601,6 +633,311 @@ TEST_F(OnlineTest, TheToolButtonAndTheMenuItemSearchAsCtrlIDoes)
     const QByteArray google = "http://www.google.com/search?q=x";
     EXPECT_EQ(opened, std::vector<QByteArray>({google, google}));
 }
+
+TEST_F(OnlineTest, ARedirectOnTheSameHostIsFollowed)
+{
+    server.answer("/version.php", offer(server.url("/files/x.bin")));
+    server.answer("/files/x.bin", "HTTP/1.0 302 Found\r\nLocation: /files/moved.bin\r\nContent-Length: 0\r\n\r\n");
+    server.answer("/files/moved.bin", okWith("new version"));
+    startAsking(server.url("/version.php"), false);
+    form->Checkversion1->trigger();
+    ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
+    EXPECT_EQ(boxes.seen[1].text.section('\n', 0, 0), "New 2.9 version download to:");
+    EXPECT_EQ(readFile("x.bin"), "new version");
+}
+
+TEST_F(OnlineTest, ADownloadIsANewFileThatNobodyRunsAndALinkOfItsNameIsReplacedNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = elsewhere.filePath("outside.sh");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+    writeFile("x.bin", "#!/bin/sh\necho old\n");
+    const QFileDevice::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path("x.bin"), executable));
+    ASSERT_TRUE(QFile::setPermissions(outside, executable));
+    ASSERT_TRUE(QFile::link(outside, path("link.bin")));
+    server.answer("/files/x.bin", okWith("new x"));
+    server.answer("/files/link.bin", okWith("new link"));
+    startAsking(server.url("/version.php"), false);
+
+    for (const char* name : {"x.bin", "link.bin"}) {
+        SCOPED_TRACE(name);
+        boxes.seen.clear();
+        server.answer("/version.php", offer(server.url((std::string("/files/") + name).c_str()), name));
+        form->Checkversion1->trigger();
+        ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
+        const QFileInfo landed(path(name));
+        EXPECT_FALSE(landed.isSymLink());
+        EXPECT_EQ(landed.permissions(),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
+                      QFile::ReadOther);
+    }
+    EXPECT_EQ(readFile("x.bin"), "new x");
+    EXPECT_EQ(readFile("link.bin"), "new link");
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "#!/bin/sh\n");
+    EXPECT_EQ(folderEntries(folder.path()), QStringList({"link.bin", "settings.cfg", "x.bin"}));
+}
+
+TEST(THTTPGetTest, TextBeyondItsLimitEndsAsTooLongAndAFileBeyondItsLimitFails)
+{
+    LocalHttpServer server;
+    const QByteArray limitText(64 * 1024, 't');
+    server.answer("/limit", okWith(limitText));
+    server.answer("/beyond", okWith(limitText + "t"));
+    const struct {
+        const char* path;
+        const char* outcome;
+    } textCases[] = {{"/limit", "done"}, {"/beyond", "too long"}};
+    for (const auto& c : textCases) {
+        THTTPGet get;
+        get.setUrl(server.url(c.path));
+        get.setWaitThread(true);
+        QStringList outcomes;
+        QString result;
+        QObject::connect(&get, &THTTPGet::doneString, [&](const QString& text) { outcomes << "done"; result = text; });
+        QObject::connect(&get, &THTTPGet::textTooLong, [&] { outcomes << "too long"; });
+        QObject::connect(&get, &THTTPGet::error, [&] { outcomes << "error"; });
+        get.getString();
+        EXPECT_EQ(outcomes, QStringList{c.outcome}) << c.path;
+        EXPECT_EQ(result, c.outcome == std::string("done") ? QString::fromLatin1(limitText) : QString());
+    }
+
+    // A file counts both what the server announces and what arrives.
+    server.answer("/announced", "HTTP/1.0 200 OK\r\nContent-Length: 1001\r\n\r\n" + QByteArray(1001, 'f'));
+    server.answer("/arriving", "HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1001, 'f'));
+    server.answer("/within", "HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1000, 'f'));
+    const struct {
+        const char* path;
+        bool binary;
+        bool done;
+    } fileCases[] = {{"/announced", true, false}, {"/arriving", false, false}, {"/within", false, true}};
+    for (const auto& c : fileCases) {
+        QTemporaryDir dir;
+        THTTPGet get;
+        THTTPGet::Limits limits;
+        limits.maxFile = 1000;
+        get.setLimits(limits);
+        get.setUrl(server.url(c.path));
+        get.setFileName(dir.filePath("f.bin"));
+        get.setBinaryData(c.binary);
+        get.setWaitThread(true);
+        bool done = false;
+        bool failed = false;
+        QObject::connect(&get, &THTTPGet::doneFile, [&] { done = true; });
+        QObject::connect(&get, &THTTPGet::error, [&] { failed = true; });
+        get.getFile();
+        EXPECT_EQ(done, c.done) << c.path;
+        EXPECT_EQ(failed, !c.done) << c.path;
+        EXPECT_EQ(folderEntries(dir.path()), c.done ? QStringList{"f.bin"} : QStringList{}) << c.path;
+    }
+}
+
+// ---- A hostile server -------------------------------------------------------
+
+// What the folder holds, subfolders included: one line per entry with its
+// kind, mode and bytes.
+QStringList folderState(const QString& root)
+{
+    QStringList lines;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QString line = QDir(root).relativeFilePath(info.filePath()) +
+                       QStringLiteral(" %1 %2").arg(info.isSymLink() ? "link" : info.isDir() ? "folder" : "file")
+                           .arg(static_cast<int>(info.permissions()), 0, 16);
+        QFile file(info.filePath());
+        if (info.isFile() && file.open(QIODevice::ReadOnly))
+            line += QLatin1Char(' ') + QString::fromLatin1(file.readAll().toHex());
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList executableFiles(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+            found << info.fileName();
+    }
+    found.sort();
+    return found;
+}
+
+QString ownFileName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+const char* const Markup = "<h1>CRITICAL UPDATE</h1><a href=\"http://evil.example/\">click</a>";
+const char* const Program = "#!/bin/sh\necho owned\n";
+
+struct HostileCase {
+    const char* name;
+    // Answers /version.php and whatever else the case needs.
+    std::function<void(LocalHttpServer&)> serve;
+    // The boxes shown, in order; "%1" is the program folder.
+    QStringList messages;
+    // A path the program must never ask for.
+    const char* untouched = nullptr;
+    // A file the case lets land, and its bytes.
+    const char* landed = nullptr;
+    // The transfer's speed window, shortened; 0 keeps a minute.
+    int windowMs = 0;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+// A newer version under `name`, from /files/evil, which serves a program.
+std::function<void(LocalHttpServer&)> offering(const QString& name)
+{
+    return [name](LocalHttpServer& server) {
+        server.answer("/version.php",
+                      okWith("2,9\r\n2.9\r\n" + name.toUtf8() + "\r\n" + server.url("/files/evil").toUtf8()));
+        server.answer("/files/evil", okWith(Program));
+    };
+}
+
+// A newer version x.bin from /files/x.bin, which `serve` answers.
+std::function<void(LocalHttpServer&)> downloading(std::function<void(LocalHttpServer&)> serve)
+{
+    return [serve](LocalHttpServer& server) {
+        server.answer("/version.php", offer(server.url("/files/x.bin"), "x.bin"));
+        serve(server);
+    };
+}
+
+std::vector<HostileCase> hostileCases()
+{
+    const QString downFail = QStringLiteral("Download failed!");
+    return {
+        {"OwnFileName", [](LocalHttpServer& s) { offering(ownFileName())(s); }, {NotNew}, "/files/evil"},
+        {"SettingsFile", offering("settings.cfg"), {NotNew}, "/files/evil"},
+        {"SettingsFileInCapitals", offering("SETTINGS.CFG"), {NotNew}, "/files/evil"},
+        {"EngineList", offering("search.egs"), {NotNew}, "/files/evil"},
+        {"LanguageFolder", offering("sub/lang"), {NotNew}, "/files/evil"},
+        {"DotName", offering(".profile"), {NotNew}, "/files/evil"},
+        // Four good lines, the last one never ending: cut short, it would read as an offer.
+        {"EndlessVersionReply",
+         [](LocalHttpServer& s) {
+             s.stream("/version.php",
+                      "HTTP/1.0 200 OK\r\n\r\n2,9\r\n2.9\r\nx.bin\r\n" + s.url("/files/x.bin").toUtf8() + "?",
+                      QByteArray(16 * 1024, 'x'), 1);
+             s.answer("/files/x.bin", okWith(Program));
+         },
+         {NotNew},
+         "/files/x.bin"},
+        // It sends a byte now and then, so only the announced size can end it.
+        {"TeraByteContentLength",
+         downloading([](LocalHttpServer& s) {
+             s.stream("/files/x.bin", "HTTP/1.0 200 OK\r\nContent-Length: 1099511627776\r\n\r\n", "x", 50);
+         }),
+         {Offer, downFail}},
+        {"SlowDrip",
+         downloading([](LocalHttpServer& s) {
+             s.stream("/files/x.bin", "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n", "d", 10);
+         }),
+         {Offer, downFail},
+         nullptr,
+         nullptr,
+         300},
+        {"DownloadRedirectedToAnotherHost",
+         downloading([](LocalHttpServer& s) {
+             s.answer("/files/x.bin", "HTTP/1.0 302 Found\r\nLocation: " +
+                                          s.url("/elsewhere/x.bin", "localhost").toUtf8() +
+                                          "\r\nContent-Length: 0\r\n\r\n");
+             s.answer("/elsewhere/x.bin", okWith(Program));
+         }),
+         {Offer, downFail},
+         "/elsewhere/x.bin"},
+        {"CheckRedirectedToAnotherHost",
+         [](LocalHttpServer& s) {
+             s.answer("/version.php", "HTTP/1.0 302 Found\r\nLocation: " +
+                                          s.url("/elsewhere/version.php", "localhost").toUtf8() +
+                                          "\r\nContent-Length: 0\r\n\r\n");
+             s.answer("/elsewhere/version.php", offer(s.url("/files/x.bin"), "x.bin"));
+         },
+         {NoServer},
+         "/elsewhere/version.php"},
+        {"MarkupInTheLabel",
+         [](LocalHttpServer& s) {
+             s.answer("/version.php", okWith("2,9\r\n" + QByteArray(Markup) + "\r\nnotes.txt\r\n" +
+                                             s.url("/files/notes.txt").toUtf8()));
+             s.answer("/files/notes.txt", okWith("notes"));
+         },
+         {QStringLiteral("New %1 version available, download now?").arg(Markup),
+          QStringLiteral("New ") + Markup + QStringLiteral(" version download to:\n%1\nOpen directory?")},
+         nullptr,
+         "notes.txt"},
+    };
+}
+
+class HostileServerTest : public OnlineTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileServerTest, NothingInTheProgramFolderChangesAndNothingRunnableAppears)
+{
+    const HostileCase& c = GetParam();
+    // The folder holds what the program runs and reads.
+    writeFile(ownFileName(), "#!/bin/sh\necho tabrix\n");
+    ASSERT_TRUE(QFile::setPermissions(path(ownFileName()), QFile::ReadOwner | QFile::WriteOwner |
+                                                               QFile::ExeOwner | QFile::ReadGroup |
+                                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    writeFile("search.egs", DefaultList);
+    ASSERT_TRUE(QDir().mkpath(path("lang")));
+    writeFile("lang/German.lng", "[Language]\r\nfile=Datei\r\n");
+    c.serve(server);
+    startAsking(server.url("/version.php"), false);
+    if (c.windowMs) {
+        THTTPGet::Limits limits;
+        limits.windowMs = c.windowMs;
+        form->HTTPGet1->setLimits(limits);
+        form->HTTPGet2->setLimits(limits);
+    }
+    const QStringList before = folderState(folder.path());
+
+    form->Checkversion1->trigger();
+    ASSERT_TRUE(waitUntil([&] {
+        return boxes.seen.size() == static_cast<std::size_t>(c.messages.size()) && !form->HTTPGet1->isRunning() &&
+               !form->HTTPGet2->isRunning();
+    }));
+
+    QStringList shown;
+    for (const BoxWatcher::Box& box : boxes.seen) {
+        shown << box.text;
+        EXPECT_EQ(box.format, Qt::PlainText) << box.text.toStdString();
+    }
+    QStringList expected;
+    for (const QString& message : c.messages)
+        expected << (message.contains("%1") ? message.arg(folder.path() + "/") : message);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(form->windowTitle(), "Tabrix");
+    if (c.untouched)
+        EXPECT_EQ(server.count(c.untouched), 0);
+
+    QStringList after = folderState(folder.path());
+    if (c.landed) {
+        const QString landed = QString::fromLatin1(c.landed);
+        ASSERT_TRUE(QFileInfo::exists(path(landed)));
+        after.removeIf([&](const QString& line) { return line.startsWith(landed + " "); });
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(executableFiles(folder.path()), QStringList{ownFileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, HostileServerTest, testing::ValuesIn(hostileCases()),
+                         [](const testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- The list editor ----------------------------------------------------------
 

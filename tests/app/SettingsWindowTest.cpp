@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -194,6 +196,34 @@ TEST_F(SettingsWindowTest, PlaceAndSizeComeBackUnchangedRunAfterRun)
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " run " << run;
         form.reset();
         startWithFolderAsIs();
+    }
+}
+
+TEST_F(SettingsWindowTest, AStoredPlaceThatWouldMakeTheWindowUnusableIsMadeToFitAndWrittenSo)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* lines;
+        QPoint place;
+        QSize size;
+    } cases[] = {
+        {"Width=2147483647\r\nHeight=2147483647\r\n", QPoint(414, 238), screen.size()},
+        {"Top=-100000\r\n", QPoint(414, 238), QSize(650, 496)},
+        {"Left=-100000\r\nTop=-100000\r\n", QPoint(414, 238), QSize(650, 496)},
+        {"Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\n", QPoint(414, 238),
+         QSize(screen.width(), 496)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        startWithSettings(std::string("[Main]\r\n") + c.lines);
+        EXPECT_EQ(form->pos(), c.place);
+        EXPECT_EQ(form->size(), c.size);
+        ASSERT_TRUE(form->close());
+        std::vector<std::string> lines = settingsLines();
+        for (const std::string& line :
+             {"Left=" + std::to_string(c.place.x()), "Top=" + std::to_string(c.place.y()),
+              "Width=" + std::to_string(c.size.width()), "Height=" + std::to_string(c.size.height())})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
 }
 

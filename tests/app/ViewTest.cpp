@@ -8,10 +8,12 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolTip>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -359,12 +361,26 @@ TEST_F(ViewTest, AlwaysOnTopKeepsTheWindowWhereItIs)
     }
 }
 
-TEST_F(ViewTest, TooltipShowsTheWholeTextOfTheCellUnderTheMouse)
+// What a tooltip shows of its text: a tooltip reads markup when its text
+// looks like markup.
+QString shownTooltip()
+{
+    const QString text = QToolTip::text();
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+TEST_F(ViewTest, TooltipShowsTheWholeTextOfTheCellUnderTheMouseAsItIs)
 {
     start();
     const QString longText =
         QStringLiteral("A text far wider than its column of a hundred pixels, ").repeated(3);
+    const QString markup = QStringLiteral("<h1>Big</h1><a href=\"http://e.example/\">click</a> &amp; <b>x</b>");
     form->cellTable().setCell(1, 2, longText.toStdString());
+    form->cellTable().setCell(2, 2, markup.toStdString());
     QWidget* viewport = grid()->viewport();
 
     QPoint overEmpty = viewportCentre(grid(), 3, 3);
@@ -372,11 +388,13 @@ TEST_F(ViewTest, TooltipShowsTheWholeTextOfTheCellUnderTheMouse)
     QApplication::sendEvent(viewport, &emptyHelp);
     EXPECT_FALSE(emptyHelp.isAccepted());
 
-    QPoint overLong = viewportCentre(grid(), 1, 2);
-    QHelpEvent longHelp(QEvent::ToolTip, overLong, viewport->mapToGlobal(overLong));
-    QApplication::sendEvent(viewport, &longHelp);
-    EXPECT_TRUE(longHelp.isAccepted());
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), longText);
-    QToolTip::hideText();
+    for (const auto& [col, text] : {std::pair{1, longText}, std::pair{2, markup}}) {
+        QPoint over = viewportCentre(grid(), col, 2);
+        QHelpEvent help(QEvent::ToolTip, over, viewport->mapToGlobal(over));
+        QApplication::sendEvent(viewport, &help);
+        EXPECT_TRUE(help.isAccepted());
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(shownTooltip(), text);
+        QToolTip::hideText();
+    }
 }

@@ -56,7 +56,6 @@ TEST(VersionReplyTest, OnlyTheLastNamePartOfTheFileNameCounts)
         {"..\\..\\x.bin", offered("x.bin")},
         {"C:\\Programs\\Tabrix\\tabrix.exe", offered("tabrix.exe")},
         {"a/b\\c.bin", offered("c.bin")},
-        {"..x", offered("..x")},
         // Nothing that names a file in the program folder.
         {"", std::nullopt},
         {"downloads/", std::nullopt},
@@ -67,6 +66,38 @@ TEST(VersionReplyTest, OnlyTheLastNamePartOfTheFileNameCounts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(newerVersion(reply("2,9", c.fileName)), c.version) << c.fileName;
+}
+
+TEST(VersionReplyTest, NoDownloadMayTakeTheNameOfWhatTheProgramRunsOrReads)
+{
+    const struct {
+        const char* fileName;
+        bool offered;
+    } cases[] = {
+        {"tabrix", false},
+        {"TABRIX", false},
+        {"../bin/tabrix", false},
+        {"settings.cfg", false},
+        {"Settings.CFG", false},
+        {"search.egs", false},
+        {"x\\search.egs", false},
+        {"lang", false},
+        {"qt.conf", false},
+        {".bashrc", false},
+        {"..x", false},
+        {".tabrix", false},
+        // Names that only resemble them are ordinary downloads.
+        {"tabrix-2.9", true},
+        {"tabrix.exe", true},
+        {"settings.cfg.txt", true},
+        {"language", true},
+        {"x.", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newerVersion(reply("2,9", c.fileName)).has_value(), c.offered) << c.fileName;
+    // The executable is known by the name it runs under.
+    EXPECT_EQ(newerVersion(reply("2,9", "editor"), ProgramVersion, u"editor"), std::nullopt);
+    EXPECT_EQ(newerVersion(reply("2,9", "tabrix"), ProgramVersion, u"editor"), offered("tabrix"));
 }
 
 TEST(VersionReplyTest, AnythingButFourWellFormedLinesOffersNothing)

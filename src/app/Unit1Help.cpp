@@ -20,16 +20,6 @@ constexpr char FlattrPage[] = "https://flattr.com/thing/1452871/Tabrix";
 QUrl address(const char* encoded) { return QUrl::fromEncoded(QByteArray(encoded)); }
 } // namespace
 
-void TForm1::connectHelp()
-{
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-    connect(ranslators1, &QAction::triggered, this, &TForm1::ranslators1Click);
-    connect(Homepage1, &QAction::triggered, this, &TForm1::Homepage1Click);
-    connect(Email1, &QAction::triggered, this, &TForm1::Email1Click);
-    connect(PayPal1, &QAction::triggered, this, &TForm1::PayPal1Click);
-    connect(Flattr1, &QAction::triggered, this, &TForm1::Flattr1Click);
-}
-
 void TForm1::About1Click()
 {
     showAboutBox(this, QStringLiteral("Tabrix ") + withoutAmpersands(texts_[TextKey::About]));

@@ -29,7 +29,9 @@ struct Component {
     T* TForm1::*member = nullptr;
     const char* name = nullptr;
 };
+// clang-format off
 #define COMPONENT(name) {&TForm1::name, #name}
+// clang-format on
 
 // A caption: an interface text, or a text that no language file changes.
 struct Caption {

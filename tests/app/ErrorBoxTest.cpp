@@ -18,7 +18,8 @@ TEST_F(ErrorBoxTest, AnyStandardErrorOfAHandlerShowsTheDefaultErrorBox)
         const char* text;
     } cases[] = {
         {[] { throw TabrixError::streamWrite(); }, "Stream write error."},
-        {[] { throw std::out_of_range("vector index 7 is out of range"); }, "vector index 7 is out of range."},
+        {[] { throw std::out_of_range("vector index 7 is out of range"); },
+         "vector index 7 is out of range."},
         {[] { throw std::invalid_argument("stoi"); }, "stoi."},
     };
     start();

@@ -45,9 +45,10 @@ TEST(GridModel, PassesQtsModelCheckerThroughEveryKindOfChange)
             table.setCell(static_cast<int>(random() % 14), static_cast<int>(random() % 42), "text");
             break;
         case 3:
-            model.setData(model.index(static_cast<int>(random() % static_cast<unsigned>(model.rowCount())),
-                                      static_cast<int>(random() % static_cast<unsigned>(model.columnCount()))),
-                          QStringLiteral("typed"), Qt::EditRole);
+            model.setData(
+                model.index(static_cast<int>(random() % static_cast<unsigned>(model.rowCount())),
+                            static_cast<int>(random() % static_cast<unsigned>(model.columnCount()))),
+                QStringLiteral("typed"), Qt::EditRole);
             break;
         case 4:
             if (table.rowCount() > 1)

@@ -176,12 +176,14 @@ TEST(MenuAccelerators, EachCaptionGetsTheFirstFreeLetterOfItsOwn)
          {"&Open", QString::fromUtf8("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab(&F)")}},
         {"a mark already there is kept first", {"Find", "&Fill"}, {"F&ind", "&Fill"}},
         {"a mark on a taken letter moves", {"&Find", "&Fill"}, {"&Find", "F&ill"}},
-        {"characters without a key get none", {QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"), "", "1 2"},
+        {"characters without a key get none",
+         {QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"), "", "1 2"},
          {QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"), "", "&1 2"}},
         {"no free letter left", {"ab", "ba", "ab"}, {"&ab", "&ba", "ab"}},
         {"a written ampersand is no mark", {"R&&D"}, {"&R&&D"}},
-        {"letters beyond ASCII", {QString::fromUtf8("\xc3\x96""ffnen"), "Ordner"},
-         {QString::fromUtf8("&\xc3\x96""ffnen"), "&Ordner"}},
+        {"letters beyond ASCII",
+         {QString::fromUtf8("\u00d6ffnen"), "Ordner"},
+         {QString::fromUtf8("&\u00d6ffnen"), "&Ordner"}},
         {"marked again, nothing moves", {"&File", "&Edit", "Se&ttings"}, {"&File", "&Edit", "Se&ttings"}},
     };
     for (const Case& c : cases)
@@ -219,8 +221,8 @@ TEST_F(MenuLayoutTest, MainMenuMarksItsCaptionsInEveryLanguageAndAltOpensTheMenu
          Qt::Key_F},
         {"German",
          {"&Datei", "&Bearbeiten", "&Suche", "&Ansicht", "S&prache", "&Einstellungen", "&Hilfe"},
-         {"&Neu", QString::fromUtf8("&\xc3\x96""ffnen..."), "&Speichern", "S&peichern unter...", "&Exportieren...",
-          "&Bildschirmfoto", "&Drucken", "Beenden"},
+         {"&Neu", QString::fromUtf8("&\u00d6ffnen..."), "&Speichern", "S&peichern unter...",
+          "&Exportieren...", "&Bildschirmfoto", "&Drucken", "Beenden"},
          {"&Zeile 1", "Z&eile 2", "&Schrift", "S&tandard"},
          Qt::Key_D},
     };

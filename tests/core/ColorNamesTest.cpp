@@ -16,11 +16,10 @@ constexpr Color Sys = 0xFF000000;
 
 // A few names, each checked against the platform's value.
 const std::pair<const char*, Color> SpotValues[] = {
-    {"clBlack", 0x000000},        {"clMaroon", 0x000080},  {"clRed", 0x0000FF},
-    {"clBlue", 0xFF0000},         {"clSilver", 0xC0C0C0},  {"clMoneyGreen", 0xC0DCC0},
-    {"clMedGray", 0xA4A0A0},      {"clWhite", 0xFFFFFF},   {"clScrollBar", Sys + 0},
-    {"clBtnFace", Sys + 15},      {"clInfoBk", Sys + 24},  {"clHotLight", Sys + 26},
-    {"clMenuBar", Sys + 30},      {"clNone", 0x1FFFFFFF},  {"clDefault", 0x20000000},
+    {"clBlack", 0x000000},    {"clMaroon", 0x000080},     {"clRed", 0x0000FF},       {"clBlue", 0xFF0000},
+    {"clSilver", 0xC0C0C0},   {"clMoneyGreen", 0xC0DCC0}, {"clMedGray", 0xA4A0A0},   {"clWhite", 0xFFFFFF},
+    {"clScrollBar", Sys + 0}, {"clBtnFace", Sys + 15},    {"clInfoBk", Sys + 24},    {"clHotLight", Sys + 26},
+    {"clMenuBar", Sys + 30},  {"clNone", 0x1FFFFFFF},     {"clDefault", 0x20000000},
 };
 
 TEST(ColorNames, SpotValuesAreThePlatformsOwn)

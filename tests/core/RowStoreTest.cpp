@@ -152,7 +152,9 @@ TEST(RowStore, BehavesLikeAVectorOfRowsUnderRandomChanges)
         Model model;
         for (int step = 0; step < 300; ++step) {
             const int rows = static_cast<int>(model.size());
-            auto anyRow = [&](int extra) { return static_cast<int>(random() % static_cast<unsigned>(rows + extra)); };
+            auto anyRow = [&](int extra) {
+                return static_cast<int>(random() % static_cast<unsigned>(rows + extra));
+            };
             // The model's row, made as the store makes rows it is asked for.
             auto modelRow = [&](int row) -> std::vector<std::string>& {
                 if (static_cast<int>(model.size()) <= row)

@@ -1,7 +1,8 @@
 // The main window's commands, one row each: the menus, the tool bar, the
 // texts a language change replaces and the connections to the handlers are
-// all built from the tables below. Adding a command is adding its row (and,
-// when it has a tool button, the button's place in ToolBarLayout).
+// all built from the tables below. Adding a command is adding its row here,
+// with its handler and component declared in Unit1.h (and, when it has a
+// tool button, that button's place in ToolBarLayout).
 
 #include "Unit1.h"
 

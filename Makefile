@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-sanitize bench fuzz clean
+.PHONY: all deps build run test test-sanitize test-tsan bench fuzz clean
 
 all: build
 
@@ -31,12 +31,21 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure
 
+# The core tests under ThreadSanitizer: the threads beside the user-interface
+# thread (docs/threads.md) all live in the core.
+TSAN_BUILD ?= build-tsan
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABRIX_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tabrix_core_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -R '^core$$'
+
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	./bench/run $(BENCH_BUILD)
 
 # Each libFuzzer target for FUZZ_SECONDS, its corpus kept under $(FUZZ_BUILD)
-# so that later runs start where earlier ones stopped. Not part of CI.
+# so that later runs start where earlier ones stopped. CI (.ci/run) runs each
+# for half a minute.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS = fuzz_csv_parser fuzz_ini fuzz_language_file fuzz_version_reply
@@ -51,4 +60,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

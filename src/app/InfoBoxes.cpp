@@ -1,5 +1,7 @@
 #include "InfoBoxes.h"
 
+#include "TabrixVersion.h"
+
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -24,7 +26,7 @@ struct AboutLine {
 // wraps out of sight rather than pushing the next line down.
 constexpr int AboutLabelWidth = 290;
 constexpr AboutLine AboutLines[] = {
-    {10, 14, false, false, qRgb(1, 96, 199), "Tabrix v2.8"},
+    {10, 14, false, false, qRgb(1, 96, 199), "Tabrix v" TABRIX_VERSION},
     {40, 10, false, false, qRgb(240, 116, 1), "Velmora - Ilka Brandauer"},
     {60, 10, true, false, qRgb(0, 0, 0), "Thanks to:"},
     {80, 8, false, true, qRgb(102, 102, 102), "Marek Olin, Sanna Hoik, Teodor Vasz,"},

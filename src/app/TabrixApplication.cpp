@@ -16,6 +16,10 @@ bool TabrixApplication::notify(QObject* receiver, QEvent* event)
         errorBox(activeWindow(), QString::fromUtf8(error.what()));
     } catch (const std::bad_alloc&) {
         errorBox(activeWindow(), QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        // A library's error (an index out of range, a conversion) ends the
+        // handler the same way instead of the program.
+        errorBox(activeWindow(), QString::fromUtf8(error.what()));
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class FindDialog;
 class GridModel;
@@ -50,6 +51,8 @@ public:
     int saveFilterIndex() const { return saveFilterIndex_; }
 
     // ---- Components, by their form names -----------------------------------
+    // Made by the command tables of Unit1Commands.cpp, which also say which
+    // odd names are meant.
     QMenu *File1, *Edit1, *Rows1, *cols1, *Search1, *View1, *Language1, *Settings1, *Colors1, *Help1,
         *Donate1;
     QAction *New1, *Open1, *Save1, *Saveas1, *Export1, *Screenshot1, *Print1, *Exit1;
@@ -163,14 +166,22 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // ---- Commands: the menus, the tool bar and their texts (Unit1Commands.cpp)
+    // Builds both from the command tables and connects them to their handlers.
+    void createCommands();
+    // Gives every menu caption and tool-button hint the text of its key.
+    void showCommandTexts();
+    // A menu item or menu that takes the text as its caption, or a tool
+    // button that takes it as its hint.
+    struct TextReceiver {
+        TextKey key;
+        QAction* item;
+        QToolButton* button;
+    };
+    std::vector<TextReceiver> textReceivers_;
+
     // ---- Lifecycle (Unit1.cpp) ---------------------------------------------
-    void createMenus();
-    void createToolBar();
     void createStatusBar();
-    QAction* addItem(QMenu* menu, const char* name, const QString& caption, int pictureNumber = -1,
-                     const QKeySequence& shortcut = {});
-    QToolButton* addButton(const char* name, int pictureNumber, const QString& hint);
-    void addSeparator(int width);
     void FormCreate();
     void FormShow();
     void FormActivate();
@@ -180,7 +191,6 @@ private:
     void showCurrentCell();
 
     // ---- Opening and saving files (Unit1Files.cpp) -------------------------
-    void connectFiles();
     QStringList openFilterList() const;
     QStringList saveFilterList() const;
     // Both false when the user cancelled them.
@@ -194,7 +204,6 @@ private:
     void openCommandLineFile();
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
-    void connectView();
     void readSettings();
     void writeSettings();
     // The values settings.cfg keeps, as the window holds them now.
@@ -208,15 +217,8 @@ private:
     // The grid, or its in-place editor, holds the window's focus.
     bool gridIsActiveControl() const;
 
-    // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
-    void connectExport();
-
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
-    void connectLocalisation();
     void buildLanguageMenu();
-
-    // ---- About, Translators and web links (Unit1Help.cpp) ------------------
-    void connectHelp();
 
     // ---- Online services and information (Unit1Online.cpp) -----------------
     void connectOnline();

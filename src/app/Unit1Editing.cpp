@@ -19,21 +19,6 @@ void TForm1::connectEditing()
     FindDialog1 = new FindDialog(this);
     FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
     connect(FindDialog1, &FindDialog::find, this, &TForm1::FindDialog1Find);
-
-    connect(Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
-    connect(Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
-    connect(Add1, &QAction::triggered, this, &TForm1::Add1Click);
-    connect(Remove1, &QAction::triggered, this, &TForm1::Remove1Click);
-    connect(Add2, &QAction::triggered, this, &TForm1::Add2Click);
-    connect(Remove2, &QAction::triggered, this, &TForm1::Remove2Click);
-    connect(DeleteSelected1, &QAction::triggered, this, &TForm1::DeleteSelected1Click);
-    connect(sort, &QAction::triggered, this, &TForm1::sortClick);
-    connect(Find1, &QAction::triggered, this, &TForm1::Find1Click);
-    connect(ToolButton6, &QToolButton::clicked, this, &TForm1::Copy1Click);
-    connect(ToolButton7, &QToolButton::clicked, this, &TForm1::Paste1Click);
-    connect(ToolButton18, &QToolButton::clicked, this, &TForm1::sortClick);
-    connect(ToolButton15, &QToolButton::clicked, this, &TForm1::DeleteSelected1Click);
-    connect(ToolButton9, &QToolButton::clicked, this, &TForm1::Find1Click);
 }
 
 void TForm1::Add1Click()

@@ -106,16 +106,6 @@ QFont printFont(const QWidget& window)
 }
 } // namespace
 
-void TForm1::connectExport()
-{
-    connect(Export1, &QAction::triggered, this, &TForm1::Export1Click);
-    connect(ToolButton5, &QToolButton::clicked, this, &TForm1::Export1Click);
-    connect(Screenshot1, &QAction::triggered, this, &TForm1::Screenshot1Click);
-    connect(ToolButton17, &QToolButton::clicked, this, &TForm1::Screenshot1Click);
-    connect(Print1, &QAction::triggered, this, &TForm1::Print1Click);
-    connect(ToolButton4, &QToolButton::clicked, this, &TForm1::Print1Click);
-}
-
 void TForm1::Export1Click()
 {
     QStringList filters;

@@ -71,16 +71,6 @@ QStringList TForm1::saveFilterList() const
     return filters;
 }
 
-void TForm1::connectFiles()
-{
-    connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
-    connect(ToolButton2, &QToolButton::clicked, this, &TForm1::Open1Click);
-    connect(Save1, &QAction::triggered, this, &TForm1::Save1Click);
-    connect(ToolButton3, &QToolButton::clicked, this, &TForm1::Save1Click);
-    connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
-    connect(ToolButton16, &QToolButton::clicked, this, &TForm1::Saveas1Click);
-}
-
 // Reads the file's first line; a file that is empty (no bytes, or a NUL first)
 // gets the warning and false.
 bool TForm1::readLines(const QString& path)

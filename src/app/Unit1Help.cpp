@@ -3,6 +3,7 @@
 #include "InfoBoxes.h"
 #include "MessageBoxes.h"
 #include "ShellOpen.h"
+#include "TabrixVersion.h"
 
 #include <QAction>
 #include <QUrl>
@@ -10,7 +11,7 @@
 namespace {
 // The maker's addresses. The home page is a build setting, shared with the
 // HTML export's footer.
-constexpr char MailLink[] = "mailto:tabrix@velmora.example?subject=Tabrix%20v2.8";
+constexpr char MailLink[] = "mailto:tabrix@velmora.example?subject=Tabrix%20v" TABRIX_VERSION;
 constexpr char PayPalPage[] =
     "https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=VLM7TABRIX28";
 constexpr char FlattrPage[] = "https://flattr.com/thing/1452871/Tabrix";
@@ -19,16 +20,6 @@ constexpr char FlattrPage[] = "https://flattr.com/thing/1452871/Tabrix";
 // reach the mail program as it is.
 QUrl address(const char* encoded) { return QUrl::fromEncoded(QByteArray(encoded)); }
 } // namespace
-
-void TForm1::connectHelp()
-{
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-    connect(ranslators1, &QAction::triggered, this, &TForm1::ranslators1Click);
-    connect(Homepage1, &QAction::triggered, this, &TForm1::Homepage1Click);
-    connect(Email1, &QAction::triggered, this, &TForm1::Email1Click);
-    connect(PayPal1, &QAction::triggered, this, &TForm1::PayPal1Click);
-    connect(Flattr1, &QAction::triggered, this, &TForm1::Flattr1Click);
-}
 
 void TForm1::About1Click()
 {

@@ -23,11 +23,6 @@ QString downloadFolder() { return programFolder(); }
 
 void TForm1::connectOnline()
 {
-    connect(Searchonline1, &QAction::triggered, this, &TForm1::Searchonline1Click);
-    connect(ToolButton14, &QToolButton::clicked, this, &TForm1::Searchonline1Click);
-    connect(SearchEngines1, &QAction::triggered, this, &TForm1::SearchEngines1Click);
-    connect(Checkversion1, &QAction::triggered, this, &TForm1::Checkversion1Click);
-
     HTTPGet1 = new THTTPGet(this);
     HTTPGet1->setObjectName(QStringLiteral("HTTPGet1"));
     HTTPGet2 = new THTTPGet(this);

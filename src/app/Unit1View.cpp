@@ -28,18 +28,6 @@ constexpr int ScrollBarAllowance = 25;
 // give zero or negative widths).
 constexpr int MinAutoColumnWidth = 8;
 
-// A checkable action flips its own check mark before it reports the trigger.
-// These handlers decide the mark themselves, as the menu items of the
-// original do ("Label" on a one-row table leaves it alone), so the flip is
-// undone first.
-void connectSwitch(TForm1* form, QAction* action, void (TForm1::*handler)())
-{
-    QObject::connect(action, &QAction::triggered, form, [form, action, handler](bool checked) {
-        action->setChecked(!checked);
-        (form->*handler)();
-    });
-}
-
 // Inverts the item's check mark and returns the new state.
 bool invert(QAction* item)
 {
@@ -61,21 +49,6 @@ QList<QRect> availableAreas()
     return areas;
 }
 } // namespace
-
-void TForm1::connectView()
-{
-    connectSwitch(this, Autoresize1, &TForm1::Autoresize1Click);
-    connectSwitch(this, Label1, &TForm1::Label1Click);
-    connectSwitch(this, oolbar1, &TForm1::oolbar1Click);
-    connectSwitch(this, Statusbar2, &TForm1::Statusbar2Click);
-    connectSwitch(this, aotop, &TForm1::aotopClick);
-    connectSwitch(this, saveexit, &TForm1::saveexitClick);
-    connectSwitch(this, CheckUpdatetoStart1, &TForm1::CheckUpdatetoStart1Click);
-    connect(Line11, &QAction::triggered, this, &TForm1::Line11Click);
-    connect(Line21, &QAction::triggered, this, &TForm1::Line21Click);
-    connect(Font1, &QAction::triggered, this, &TForm1::Font1Click);
-    connect(Deafult1, &QAction::triggered, this, &TForm1::Deafult1Click);
-}
 
 void TForm1::Resized()
 {

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr std::size_t HugePage = std::size_t{2} << 20;
-// One block ahead: the thread touches memory several times faster than the
+// Two blocks ahead: the thread touches memory several times faster than the
 // fill writes it, and each block touched for nothing adds to the peak.
 constexpr std::size_t Ahead = 2;
 } // namespace

@@ -15,7 +15,7 @@
 // of its time on: the system clears every page as it is first touched. While
 // a large fill is under way, a thread of its own touches the next blocks
 // before they are asked for, so that the clearing runs beside the fill
-// rather than in it. It stays only a few blocks ahead, so that what it
+// rather than in it. It stays only two blocks ahead, so that what it
 // touched and the fill did not need stays small.
 class BlockSupply {
 public:

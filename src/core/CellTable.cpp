@@ -104,7 +104,8 @@ void CellTable::removeRow(int row)
             store_.insertRow(last);
     }
     setRowCount(rows_ - 1);
-    if (listener_)
+    // Removing the last row leaves no shown row whose text changed.
+    if (listener_ && row < rows_)
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
 }
 

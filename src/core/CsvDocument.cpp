@@ -263,16 +263,24 @@ void TCSVDocument::SaveToFile(const std::string& path)
 void TCSVDocument::SaveToStream(OutputStream& stream)
 {
     CsvWriter writer(stream, QuoteChar, Delimiter, LineEnding);
-    for (int r = 0; r < RowCount(); ++r) {
-        int n = ColCount(r);
-        for (int c = 0; c < n; ++c) {
-            if (c > 0)
-                writer.delimiter();
-            writer.field(Cells(c, r));
-        }
-        writer.endLine();
-    }
+    for (int r = 0; r < RowCount(); ++r)
+        writer.row(rows_, r, ColCount(r));
     writer.flush();
+}
+
+void CsvWriter::row(const RowStore& rows, int r, int count)
+{
+    // Most rows hold nothing to quote; one look at all their bytes tells.
+    const bool plain = !needsQuoting(rows.rowBytes(r));
+    rows.forEachCell(r, count, [&](int c, std::string_view text) {
+        if (c > 0)
+            delimiter();
+        if (plain)
+            plainField(text);
+        else
+            field(text);
+    });
+    endLine();
 }
 
 CsvWriter::CsvWriter(OutputStream& out, char quoteChar, char delimiter, std::string_view lineEnding)

@@ -203,6 +203,10 @@ public:
     void plainField(std::string_view text) { bytes(text); }
     void delimiter() { put(delimiter_); }
     void endLine() { bytes(lineEnding_); }
+    // Row `r` of `rows` as one line: `count` fields (cells the row lacks are
+    // empty), each quoted where it needs, then the line end. Every writer of
+    // rows goes through here, so what the tests check is what Save writes.
+    void row(const RowStore& rows, int r, int count);
     void flush();
 
     // True when the text holds CR, LF, the delimiter or the quote. Checking

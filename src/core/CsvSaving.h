@@ -5,6 +5,7 @@
 #include <string>
 
 class CellTable;
+class OutputStream;
 
 // Writes the table's shown cells as delimited text with '"' as the quote:
 // one line per row, each with exactly colCount() fields and ended by CR LF.
@@ -13,4 +14,8 @@ class CellTable;
 // failed write ("Stream write error"). Reports the rows written to
 // `progress`; a WorkCancelled stop leaves the old file too.
 void saveCsvTable(const CellTable& table, char delimiter, const std::string& path,
+                  WorkProgress& progress = WorkProgress::unwatched());
+// The same text into a stream of bytes, which it leaves unflushed beyond
+// what it wrote: the caller commits or wraps it.
+void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out,
                   WorkProgress& progress = WorkProgress::unwatched());

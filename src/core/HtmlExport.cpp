@@ -3,6 +3,7 @@
 #include "ColorNames.h"
 #include "MarkupText.h"
 #include "SafeFileWriter.h"
+#include "TabrixVersion.h"
 
 #include <cctype>
 #include <cstdio>
@@ -57,7 +58,7 @@ void ExportHtml(const CellTable& table, const std::string& path, const HtmlColou
               "<html>\r\n"
               "<head>\r\n"
               "<meta charset=\"utf-8\" />\r\n");
-    out.write("<title>Tabrix v2.8 export: " + name + "</title>\r\n");
+    out.write("<title>Tabrix v" TABRIX_VERSION " export: " + name + "</title>\r\n");
     out.write("<style type=\"text/css\">\r\n"
               "<!--\r\n");
     out.write("body{font-family: verdana, arial, helvetica, sans-serif;font-size: 12px;color: " + font +
@@ -100,7 +101,7 @@ void ExportHtml(const CellTable& table, const std::string& path, const HtmlColou
     out.write("  </table>\r\n"
               "<br />\r\n"
               "<br />\r\n"
-              "<div style=\"text-align: center;\">Created <strong>Tabrix v2.8</strong> by: <a "
+              "<div style=\"text-align: center;\">Created <strong>Tabrix v" TABRIX_VERSION "</strong> by: <a "
               "href=\"" TABRIX_HOMEPAGE_URL "\">Velmora</a></div>\r\n"
               "</div>\r\n"
               "</body>\r\n"

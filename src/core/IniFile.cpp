@@ -166,12 +166,21 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    // The rename would replace a read-only file; the user's lock must hold.
-    if (unreadable_ || (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
-        throw TabrixError::unableToWrite(path_);
-    value = value.substr(0, value.find_first_of("\r\n"));
+    std::vector<Line> before = lines_;
+    setString(section, key, value);
+    try {
+        save();
+    } catch (...) {
+        lines_ = std::move(before);
+        throw;
+    }
+}
 
-    std::vector<Line> lines = lines_;
+void IniFile::setString(std::string_view section, std::string_view key, std::string_view value)
+{
+    // A value is written up to its first line break, the most that can be read back.
+    value = value.substr(0, value.find_first_of("\r\n"));
+    std::vector<Line>& lines = lines_;
     if (auto header = findSection(lines, section)) {
         if (auto index = findKey(lines, *header, key)) {
             Line& line = lines[*index];
@@ -197,10 +206,16 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         lines.push_back({'[' + std::string(section) + ']', lineEnding_});
         lines.push_back({std::string(key) + '=' + std::string(value), lineEnding_});
     }
+}
 
+void IniFile::save() const
+{
+    // The rename would replace a read-only file; the user's lock must hold.
+    if (unreadable_ || (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
+        throw TabrixError::unableToWrite(path_);
     try {
         SafeFileWriter out(path_);
-        for (const Line& line : lines) {
+        for (const Line& line : lines_) {
             out.write(line.text);
             out.write(line.ending);
         }
@@ -208,5 +223,4 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     } catch (const TabrixError&) {
         throw TabrixError::unableToWrite(path_);
     }
-    lines_ = std::move(lines);
 }

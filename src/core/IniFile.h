@@ -13,7 +13,8 @@
 // key's line in place or appends it to its section; a new section goes at
 // the end. Every line the writer does not own (other sections, other keys,
 // comments, blank lines) stays byte for byte. Each write reaches the file at
-// once, whole (through a temporary file and a rename).
+// once, whole (through a temporary file and a rename); setString and save
+// gather several writes into one.
 class IniFile {
 public:
     // Reads the file now; a missing or unreadable file reads as empty.
@@ -30,6 +31,12 @@ public:
     // A value is written up to its first line break, the most that can be
     // read back; the rest would otherwise land in the file as lines of its own.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
+
+    // Many keys in one replacement of the file: setString() changes the
+    // text only here, save() then writes it as writeString() does, with the
+    // same refusals and error. A failed save leaves the file as it was.
+    void setString(std::string_view section, std::string_view key, std::string_view value);
+    void save() const;
 
     const std::string& path() const { return path_; }
 

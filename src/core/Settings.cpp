@@ -29,12 +29,12 @@ void readColor(const IniFile& file, const char* key, Color& target, std::vector<
 
 void writeInt(IniFile& file, const char* section, const char* key, int value)
 {
-    file.writeString(section, key, std::to_string(value));
+    file.setString(section, key, std::to_string(value));
 }
 
 void writeSwitch(IniFile& file, const char* section, const char* key, bool on)
 {
-    file.writeString(section, key, on ? "1" : "0");
+    file.setString(section, key, on ? "1" : "0");
 }
 } // namespace
 
@@ -73,16 +73,16 @@ void Settings::writeTo(IniFile& file) const
     if (settingsSave) {
         writeSwitch(file, "Settings", "AutoResize", autoResize);
         writeSwitch(file, "Settings", "Label", label);
-        file.writeString("Settings", "Line1", colorToString(Line1Color));
-        file.writeString("Settings", "Line2", colorToString(Line2Color));
-        file.writeString("Settings", "Font", colorToString(FontColor));
+        file.setString("Settings", "Line1", colorToString(Line1Color));
+        file.setString("Settings", "Line2", colorToString(Line2Color));
+        file.setString("Settings", "Font", colorToString(FontColor));
         writeSwitch(file, "View", "ToolBar", toolBar);
         writeSwitch(file, "View", "StatusBar", statusBar);
         writeSwitch(file, "View", "AlwaysOnTop", alwaysOnTop);
         writeSwitch(file, "Settings", "UpdateCheck", updateCheck);
         writeInt(file, "Search", "Online", engineIndex);
         writeInt(file, "Language", "ID", languageIndex);
-        file.writeString("Language", "Current", languageName);
+        file.setString("Language", "Current", languageName);
         writeInt(file, "Main", "Left", left);
         writeInt(file, "Main", "Top", top);
         writeInt(file, "Main", "Width", width);
@@ -92,4 +92,6 @@ void Settings::writeTo(IniFile& file) const
         writeInt(file, "Main", "EID", exportFilterIndex);
     }
     writeSwitch(file, "Main", "SettingsSave", settingsSave);
+    // One replacement of the file for all keys, not one per key.
+    file.save();
 }

@@ -46,8 +46,8 @@ struct Settings {
     std::vector<std::string> readFrom(const IniFile& file);
 
     // Writes every key when `settingsSave` is on, then in any case
-    // "SettingsSave" itself. The first write that fails throws TabrixError
-    // "Unable to write to %s" and nothing after it is written.
+    // "SettingsSave" itself, in one replacement of the file. A failure
+    // throws TabrixError "Unable to write to %s" and writes none of them.
     void writeTo(IniFile& file) const;
 
     bool operator==(const Settings&) const = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TabrixVersion.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -7,7 +9,7 @@
 
 // This program's version, written as the version server writes versions:
 // a decimal number with a comma as decimal separator.
-inline constexpr QStringView ProgramVersion = u"2,8";
+inline constexpr QStringView ProgramVersion = u"" TABRIX_VERSION_COMMA;
 // The executable's file name as built.
 inline constexpr QStringView ProgramFileName = u"tabrix";
 

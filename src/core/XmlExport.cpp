@@ -2,6 +2,7 @@
 
 #include "MarkupText.h"
 #include "SafeFileWriter.h"
+#include "TabrixVersion.h"
 
 #include <QDate>
 #include <QLocale>
@@ -13,7 +14,7 @@ void ExportXml(const CellTable& table, const std::string& path, const QString& d
     progress.setTotal(static_cast<std::uint64_t>(cols) * static_cast<std::uint64_t>(rows));
     SafeFileWriter out(path);
     out.write("<?xml version=\"1.0\" standalone=\"yes\"?>\r\n");
-    out.write("<!-- Creator: Tabrix v2.8 ");
+    out.write("<!-- Creator: Tabrix v" TABRIX_VERSION " ");
     out.write(dateText.toUtf8().toStdString());
     out.write(" -->\r\n");
     out.write("<grid cols=\"" + std::to_string(cols) + "\" rows=\"" + std::to_string(rows) + "\">\r\n");

@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "MessageBoxes.h"
 #include "ShellOpen.h"
 
 #include <QAction>
@@ -170,7 +171,7 @@ TEST_F(HelpTest, TranslatorsBoxListsEveryTranslatorInAReadOnlyScrollingText)
     auto german = closeNextInfoBox(inspect);
     form->ranslators1->trigger();
     EXPECT_EQ(german->caption, QString::fromUtf8("Tabrix \xc3\x9c""bersetzer"));
-    EXPECT_EQ(form->ranslators1->text(), QString::fromUtf8("\xc3\x9c""bersetzer"));
+    EXPECT_EQ(withoutAmpersands(form->ranslators1->text()), QString::fromUtf8("\xc3\x9c""bersetzer"));
 }
 
 TEST_F(HelpTest, LinksHandTheirAddressesToTheShell)

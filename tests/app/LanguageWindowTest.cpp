@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "MessageBoxes.h"
 
 #include <QAction>
 #include <QDir>
@@ -89,15 +90,19 @@ const Receiver Receivers[] = {
     {"Checkversion1", Shows::ItemCaption, "checkversion", "Check for Updates..."},
 };
 
+// A menu caption less the accelerator mark the menu put in.
+QString caption(const QAction* item) { return withoutAmpersands(item->text()); }
+QString caption(const QMenu* menu) { return withoutAmpersands(menu->title()); }
+
 // What a receiver shows; a hint must also be what a screen reader says.
 QString shown(const TForm1& form, const Receiver& r)
 {
     const QString name = QString::fromLatin1(r.object);
     switch (r.shows) {
     case Shows::MenuCaption:
-        return form.findChild<QMenu*>(name)->title();
+        return caption(form.findChild<QMenu*>(name));
     case Shows::ItemCaption:
-        return form.findChild<QAction*>(name)->text();
+        return caption(form.findChild<QAction*>(name));
     case Shows::ButtonHint: {
         auto* button = form.findChild<QToolButton*>(name);
         EXPECT_EQ(button->accessibleName(), button->toolTip()) << r.object;
@@ -145,7 +150,7 @@ protected:
     {
         Items items;
         for (QAction* a : form->Language1->actions())
-            items.push_back({a->text(), a->isChecked()});
+            items.push_back({caption(a), a->isChecked()});
         return items;
     }
 
@@ -153,7 +158,7 @@ protected:
     void choose(const QString& caption)
     {
         for (QAction* a : form->Language1->actions()) {
-            if (a->text() == caption) {
+            if (::caption(a) == caption) {
                 a->trigger();
                 return;
             }
@@ -219,7 +224,7 @@ TEST_F(LanguageWindowTest, MenuListsTheFilesInNameOrderAndSwitchesBetweenThem)
               (Items{{"English", true}, {"Basque", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
 
     choose("Simplified Chinese");
-    EXPECT_EQ(form->File1->title(), QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"));
+    EXPECT_EQ(caption(form->File1), QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"));
     EXPECT_EQ(languageItems(),
               (Items{{"English", false}, {"Basque", false}, {"Simplified Chinese", true}, {"Zulu", false}}));
     EXPECT_EQ(form->currentLanguageIndex(), 2);
@@ -232,13 +237,13 @@ TEST_F(LanguageWindowTest, MenuListsTheFilesInNameOrderAndSwitchesBetweenThem)
     // A file deleted after the menu was built: the defaults, the item still checked.
     ASSERT_TRUE(QFile::remove(path("lang/Zulu.lng")));
     choose("Zulu");
-    EXPECT_EQ(form->File1->title(), "File");
+    EXPECT_EQ(caption(form->File1), "File");
     EXPECT_EQ(languageItems(),
               (Items{{"English", false}, {"Basque", false}, {"Simplified Chinese", false}, {"Zulu", true}}));
     EXPECT_EQ(form->currentLanguageIndex(), 3);
 
     choose("English");
-    EXPECT_EQ(form->File1->title(), "File");
+    EXPECT_EQ(caption(form->File1), "File");
     EXPECT_EQ(languageItems(),
               (Items{{"English", true}, {"Basque", false}, {"Simplified Chinese", false}, {"Zulu", false}}));
     EXPECT_EQ(form->currentLanguageIndex(), 0);
@@ -256,7 +261,7 @@ TEST_F(LanguageWindowTest, EnglishFileOverridesTheBuiltInTextsAndTheLastMatching
     writeLanguage("English.lng", "[Language]\r\nfile=Archive\r\n");
     start();
     form->English1->trigger();
-    EXPECT_EQ(form->File1->title(), "Archive");
+    EXPECT_EQ(caption(form->File1), "Archive");
     EXPECT_EQ(languageItems(), (Items{{"English", true}, {"English", true}}));
     EXPECT_EQ(form->currentLanguageIndex(), 1);
 }
@@ -281,7 +286,7 @@ TEST_F(LanguageWindowTest, SavedLanguageAppliesAtStartWithItsItemChecked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         startWithSettings(c.settings);
-        EXPECT_EQ(form->File1->title(), c.fileCaption);
+        EXPECT_EQ(caption(form->File1), c.fileCaption);
         std::vector<bool> checked;
         for (const Item& item : languageItems())
             checked.push_back(item.checked);
@@ -301,7 +306,7 @@ TEST_F(LanguageWindowTest, NameMatchingNoItemUnchecksAllAndKeepsThePosition)
     EXPECT_EQ(languageItems(), (Items{{"English", false}, {"German", false}}));
     EXPECT_EQ(form->currentLanguageIndex(), 1);
     EXPECT_EQ(form->currentLanguageName(), "Klingon");
-    EXPECT_EQ(form->File1->title(), "File");
+    EXPECT_EQ(caption(form->File1), "File");
 }
 
 TEST_F(LanguageWindowTest, MessagesAndFiltersSpeakTheAppliedLanguage)

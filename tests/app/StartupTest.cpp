@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "MessageBoxes.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -58,11 +59,12 @@ const ItemCase Items[] = {
     {"Checkversion1", "Check for Updates...", {}},
 };
 
+// The captions less the accelerator marks the menu puts in.
 QStringList menuCaptions(const QList<QAction*>& actions)
 {
     QStringList captions;
     for (QAction* a : actions)
-        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        captions << (a->isSeparator() ? QStringLiteral("-") : withoutAmpersands(a->text()));
     return captions;
 }
 } // namespace
@@ -91,7 +93,7 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
     for (const ItemCase& item : Items) {
         auto* action = form->findChild<QAction*>(QLatin1String(item.name));
         ASSERT_NE(action, nullptr) << item.name;
-        EXPECT_EQ(action->text(), QLatin1String(item.caption)) << item.name;
+        EXPECT_EQ(withoutAmpersands(action->text()), QLatin1String(item.caption)) << item.name;
         EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
     }
     // Check marks at start.

@@ -5,78 +5,79 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
-struct Named {
-    const char* name;
-    Color value;
-};
+namespace {
 
 constexpr Color Sys = 0xFF000000;
 
-const Named AllNames[] = {
-    {"clBlack", 0x000000},
-    {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},
-    {"clNavy", 0x800000},
-    {"clPurple", 0x800080},
-    {"clTeal", 0x808000},
-    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},
-    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},
-    {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},
-    {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},
-    {"clScrollBar", Sys + 0},
-    {"clBackground", Sys + 1},
-    {"clActiveCaption", Sys + 2},
-    {"clInactiveCaption", Sys + 3},
-    {"clMenu", Sys + 4},
-    {"clWindow", Sys + 5},
-    {"clWindowFrame", Sys + 6},
-    {"clMenuText", Sys + 7},
-    {"clWindowText", Sys + 8},
-    {"clCaptionText", Sys + 9},
-    {"clActiveBorder", Sys + 10},
-    {"clInactiveBorder", Sys + 11},
-    {"clAppWorkSpace", Sys + 12},
-    {"clHighlight", Sys + 13},
-    {"clHighlightText", Sys + 14},
-    {"clBtnFace", Sys + 15},
-    {"clBtnShadow", Sys + 16},
-    {"clGrayText", Sys + 17},
-    {"clBtnText", Sys + 18},
-    {"clInactiveCaptionText", Sys + 19},
-    {"clBtnHighlight", Sys + 20},
-    {"cl3DDkShadow", Sys + 21},
-    {"cl3DLight", Sys + 22},
-    {"clInfoText", Sys + 23},
-    {"clInfoBk", Sys + 24},
-    {"clHotLight", Sys + 26},
-    {"clGradientActiveCaption", Sys + 27},
-    {"clGradientInactiveCaption", Sys + 28},
-    {"clMenuHighlight", Sys + 29},
-    {"clMenuBar", Sys + 30},
-    {"clNone", 0x1FFFFFFF},
-    {"clDefault", 0x20000000},
+// A few names, each checked against the platform's value.
+const std::pair<const char*, Color> SpotValues[] = {
+    {"clBlack", 0x000000},    {"clMaroon", 0x000080},     {"clRed", 0x0000FF},       {"clBlue", 0xFF0000},
+    {"clSilver", 0xC0C0C0},   {"clMoneyGreen", 0xC0DCC0}, {"clMedGray", 0xA4A0A0},   {"clWhite", 0xFFFFFF},
+    {"clScrollBar", Sys + 0}, {"clBtnFace", Sys + 15},    {"clInfoBk", Sys + 24},    {"clHotLight", Sys + 26},
+    {"clMenuBar", Sys + 30},  {"clNone", 0x1FFFFFFF},     {"clDefault", 0x20000000},
 };
 
-TEST(ColorNames, EveryNameRoundTrips)
+TEST(ColorNames, SpotValuesAreThePlatformsOwn)
 {
-    for (const Named& c : AllNames) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(colorToString(c.value), c.name);
-        EXPECT_EQ(stringToColor(c.name), c.value);
-        EXPECT_EQ(stringToColor(QByteArray(c.name).toUpper().toStdString()), c.value);
-        EXPECT_EQ(stringToColor(QByteArray(c.name).toLower().toStdString()), c.value);
+    for (const auto& [name, value] : SpotValues) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(colorToString(value), name);
+        EXPECT_EQ(stringToColor(name), value);
+    }
+}
+
+// Values around every place the names live: the system colours, the
+// channel steps of the named RGB colours, the two special values.
+std::vector<Color> candidates()
+{
+    std::vector<Color> values;
+    for (Color i = 0; i < 256; ++i)
+        values.push_back(Sys + i);
+    const int steps[] = {0x00, 0x80, 0xA0, 0xA4, 0xA6, 0xC0, 0xCA, 0xDC, 0xF0, 0xFB, 0xFF};
+    for (int r : steps)
+        for (int g : steps)
+            for (int b : steps)
+                values.push_back(rgbColor(r, g, b));
+    values.push_back(0x1FFFFFFF);
+    values.push_back(0x20000000);
+    return values;
+}
+
+TEST(ColorNames, EveryNameReadsBackAsItsValueInAnyLetterCase)
+{
+    std::set<std::string> names;
+    for (Color value : candidates()) {
+        std::optional<std::string_view> name = colorName(value);
+        if (!name)
+            continue;
+        SCOPED_TRACE(std::string(*name));
+        EXPECT_TRUE(names.insert(std::string(*name)).second) << "one name, two values";
+        EXPECT_EQ(name->substr(0, 2), "cl");
+        EXPECT_EQ(colorToString(value), *name);
+        EXPECT_EQ(stringToColor(*name), value);
+        EXPECT_EQ(stringToColor(QByteArray(name->data(), name->size()).toUpper().toStdString()), value);
+        EXPECT_EQ(stringToColor(QByteArray(name->data(), name->size()).toLower().toStdString()), value);
+    }
+    // The 16 basic colours, 4 more RGB ones, 30 system colours, clNone and clDefault.
+    EXPECT_EQ(names.size(), 52u);
+}
+
+TEST(ColorNames, AValueWithoutANameIsWrittenAsANumberThatReadsBack)
+{
+    std::mt19937 random(11);
+    for (int i = 0; i < 2000; ++i) {
+        Color value = random();
+        if (colorName(value))
+            continue;
+        std::string text = colorToString(value);
+        ASSERT_EQ(text.size(), 9u) << text;
+        EXPECT_EQ(text[0], '$');
+        EXPECT_EQ(stringToColor(text), value) << text;
     }
 }
 

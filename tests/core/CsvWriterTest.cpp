@@ -1,4 +1,6 @@
+#include "CellTable.h"
 #include "CsvDocument.h"
+#include "CsvSaving.h"
 #include "CsvTestSupport.h"
 #include "TabrixError.h"
 #include "TestFiles.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace std::string_literals;
@@ -24,6 +27,27 @@ std::string saved(const Rows& rows, char delimiter)
     csvtest::fill(doc, rows);
     MemoryOutputStream out;
     doc.SaveToStream(out);
+    return out.bytes();
+}
+
+// Rows that a table can hold: at least one, all of one width.
+bool rectangular(const Rows& rows)
+{
+    return !rows.empty() && !rows[0].empty() &&
+           std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row.size() == rows[0].size(); });
+}
+
+// The rows saved as Save saves the editor's table.
+std::string savedFromTable(const Rows& rows, char delimiter)
+{
+    CellTable table;
+    table.setColCount(static_cast<int>(rows[0].size()));
+    table.setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            table.setCell(static_cast<int>(c), static_cast<int>(r), rows[r][c]);
+    MemoryOutputStream out;
+    saveCsvTable(table, delimiter, out);
     return out.bytes();
 }
 
@@ -60,6 +84,7 @@ const WriteCase writeCases[] = {
     {';', {{"\0;"s, "\xFF\x80"}}, "\"\0;\";\xFF\x80\r\n"s},
     {'\t', {{"a;b", "c"}}, "a;b\tc\r\n"},
     {'\t', {{"a\tb", "c"}}, "\"a\tb\"\tc\r\n"},
+    {',', {{"plain", "row"}, {"", "a,b"}, {"q\"", ""}}, "plain,row\r\n,\"a,b\"\r\n\"q\"\"\",\r\n"},
 };
 
 TEST(CsvWriter, WritesEachRowAsOneQuotedLine)
@@ -67,6 +92,8 @@ TEST(CsvWriter, WritesEachRowAsOneQuotedLine)
     for (const auto& c : writeCases) {
         SCOPED_TRACE(testing::PrintToString(c.output));
         EXPECT_EQ(saved(c.rows, c.delimiter), c.output);
+        if (rectangular(c.rows))
+            EXPECT_EQ(savedFromTable(c.rows, c.delimiter), c.output);
         // A lone cell stands in the output exactly as QuoteField gives it.
         if (c.rows.size() == 1 && c.rows[0].size() == 1) {
             EXPECT_EQ(QuoteField(c.rows[0][0], '"', c.delimiter) + "\r\n", c.output);
@@ -81,6 +108,9 @@ TEST(CsvWriter, CellsBiggerThanTheWriteBufferKeepTheirPlace)
     std::string plain(300000, 'y');
     std::string quoted = "\"" + big.substr(0, 1001) + "\"" + big.substr(1001) + "\"";
     bool same = saved({{"a", big, "b"}, {plain}}, ';') == "a;" + quoted + ";b\r\n" + plain + "\r\n";
+    EXPECT_TRUE(same);
+    same = savedFromTable({{"a", big, "b"}, {plain, "", ""}}, ';') ==
+           "a;" + quoted + ";b\r\n" + plain + ";;\r\n";
     EXPECT_TRUE(same);
 }
 
@@ -112,9 +142,12 @@ TEST(CsvWriter, ReadingWhatWasWrittenGivesTheSameCells)
     const std::string alphabet = "ab ;,\t\"\r\n\0\x80\xFF"s;
     for (int round = 0; round < 300; ++round) {
         char delimiter = ";,\t"[round % 3];
-        Rows rows(random() % 7);
+        // Every other round a table's shape, which also goes the way Save goes.
+        const bool table = round % 2 == 0;
+        const std::size_t width = 1 + random() % 4;
+        Rows rows(table ? 1 + random() % 6 : random() % 7);
         for (auto& row : rows) {
-            row.resize(random() % 5);
+            row.resize(table ? width : random() % 5);
             for (auto& text : row) {
                 text.resize(random() % 9);
                 for (char& ch : text) {
@@ -126,6 +159,8 @@ TEST(CsvWriter, ReadingWhatWasWrittenGivesTheSameCells)
         std::string bytes = saved(rows, delimiter);
         SCOPED_TRACE(testing::PrintToString(bytes));
         ASSERT_EQ(loaded(bytes, delimiter), readBackForm(rows));
+        if (table)
+            ASSERT_EQ(savedFromTable(rows, delimiter), bytes);
     }
 }
 

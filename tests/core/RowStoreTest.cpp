@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,3 +108,181 @@ TEST(RowStore, PassOverARowMatchesReadingItsCells)
 }
 
 } // namespace
+
+namespace {
+// The plain model a RowStore must behave like.
+using Model = std::vector<std::vector<std::string>>;
+
+void expectSame(const RowStore& store, const Model& model, int step)
+{
+    ASSERT_EQ(store.rowCount(), static_cast<int>(model.size())) << "step " << step;
+    for (int r = 0; r < store.rowCount(); ++r) {
+        const auto& row = model[static_cast<std::size_t>(r)];
+        ASSERT_EQ(store.cellCount(r), static_cast<int>(row.size())) << "step " << step << " row " << r;
+        ASSERT_EQ(store.rowTexts(r), row) << "step " << step << " row " << r;
+        std::string joined;
+        for (const std::string& text : row)
+            joined += text;
+        ASSERT_EQ(store.rowBytes(r), joined) << "step " << step << " row " << r;
+        // Past the end of the row and of the store: empty.
+        ASSERT_EQ(store.cell(static_cast<int>(row.size()), r), "");
+    }
+    ASSERT_EQ(store.cell(0, store.rowCount()), "");
+    ASSERT_EQ(store.cell(0, -1), "");
+}
+
+std::string randomText(std::mt19937& random)
+{
+    // Mostly short; now and then past the narrow row limit.
+    std::size_t length = random() % 50 == 0 ? RowStore::NarrowRowBytes / 3 + random() % 1000 : random() % 12;
+    std::string text(length, '\0');
+    for (char& c : text)
+        c = static_cast<char>(random() % 4 == 0 ? random() : 'a' + random() % 26);
+    return text;
+}
+} // namespace
+
+// Random operations on a store and on a vector of vectors side by side; after
+// each step both must hold the same rows.
+TEST(RowStore, BehavesLikeAVectorOfRowsUnderRandomChanges)
+{
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 40; ++round) {
+        RowStore store;
+        Model model;
+        for (int step = 0; step < 300; ++step) {
+            const int rows = static_cast<int>(model.size());
+            auto anyRow = [&](int extra) {
+                return static_cast<int>(random() % static_cast<unsigned>(rows + extra));
+            };
+            // The model's row, made as the store makes rows it is asked for.
+            auto modelRow = [&](int row) -> std::vector<std::string>& {
+                if (static_cast<int>(model.size()) <= row)
+                    model.resize(static_cast<std::size_t>(row) + 1);
+                return model[static_cast<std::size_t>(row)];
+            };
+            switch (random() % 12) {
+            case 0: { // append a row
+                std::string text = randomText(random);
+                store.appendRow(text);
+                model.push_back(text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text});
+                break;
+            }
+            case 1:
+            case 2: { // append a cell to the last row
+                std::string text = randomText(random);
+                store.appendCell(text);
+                if (model.empty())
+                    model.emplace_back();
+                model.back().push_back(text);
+                break;
+            }
+            case 3: { // set a cell, also beyond the ends
+                int row = anyRow(3);
+                int col = static_cast<int>(random() % 6);
+                std::string text = randomText(random);
+                store.setCell(col, row, text);
+                auto& cells = modelRow(row);
+                if (static_cast<int>(cells.size()) <= col)
+                    cells.resize(static_cast<std::size_t>(col) + 1);
+                cells[static_cast<std::size_t>(col)] = text;
+                break;
+            }
+            case 4: { // insert a row
+                int row = anyRow(1);
+                store.insertRow(row);
+                model.insert(model.begin() + row, std::vector<std::string>{});
+                break;
+            }
+            case 5: // erase a row
+                if (rows > 0) {
+                    int row = anyRow(0);
+                    store.eraseRow(row);
+                    model.erase(model.begin() + row);
+                }
+                break;
+            case 6: // swap two rows
+                if (rows > 0) {
+                    int a = anyRow(0), b = anyRow(0);
+                    store.swapRows(a, b);
+                    std::swap(model[static_cast<std::size_t>(a)], model[static_cast<std::size_t>(b)]);
+                }
+                break;
+            case 7: // move a range into a new order
+                if (rows > 1) {
+                    int first = anyRow(0);
+                    int count = 1 + static_cast<int>(random() % static_cast<unsigned>(rows - first));
+                    std::vector<int> order(static_cast<std::size_t>(count));
+                    std::iota(order.begin(), order.end(), first);
+                    std::shuffle(order.begin(), order.end(), random);
+                    store.reorderRows(first, order);
+                    Model moved;
+                    for (int from : order)
+                        moved.push_back(model[static_cast<std::size_t>(from)]);
+                    std::copy(moved.begin(), moved.end(), model.begin() + first);
+                }
+                break;
+            case 8: { // replace a whole row
+                int row = anyRow(2);
+                std::vector<std::string> texts(random() % 5);
+                for (std::string& text : texts)
+                    text = randomText(random);
+                store.setRowTexts(row, texts);
+                modelRow(row) = texts;
+                break;
+            }
+            case 9: { // empty a row
+                int row = anyRow(2);
+                store.clearRow(row);
+                modelRow(row).clear();
+                break;
+            }
+            case 10: { // drop rows from the end
+                int count = anyRow(2);
+                store.truncate(count);
+                if (count < rows)
+                    model.resize(static_cast<std::size_t>(count));
+                break;
+            }
+            case 11: // now and then, start over
+                if (random() % 10 == 0) {
+                    store.clear();
+                    model.clear();
+                }
+                break;
+            }
+            expectSame(store, model, step);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A large fill with the block supply running, as opening a big file does,
+// holds every row the plain model holds.
+TEST(RowStore, ALargeFillMatchesTheModel)
+{
+    std::mt19937 random(5);
+    RowStore store;
+    Model model;
+    store.beginLargeFill();
+    for (int r = 0; r < 200000; ++r) {
+        store.appendRow();
+        model.emplace_back();
+        int cells = static_cast<int>(random() % 6);
+        for (int c = 0; c < cells; ++c) {
+            std::string text(random() % 40, static_cast<char>('a' + r % 26));
+            store.appendCell(text);
+            model.back().push_back(text);
+        }
+    }
+    store.endLargeFill();
+    expectSame(store, model, 0);
+    // Changes after the fill still agree.
+    store.setCell(2, 7, "changed");
+    model[7].resize(std::max<std::size_t>(model[7].size(), 3));
+    model[7][2] = "changed";
+    store.eraseRow(0);
+    model.erase(model.begin());
+    expectSame(store, model, 1);
+}

@@ -1,3 +1,4 @@
+#include "CsvTestSupport.h"
 #include "IniFile.h"
 #include "Settings.h"
 #include "TabrixError.h"
@@ -216,6 +217,24 @@ TEST_F(SettingsFile, WriteFailureNamesTheSettingsPath)
         EXPECT_EQ(error.what(), "Unable to write to " + path + "/settings.cfg");
     }
     EXPECT_EQ(readBytes(path), "not a folder");
+}
+
+TEST_F(SettingsFile, AllKeysReachTheFileInOneReplacementOrNoneDo)
+{
+    const std::string before = "[Main]\r\nSettingsSave=1\r\n";
+    writeBytes(path, before);
+    {
+        // Room for the first few keys, not for all of them.
+        csvtest::FileSizeLimit limit(before.size() + 60);
+        IniFile file(path);
+        try {
+            changedSettings().writeTo(file);
+            ADD_FAILURE() << "no error";
+        } catch (const TabrixError& error) {
+            EXPECT_EQ(error.what(), "Unable to write to " + path);
+        }
+    }
+    EXPECT_EQ(readBytes(path), before);
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "GridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+// Qt's model checker reports what it finds as warnings of its own category;
+// each one fails the test.
+QStringList* checkerFindings = nullptr;
+
+void collectFindings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (checkerFindings && context.category && QByteArray(context.category).startsWith("qt.modeltest"))
+        checkerFindings->append(message);
+    else if (type == QtFatalMsg)
+        std::abort();
+}
+} // namespace
+
+// Every change the table makes reaches the views as the signals Qt's views
+// rely on, in the right order and with the right ranges.
+TEST(GridModel, PassesQtsModelCheckerThroughEveryKindOfChange)
+{
+    QStringList findings;
+    checkerFindings = &findings;
+    QtMessageHandler previous = qInstallMessageHandler(collectFindings);
+
+    CellTable table;
+    GridModel model(table);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::mt19937 random(3);
+    for (int step = 0; step < 400; ++step) {
+        switch (random() % 9) {
+        case 0:
+            table.setColCount(1 + static_cast<int>(random() % 12));
+            break;
+        case 1:
+            table.setRowCount(1 + static_cast<int>(random() % 40));
+            break;
+        case 2:
+            table.setCell(static_cast<int>(random() % 14), static_cast<int>(random() % 42), "text");
+            break;
+        case 3:
+            model.setData(
+                model.index(static_cast<int>(random() % static_cast<unsigned>(model.rowCount())),
+                            static_cast<int>(random() % static_cast<unsigned>(model.columnCount()))),
+                QStringLiteral("typed"), Qt::EditRole);
+            break;
+        case 4:
+            if (table.rowCount() > 1)
+                table.setFixedRows(static_cast<int>(random() % 2));
+            break;
+        case 5:
+            table.removeRow(static_cast<int>(random() % static_cast<unsigned>(table.rowCount())));
+            break;
+        case 6:
+            if (table.rowCount() > 2) {
+                std::vector<int> order = {table.rowCount() - 1, table.rowCount() - 2};
+                table.reorderRows(table.rowCount() - 2, order);
+            }
+            break;
+        case 7: {
+            RowStore rows;
+            for (int r = 0; r < 5; ++r) {
+                rows.appendRow("a");
+                rows.appendCell("b");
+            }
+            table.clearCells();
+            table.adoptRows(std::move(rows));
+            table.setColCount(2);
+            table.setRowCount(5);
+            break;
+        }
+        case 8:
+            table.setCurrent(static_cast<int>(random() % 8), static_cast<int>(random() % 30));
+            break;
+        }
+        ASSERT_EQ(model.rowCount(), table.rowCount()) << "step " << step;
+    }
+
+    qInstallMessageHandler(previous);
+    checkerFindings = nullptr;
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}

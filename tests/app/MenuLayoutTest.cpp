@@ -1,0 +1,243 @@
+#include "FormFixture.h"
+#include "MenuAccelerators.h"
+#include "MessageBoxes.h"
+#include "Pictures.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+// Which of the window's pictures `icon` shows, or -1 for none.
+int pictureNumber(const QIcon& icon)
+{
+    if (icon.isNull())
+        return -1;
+    const QImage shown = icon.pixmap(16, 16).toImage();
+    for (int n = 0; n < PictureCount; ++n)
+        if (picture(n).pixmap(16, 16).toImage() == shown)
+            return n;
+    return -2;
+}
+
+// One line per menu entry: its path of component names, then what a user
+// sees of it besides the caption.
+void describe(const QList<QAction*>& actions, const QString& path, std::vector<std::string>& lines)
+{
+    for (QAction* a : actions) {
+        if (a->isSeparator()) {
+            lines.push_back((path + "-").toStdString());
+            continue;
+        }
+        QString name = a->menu() ? a->menu()->objectName() : a->objectName();
+        QString line = path + name;
+        if (!a->shortcut().isEmpty())
+            line += " " + a->shortcut().toString(QKeySequence::PortableText);
+        if (int n = pictureNumber(a->icon()); n != -1)
+            line += QStringLiteral(" picture %1").arg(n);
+        if (a->isCheckable())
+            line += a->isChecked() ? " [x]" : " [ ]";
+        lines.push_back(line.toStdString());
+        if (a->menu())
+            describe(a->menu()->actions(), path + name + "/", lines);
+    }
+}
+
+class MenuLayoutTest : public FormFixture {};
+} // namespace
+
+TEST_F(MenuLayoutTest, MainMenuHoldsEveryItemWithItsShortcutPictureAndCheckMark)
+{
+    start();
+    std::vector<std::string> lines;
+    describe(form->menuBar()->actions(), {}, lines);
+    const std::vector<std::string> expected = {
+        "File1",
+        "File1/New1 Ctrl+N picture 0",
+        "File1/Open1 Ctrl+O picture 1",
+        "File1/-",
+        "File1/Save1 Ctrl+S picture 2",
+        "File1/Saveas1 picture 16",
+        "File1/Export1 Ctrl+E picture 4",
+        "File1/Screenshot1 F9 picture 9",
+        "File1/-",
+        "File1/Print1 Ctrl+P picture 3",
+        "File1/-",
+        "File1/Exit1",
+        "Edit1",
+        "Edit1/Copy1 Ctrl+C picture 5",
+        "Edit1/Paste1 Ctrl+V picture 6",
+        "Edit1/-",
+        "Edit1/Rows1",
+        "Edit1/Rows1/Add1 Ctrl+Ins picture 17",
+        "Edit1/Rows1/Remove1 Ctrl+Del picture 18",
+        "Edit1/cols1",
+        "Edit1/cols1/Add2 Shift+Ins picture 17",
+        "Edit1/cols1/Remove2 Shift+Del picture 18",
+        "Edit1/DeleteSelected1 picture 10",
+        "Edit1/-",
+        "Edit1/sort picture 15",
+        "Search1",
+        "Search1/Find1 Ctrl+F picture 7",
+        "Search1/Searchonline1 Ctrl+I picture 8",
+        "View1",
+        "View1/oolbar1 F4 [x]",
+        "View1/Statusbar2 F5 [x]",
+        "View1/aotop Ctrl+A [ ]",
+        "Language1",
+        "Language1/English1 [x]",
+        "Settings1",
+        "Settings1/Autoresize1 F6 [ ]",
+        "Settings1/Label1 F7 [ ]",
+        "Settings1/Colors1",
+        "Settings1/Colors1/Line11",
+        "Settings1/Colors1/Line21",
+        "Settings1/Colors1/Font1",
+        "Settings1/Colors1/-",
+        "Settings1/Colors1/Deafult1",
+        // The start-up check is off in the fixture's settings.
+        "Settings1/CheckUpdatetoStart1 [ ]",
+        "Settings1/saveexit [x]",
+        "Settings1/SearchEngines1",
+        "Help1",
+        "Help1/About1 picture 11",
+        "Help1/ranslators1 picture 20",
+        "Help1/-",
+        "Help1/Homepage1 picture 12",
+        "Help1/Email1 picture 13",
+        "Help1/Donate1 picture 19",
+        "Help1/Donate1/PayPal1 picture 21",
+        "Help1/Donate1/Flattr1 picture 22",
+        "Help1/-",
+        "Help1/Checkversion1 picture 14",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(MenuLayoutTest, ToolBarHoldsTheButtonsInOrderWithTheirPicturesAndHints)
+{
+    start();
+    std::vector<std::string> lines;
+    for (QAction* a : form->ToolBar1->actions()) {
+        QWidget* w = form->ToolBar1->widgetForAction(a);
+        if (auto* button = qobject_cast<QToolButton*>(w)) {
+            lines.push_back(QStringLiteral("%1 picture %2 \"%3\"%4")
+                                .arg(button->objectName())
+                                .arg(pictureNumber(button->icon()))
+                                .arg(button->toolTip())
+                                .arg(button->menu() ? QStringLiteral(" with menu") : QString())
+                                .toStdString());
+        } else if (auto* frame = qobject_cast<QFrame*>(w)) {
+            lines.push_back("gap " + std::to_string(frame->width()));
+        }
+    }
+    const std::vector<std::string> expected = {
+        "ToolButton1 picture 0 \"New\"",
+        "ToolButton2 picture 1 \"Open...\"",
+        "ToolButton3 picture 2 \"Save\"",
+        "ToolButton16 picture 16 \"Save as...\"",
+        "gap 8",
+        "ToolButton4 picture 3 \"Print\"",
+        "ToolButton5 picture 4 \"Export...\"",
+        "gap 8",
+        "ToolButton6 picture 5 \"Copy\"",
+        "ToolButton7 picture 6 \"Paste\"",
+        "gap 8",
+        "ToolButton18 picture 15 \"Sort by selected col\"",
+        "ToolButton15 picture 10 \"Delete Selected Line\"",
+        "ToolButton9 picture 7 \"Search\"",
+        "gap 4",
+        "ToolButton14 picture 8 \"Search Online\" with menu",
+        "ToolButton17 picture 9 \"Screenshot\"",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(MenuAccelerators, EachCaptionGetsTheFirstFreeLetterOfItsOwn)
+{
+    struct Case {
+        const char* what;
+        QStringList captions;
+        QStringList marked;
+    } cases[] = {
+        {"first letters, else the next free one",
+         {"File", "Edit", "Search", "View", "Language", "Settings", "Help"},
+         {"&File", "&Edit", "&Search", "&View", "&Language", "Se&ttings", "&Help"}},
+        {"letters compare without case", {"Save", "save as", "SAVE ALL"}, {"&Save", "s&ave as", "SA&VE ALL"}},
+        {"a mark already there stays when free",
+         {"Open", QString::fromUtf8("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab(&F)")},
+         {"&Open", QString::fromUtf8("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab(&F)")}},
+        {"a mark already there is kept first", {"Find", "&Fill"}, {"F&ind", "&Fill"}},
+        {"a mark on a taken letter moves", {"&Find", "&Fill"}, {"&Find", "F&ill"}},
+        {"characters without a key get none",
+         {QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"), "", "1 2"},
+         {QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6"), "", "&1 2"}},
+        {"no free letter left", {"ab", "ba", "ab"}, {"&ab", "&ba", "ab"}},
+        {"a written ampersand is no mark", {"R&&D"}, {"&R&&D"}},
+        {"letters beyond ASCII",
+         {QString::fromUtf8("\u00d6ffnen"), "Ordner"},
+         {QString::fromUtf8("&\u00d6ffnen"), "&Ordner"}},
+        {"marked again, nothing moves", {"&File", "&Edit", "Se&ttings"}, {"&File", "&Edit", "Se&ttings"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withAccelerators(c.captions), c.marked) << c.what;
+}
+
+namespace {
+// The captions of one group: the top-level menus, or the items of a menu.
+QStringList captions(const QList<QAction*>& actions)
+{
+    QStringList result;
+    for (QAction* a : actions)
+        if (!a->isSeparator())
+            result << a->text();
+    return result;
+}
+} // namespace
+
+TEST_F(MenuLayoutTest, MainMenuMarksItsCaptionsInEveryLanguageAndAltOpensTheMenu)
+{
+    ASSERT_TRUE(QDir().mkpath(path("lang")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TABRIX_LANG_DIR "/German.lng"), path("lang/German.lng")));
+    start();
+    struct Case {
+        const char* language;
+        QStringList menus;
+        QStringList fileItems;
+        QStringList colorItems;
+        Qt::Key fileKey;
+    } cases[] = {
+        {"English",
+         {"&File", "&Edit", "&Search", "&View", "&Language", "Se&ttings", "&Help"},
+         {"&New", "&Open...", "&Save", "S&ave as...", "&Export...", "S&creenshot", "&Print", "E&xit"},
+         {"&Line 1", "L&ine 2", "&Font", "&Default"},
+         Qt::Key_F},
+        {"German",
+         {"&Datei", "&Bearbeiten", "&Suche", "&Ansicht", "S&prache", "&Einstellungen", "&Hilfe"},
+         {"&Neu", QString::fromUtf8("&\u00d6ffnen..."), "&Speichern", "S&peichern unter...",
+          "&Exportieren...", "&Bildschirmfoto", "&Drucken", "Beenden"},
+         {"&Zeile 1", "Z&eile 2", "&Schrift", "S&tandard"},
+         Qt::Key_D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        for (QAction* a : form->Language1->actions())
+            if (withoutAmpersands(a->text()) == c.language)
+                a->trigger();
+        EXPECT_EQ(captions(form->menuBar()->actions()), c.menus);
+        EXPECT_EQ(captions(form->File1->actions()), c.fileItems);
+        EXPECT_EQ(captions(form->Colors1->actions()), c.colorItems);
+        EXPECT_EQ(captions(form->Language1->actions()), (QStringList{"&English", "&German"}));
+
+        press(c.fileKey, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->File1->isVisible(); }, 2000));
+        form->File1->close();
+    }
+}

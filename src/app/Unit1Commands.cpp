@@ -46,6 +46,8 @@ struct Caption {
 enum class Check { None, Off, On };
 
 struct Button {
+    Button() = default;
+    Button(Component<QToolButton> button, std::optional<TextKey> hint = {}) : button(button), hint(hint) {}
     Component<QToolButton> button;
     // Its hint when that is not its item's caption.
     std::optional<TextKey> hint;

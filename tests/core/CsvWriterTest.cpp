@@ -92,8 +92,9 @@ TEST(CsvWriter, WritesEachRowAsOneQuotedLine)
     for (const auto& c : writeCases) {
         SCOPED_TRACE(testing::PrintToString(c.output));
         EXPECT_EQ(saved(c.rows, c.delimiter), c.output);
-        if (rectangular(c.rows))
+        if (rectangular(c.rows)) {
             EXPECT_EQ(savedFromTable(c.rows, c.delimiter), c.output);
+        }
         // A lone cell stands in the output exactly as QuoteField gives it.
         if (c.rows.size() == 1 && c.rows[0].size() == 1) {
             EXPECT_EQ(QuoteField(c.rows[0][0], '"', c.delimiter) + "\r\n", c.output);
@@ -159,8 +160,9 @@ TEST(CsvWriter, ReadingWhatWasWrittenGivesTheSameCells)
         std::string bytes = saved(rows, delimiter);
         SCOPED_TRACE(testing::PrintToString(bytes));
         ASSERT_EQ(loaded(bytes, delimiter), readBackForm(rows));
-        if (table)
+        if (table) {
             ASSERT_EQ(savedFromTable(rows, delimiter), bytes);
+        }
     }
 }
 

@@ -188,8 +188,10 @@ const Entry MainMenu[] = {
 // The tool bar from left to right: the buttons of the rows above, by name,
 // and the gaps between them in pixels.
 struct ToolBarSlot {
-    const char* button;
-    int gap;
+    ToolBarSlot(const char* button) : button(button) {}
+    ToolBarSlot(std::nullptr_t, int gap) : gap(gap) {}
+    const char* button = nullptr;
+    int gap = 0;
 };
 const ToolBarSlot ToolBarLayout[] = {
     {"ToolButton1"}, {"ToolButton2"}, {"ToolButton3"}, {"ToolButton16"},

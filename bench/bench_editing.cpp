@@ -25,7 +25,6 @@
 #include "TextCodec.h"
 #include "Unit1.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -126,14 +125,6 @@ bool inFileOrder(const CellTable& table)
     return true;
 }
 
-// A finished edit of a cell, as the in-place editor makes it.
-void typeInto(TForm1& form, int col, int row, const QString& text)
-{
-    QAbstractItemModel* model = form.StringGrid1->model();
-    check(model->setData(model->index(row, col), text, Qt::EditRole), "the cell took no text");
-    emit form.StringGrid1->cellEditorClosed();
-}
-
 void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
 {
     CellTable& table = form.cellTable();
@@ -180,8 +171,10 @@ void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
 
     // ---- The history's memory ----
     // The window's history holds older steps; a history of its own on the
-    // same table holds just these, the same steps as the window keeps.
-    TableHistory history(table);
+    // same table holds just these, the same steps as the window keeps, and
+    // all of them, so that undoing them all must give the file back.
+    restoreFileOrder(table);
+    TableHistory history(table, 1000);
     history.typing(1, 1);
     table.setCell(1, 1, "edited 0");
     history.finishTyping();
@@ -197,11 +190,11 @@ void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
     for (int i = 0; i < 10; ++i)
         history.deleteRow(1 + i * 1000);
     QLocale::setDefault(QLocale::system());
-    check(history.stepCount() == 100, "the history keeps " + std::to_string(history.stepCount()) + " steps, not 100");
+    check(history.stepCount() == 111, "the history keeps " + std::to_string(history.stepCount()) + " steps, not 111");
     const double mb = static_cast<double>(history.bytes()) / (1 << 20);
     figure("history: one cell edit beyond its texts", static_cast<double>(oneEdit), "B", goalSize ? "goal < 1024" : "",
            oneEdit < 1024);
-    figure("history: 100 edits, a sort, 10 deletions (100 steps kept)", mb, "MB", goalSize ? "goal < 20" : "",
+    figure("history: 100 edits, a sort, 10 deletions (all kept)", mb, "MB", goalSize ? "goal < 20" : "",
            mb < 20);
     while (history.undo()) {
     }

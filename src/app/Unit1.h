@@ -52,7 +52,6 @@ public:
     int saveFilterIndex() const { return saveFilterIndex_; }
     // The table differs from what was last opened or saved.
     bool isModified() const { return history_.isModified(); }
-    const TableHistory& history() const { return history_; }
 
     // ---- Components, by their form names -----------------------------------
     QMenu *File1, *Edit1, *Rows1, *cols1, *Search1, *View1, *Language1, *Settings1, *Colors1, *Help1,

@@ -5,6 +5,9 @@
 //
 //   bench_editing <data.csv>      the file that gen_data writes (bench/run makes it)
 //
+// Undo and redo are measured on the same table: sort, Delete Selected Line,
+// and the memory that the history holds.
+//
 // Prints one line per figure. Exits non-zero when a result is wrong; a goal
 // that is missed is reported on its line.
 
@@ -15,8 +18,10 @@
 #include "CellTable.h"
 #include "CsvLoading.h"
 #include "FindDialog.h"
+#include "GridSort.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
+#include "TableHistory.h"
 #include "TextCodec.h"
 #include "Unit1.h"
 
@@ -111,6 +116,91 @@ void benchSort(TForm1& form, const char* locale, const std::string& goal, double
            best <= limit);
 }
 
+// The file's order: column 0 counts the data rows from 1.
+bool inFileOrder(const CellTable& table)
+{
+    for (int r = 1; r < table.rowCount(); ++r)
+        if (std::stoi(std::string(table.cell(0, r))) != r)
+            return false;
+    return true;
+}
+
+void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
+{
+    CellTable& table = form.cellTable();
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    table.setFixedRows(1);
+    const std::string rows = std::to_string(table.rowCount() - 1) + " rows";
+
+    // ---- Sort, then undo it, then redo it ----
+    double sort = 1e9, undo = 1e9, redo = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        restoreFileOrder(table);
+        table.setCurrent(SortColumn, 1);
+        sort = std::min(sort, seconds([&] { form.sort->trigger(); }));
+        checkSorted(table, SortColumn, hashSum);
+        undo = std::min(undo, seconds([&] { form.Undo1->trigger(); }));
+        check(inFileOrder(table) && rowsHashSum(table) == hashSum, "undo did not bring the file's order back");
+        redo = std::min(redo, seconds([&] { form.Redo1->trigger(); }));
+        checkSorted(table, SortColumn, hashSum);
+    }
+    const std::string within = goalSize ? "goal <= sort" : "";
+    figure("sort by column 4 to be undone, " + rows + ", locale en_US", sort, "s", "", true);
+    figure("undo of that sort", undo, "s", within, undo <= sort);
+    figure("redo of that sort", redo, "s", within, redo <= sort);
+
+    // ---- Undo of Delete Selected Line at the top ----
+    double undoDelete = 1e9, redoDelete = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        const int count = table.rowCount();
+        const std::uint64_t first = rowHash(table, 1), second = rowHash(table, 2);
+        table.setCurrent(0, 1);
+        form.StringGrid1->setFocus();
+        form.DeleteSelected1->trigger();
+        check(table.rowCount() == count - 1 && rowHash(table, 1) == second, "the row was not deleted");
+        undoDelete = std::min(undoDelete, seconds([&] { form.Undo1->trigger(); }));
+        check(table.rowCount() == count && rowHash(table, 1) == first && rowHash(table, 2) == second,
+              "undo did not bring the row back in its place");
+        redoDelete = std::min(redoDelete, seconds([&] { form.Redo1->trigger(); }));
+        check(table.rowCount() == count - 1 && rowHash(table, 1) == second, "redo did not delete the row again");
+        form.Undo1->trigger();
+    }
+    figure("undo of delete selected line, row 1 of " + rows, undoDelete * 1000, "ms", goalSize ? "goal <= 50" : "",
+           undoDelete <= 0.050);
+    figure("redo of delete selected line, row 1 of " + rows, redoDelete * 1000, "ms", "", true);
+
+    // ---- The history's memory ----
+    // The window's history holds older steps; a history of its own on the
+    // same table holds just these, the same steps as the window keeps, and
+    // all of them, so that undoing them all must give the file back.
+    restoreFileOrder(table);
+    TableHistory history(table, 1000);
+    history.typing(1, 1);
+    table.setCell(1, 1, "edited 0");
+    history.finishTyping();
+    // Texts this short live inside the step: all of it is beyond them.
+    const std::size_t oneEdit = history.bytes();
+    for (int i = 1; i < 100; ++i) {
+        const int row = 1 + i * 9973 % (table.rowCount() - 1);
+        history.typing(2, row);
+        table.setCell(2, row, "edited " + std::to_string(i));
+        history.finishTyping();
+    }
+    history.reorderRows(1, sortedRowOrder(table, SortColumn));
+    for (int i = 0; i < 10; ++i)
+        history.deleteRow(1 + i * 1000);
+    QLocale::setDefault(QLocale::system());
+    check(history.stepCount() == 111, "the history keeps " + std::to_string(history.stepCount()) + " steps, not 111");
+    const double mb = static_cast<double>(history.bytes()) / (1 << 20);
+    figure("history: one cell edit beyond its texts", static_cast<double>(oneEdit), "B", goalSize ? "goal < 1024" : "",
+           oneEdit < 1024);
+    figure("history: 100 edits, a sort, 10 deletions (all kept)", mb, "MB", goalSize ? "goal < 20" : "",
+           mb < 20);
+    while (history.undo()) {
+    }
+    check(inFileOrder(table) && rowsHashSum(table) == hashSum, "undoing every step did not bring the file back");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +239,7 @@ int main(int argc, char** argv)
     // A locale with contractions ("aa" after "z") takes the collator's keys throughout.
     benchSort(form, "da_DK", "", 0, hashSum);
     restoreFileOrder(table);
+    benchUndo(form, hashSum, goalSize);
     table.setFixedRows(0);
 
     // ---- Find Next over every cell, without a match ----

@@ -62,6 +62,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // that is not valid UTF-8 would otherwise come back converted.
     if (text == decodeText(table_.cell(index.column(), index.row())))
         return true;
+    emit aboutToEditCell(index.column(), index.row());
     table_.setCell(index.column(), index.row(), encodeText(text));
     return true;
 }

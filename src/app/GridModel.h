@@ -27,6 +27,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
+    // An edit in place is about to store a new text in the cell.
+    void aboutToEditCell(int col, int row);
     void labelRowChanged();
     void currentMoved();
     void widthsChanged();

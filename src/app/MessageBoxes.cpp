@@ -34,6 +34,19 @@ bool questionBox(QWidget* parent, const QString& text, const QString& caption)
            QMessageBox::Yes;
 }
 
+Answer questionCancelBox(QWidget* parent, const QString& text, const QString& caption)
+{
+    switch (show(parent, QMessageBox::Question, text, caption,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 bool informationQuestionBox(QWidget* parent, const QString& text, const QString& caption)
 {
     return show(parent, QMessageBox::Information, text, caption, QMessageBox::Yes | QMessageBox::No) ==

@@ -11,6 +11,9 @@ void warningBox(QWidget* parent, const QString& text, const QString& caption);
 void informationBox(QWidget* parent, const QString& text, const QString& caption);
 // Question icon, Yes and No; true only for Yes.
 bool questionBox(QWidget* parent, const QString& text, const QString& caption);
+// Question icon, Yes, No and Cancel; closing the box answers Cancel.
+enum class Answer { Yes, No, Cancel };
+Answer questionCancelBox(QWidget* parent, const QString& text, const QString& caption);
 // Information icon, Yes and No; true only for Yes.
 bool informationQuestionBox(QWidget* parent, const QString& text, const QString& caption);
 // The default error box: caption "Tabrix", error icon, OK, the full-stop rule.

@@ -47,6 +47,24 @@ void plus(QPainter& p, QColor c, int cx, int cy)
 
 void minus(QPainter& p, QColor c, int cx, int cy) { p.fillRect(cx - 3, cy - 1, 7, 3, c); }
 
+// A line bending back to the left with an arrowhead: undo; mirrored, redo.
+void turnArrow(QPainter& p, bool mirrored)
+{
+    if (mirrored) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath line;
+    line.moveTo(13, 14);
+    line.cubicTo(15, 6, 10, 5, 5, 6);
+    p.setPen(QPen(Blue, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Blue);
+    p.drawPolygon(QPolygon({QPoint(0, 6), QPoint(6, 1), QPoint(6, 11)}));
+}
+
 void letter(QPainter& p, const QString& text, QColor c)
 {
     QFont f = p.font();
@@ -213,6 +231,12 @@ void draw(QPainter& p, int n)
     case 22: // Flattr
         letter(p, QStringLiteral("F"), Green);
         break;
+    case 23: // undo
+        turnArrow(p, false);
+        break;
+    case 24: // redo
+        turnArrow(p, true);
+        break;
     }
 }
 } // namespace
@@ -227,7 +251,7 @@ QIcon picture(int number)
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing, number == 7 || number == 8 || number == 19);
+        painter.setRenderHint(QPainter::Antialiasing, number == 7 || number == 8 || number == 19 || number >= 23);
         draw(painter, number);
         painter.end();
         icon = QIcon(pixmap);

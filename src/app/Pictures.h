@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-// The window's picture list: 23 pictures of 16 by 16 pixels, drawn here.
+// The window's picture list: 25 pictures of 16 by 16 pixels, drawn here.
 // A tool button and a menu item with the same number show the same picture.
-inline constexpr int PictureCount = 23;
+inline constexpr int PictureCount = 25;
 QIcon picture(int number);

@@ -273,6 +273,20 @@ void StringGrid::commitCellEditor()
         editor->setSelection(start, length);
 }
 
+void StringGrid::closeCellEditor()
+{
+    if (QLineEdit* editor = cellEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    emit cellEditorClosed();
+}
+
 bool StringGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // The type first: the editor also sends events while it is being

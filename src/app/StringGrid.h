@@ -40,16 +40,21 @@ public:
     // Writes the open editor's text into the cell table, as typing into a
     // cell does in the original; the editor stays open where it was.
     void commitCellEditor();
+    // Writes the open editor's text into the cell table and closes it.
+    void closeCellEditor();
 
 signals:
     // The current cell moved (by the user or by a command).
     void currentCellChanged();
+    // The in-place editor closed: an edit of the cell has ended.
+    void cellEditorClosed();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     // Keeps the window's menu shortcuts working in the in-place editor.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void reportToTable();

@@ -50,6 +50,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     showCurrentCell();
     FormCreate();
+    createHistoryCommands();
     createForm2();
 }
 
@@ -154,6 +155,11 @@ void TForm1::closeEvent(QCloseEvent* event)
         return;
     }
     try {
+        // The question comes first: Cancel leaves the settings unwritten.
+        if (!offerToSave()) {
+            event->ignore();
+            return;
+        }
         FormClose();
     } catch (...) {
         // The window stays open; the error box shows why.
@@ -167,6 +173,8 @@ void TForm1::FormClose() { writeSettings(); }
 
 void TForm1::Close1Click()
 {
+    if (!offerToSave())
+        return;
     fileName_.clear();
     setStatusPanel(2, QString());
     table_.clearCells();
@@ -174,10 +182,13 @@ void TForm1::Close1Click()
     table_.setColCount(CellTable::DesignColCount);
     table_.setFixedRows(0);
     Label1->setChecked(false);
+    history_.clear();
 }
 
 void TForm1::Exit1Click()
 {
+    if (!offerToSave())
+        return;
     // Ends at once: the close handler does not run, so nothing is written.
     QApplication::exit(0);
 }

@@ -2,6 +2,7 @@
 
 #include "CellTable.h"
 #include "InterfaceTexts.h"
+#include "TableHistory.h"
 #include "WorkProgress.h"
 
 #include <QKeySequence>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class FindDialog;
@@ -49,6 +51,8 @@ public:
     QString searchEngineEditorCaption() const;
     int openFilterIndex() const { return openFilterIndex_; }
     int saveFilterIndex() const { return saveFilterIndex_; }
+    // The table differs from what was last opened or saved.
+    bool isModified() const { return history_.isModified(); }
 
     // ---- Components, by their form names -----------------------------------
     // Made by the command tables of Unit1Commands.cpp, which also say which
@@ -67,6 +71,9 @@ public:
     QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton16, *ToolButton4, *ToolButton5,
         *ToolButton6, *ToolButton7, *ToolButton18, *ToolButton15, *ToolButton9, *ToolButton14,
         *ToolButton17;
+    // Undo and redo (Unit1History.cpp).
+    QAction *Undo1, *Redo1;
+    QToolButton *ToolButton19, *ToolButton20;
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
     QStatusBar* StatusBar1;
@@ -83,6 +90,10 @@ public slots:
     void WMDropFiles(const QStringList& paths);
     void Save1Click();
     void Saveas1Click();
+
+    // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
+    void Undo1Click();
+    void Redo1Click();
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void Resized();
@@ -199,9 +210,25 @@ private:
     bool readLines(const QString& path);
     void openFile(const QString& path, char delimiter);
     void showFileResult();
+    // Both true when the table was written, false when a dialog was
+    // cancelled; a failed write raises its error.
+    bool saveTable();
+    bool saveTableAs();
     // A long command's caption, then the file it works on.
     QString commandLabel(TextKey command, const QString& path) const;
     void openCommandLineFile();
+
+    // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
+    // Creates Edit > Undo and Redo and their tool buttons, and starts the
+    // history of the table as it is after start-up.
+    void createHistoryCommands();
+    // The captions and states of Undo and Redo, and the file panel.
+    void showHistory();
+    void showFileName();
+    void afterHistoryMove(std::optional<TableCommand> command);
+    // Before the table is replaced or the program ends: true when that may
+    // go on, the table being as saved, saved now, or given up by the user.
+    bool offerToSave();
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();
@@ -230,6 +257,8 @@ private:
 
     // ---- State ---------------------------------------------------------------
     CellTable table_;
+    // Every change of the table goes through it, so that it can be undone.
+    TableHistory history_{table_};
     GridModel* model_ = nullptr;
     InterfaceTexts texts_;
     QString commandLine_;

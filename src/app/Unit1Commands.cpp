@@ -112,6 +112,10 @@ const Entry ColsMenu[] = {
     item(COMPONENT(Remove2),     TextKey::Remove,     18,        Qt::SHIFT | Qt::Key_Delete, Check::None, NoButton,                 &TForm1::Remove2Click),
 };
 const Entry EditMenu[] = {
+    // Their captions name the step they take back or again (showHistory).
+    item(COMPONENT(Undo1),       TextKey::Undo,       23,        Qt::CTRL | Qt::Key_Z,      Check::None, {COMPONENT(ToolButton19)}, &TForm1::Undo1Click),
+    item(COMPONENT(Redo1),       TextKey::Redo,       24,        Qt::CTRL | Qt::Key_Y,      Check::None, {COMPONENT(ToolButton20)}, &TForm1::Redo1Click),
+    separator,
     item(COMPONENT(Copy1),       TextKey::Copy,       5,         Qt::CTRL | Qt::Key_C,      Check::None, {COMPONENT(ToolButton6)},  &TForm1::Copy1Click),
     item(COMPONENT(Paste1),      TextKey::Paste,      6,         Qt::CTRL | Qt::Key_V,      Check::None, {COMPONENT(ToolButton7)},  &TForm1::Paste1Click),
     separator,
@@ -198,7 +202,7 @@ const ToolBarSlot ToolBarLayout[] = {
     {nullptr, 8},
     {"ToolButton4"}, {"ToolButton5"},
     {nullptr, 8},
-    {"ToolButton6"}, {"ToolButton7"},
+    {"ToolButton6"}, {"ToolButton7"}, {"ToolButton19"}, {"ToolButton20"},
     {nullptr, 8},
     {"ToolButton18"}, {"ToolButton15"}, {"ToolButton9"},
     {nullptr, 4},

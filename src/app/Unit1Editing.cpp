@@ -23,26 +23,26 @@ void TForm1::connectEditing()
 
 void TForm1::Add1Click()
 {
-    table_.setColCount(table_.colCount() + 1);
+    history_.setColCount(table_.colCount() + 1);
 }
 
 void TForm1::Remove1Click()
 {
     // Text typed into a cell that is about to be hidden is kept with it.
     StringGrid1->commitCellEditor();
-    table_.setColCount(table_.colCount() - 1);
+    history_.setColCount(table_.colCount() - 1);
 }
 
 void TForm1::Add2Click()
 {
-    table_.setRowCount(table_.rowCount() + 1);
+    history_.setRowCount(table_.rowCount() + 1);
     Resized();
 }
 
 void TForm1::Remove2Click()
 {
     StringGrid1->commitCellEditor();
-    table_.setRowCount(table_.rowCount() - 1);
+    history_.setRowCount(table_.rowCount() - 1);
     Resized();
 }
 
@@ -57,11 +57,8 @@ void TForm1::DeleteSelected1Click()
 {
     if (!gridIsActiveControl())
         return;
-    int r = table_.current().row;
-    if (table_.rowCount() <= 2)
-        table_.setRowTexts(r, std::vector<std::string>(static_cast<std::size_t>(table_.colCount())));
-    else
-        table_.removeRow(r);
+    // A table of two rows or fewer keeps its rows: the current one is emptied.
+    history_.deleteRow(table_.current().row);
 }
 
 void TForm1::Copy1Click()
@@ -78,7 +75,7 @@ void TForm1::Paste1Click()
         return;
     // Whole: line breaks, tabs and delimiters stay inside the one cell.
     GridCoord cur = table_.current();
-    table_.setCell(cur.col, cur.row, encodeText(clip->text()));
+    history_.setCell(cur.col, cur.row, encodeText(clip->text()));
 }
 
 void TForm1::sortClick()
@@ -90,7 +87,7 @@ void TForm1::sortClick()
         order = sortedRowOrder(table_, column, progress);
     });
     if (sorted)
-        applyRowOrder(table_, order);
+        history_.reorderRows(table_.fixedRows(), std::move(order));
 }
 
 void TForm1::Find1Click()

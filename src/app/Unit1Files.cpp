@@ -89,6 +89,8 @@ void TForm1::Open1Click()
     std::optional<FileChoice> choice = chooseOpenFile(this, openFilterList(), openFilterIndex_);
     if (!choice)
         return;
+    if (!offerToSave())
+        return;
     const QString& path = choice->path;
     int index = choice->filterIndex;
 
@@ -131,6 +133,8 @@ void TForm1::WMDropFiles(const QStringList& paths)
         warningBox(this, texts_[TextKey::NotCsv], texts_[TextKey::AlertTxt]);
         return;
     }
+    if (!offerToSave())
+        return;
     if (!readLines(path))
         return;
     openFile(path, detectdelim(firstLine_));
@@ -153,6 +157,7 @@ void TForm1::openFile(const QString& path, char delimiter)
 {
     if (!csvtogrid(path, delimiter))
         return;
+    history_.clear();
     fileName_ = path;
     delimiter_ = delimiter;
     showFileResult();
@@ -186,36 +191,44 @@ QString TForm1::commandLabel(TextKey command, const QString& path) const
     return caption + QLatin1Char('\n') + path;
 }
 
-void TForm1::Save1Click()
+void TForm1::Save1Click() { saveTable(); }
+
+void TForm1::Saveas1Click() { saveTableAs(); }
+
+bool TForm1::saveTable()
 {
-    if (fileName_.isEmpty()) {
-        Saveas1Click();
-        return;
-    }
+    if (fileName_.isEmpty())
+        return saveTableAs();
     if (!gridtocsv(delimiter_, fileName_))
-        return;
+        return false;
+    history_.markSaved();
     informationBox(this, texts_.format(TextKey::Saved, fileName_), withoutAmpersands(texts_[TextKey::Save]));
+    return true;
 }
 
-void TForm1::Saveas1Click()
+bool TForm1::saveTableAs()
 {
     // The dialog's title is the system's own.
     std::optional<FileChoice> choice = chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_);
     if (!choice)
-        return;
+        return false;
     const SaveFilter& filter = SaveFilters[choice->filterIndex - 1];
     delimiter_ = filter.delimiter;
     saveFilterIndex_ = choice->filterIndex;
 
     std::optional<QString> target =
         targetFile(this, texts_, choice->path, QLatin1String(filter.extension), TextKey::SaveAs);
-    if (target && gridtocsv(delimiter_, *target))
+    const bool saved = target && gridtocsv(delimiter_, *target);
+    if (saved) {
         fileName_ = *target;
+        history_.markSaved();
+    }
     showFileResult();
+    return saved;
 }
 
 void TForm1::showFileResult()
 {
-    setStatusPanel(2, fileName_);
+    showFileName();
     setStatusPanel(1, delimiter_ == '\t' ? QStringLiteral("Tab") : QString(QLatin1Char(delimiter_)));
 }

@@ -82,11 +82,10 @@ void TForm1::Label1Click()
     // After opening a file the mark can be on without a label row.
     if (fixed == table_.fixedRows())
         return;
-    table_.setFixedRows(fixed);
-    // As the grid does whenever its fixed rows change: the current cell goes
+    // As the grid does whenever its fixed rows change, the current cell goes
     // to the first cell below them, so the two runs at start-up leave it at
     // the top left.
-    table_.setCurrent(0, fixed);
+    history_.setLabelRow(fixed);
 }
 
 void TForm1::chooseColor(std::uint32_t& target)

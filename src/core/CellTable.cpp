@@ -109,6 +109,19 @@ void CellTable::removeRow(int row)
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
 }
 
+void CellTable::insertRow(int row, const std::vector<std::string>& stored)
+{
+    if (rows_ < store_.rowCount())
+        store_.eraseRow(rows_);
+    if (row <= store_.rowCount())
+        store_.insertRow(row);
+    if (!stored.empty())
+        store_.setRowTexts(row, stored);
+    setRowCount(rows_ + 1);
+    if (listener_)
+        listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
+}
+
 void CellTable::reorderRows(int first, const std::vector<int>& order)
 {
     int needed = first + static_cast<int>(order.size());

@@ -85,6 +85,12 @@ public:
     // is dropped and the row count falls by one. Rows stored beyond the
     // count keep their places.
     void removeRow(int row);
+    // The reverse of removeRow(): a shown row holding the stored cells
+    // `stored` (also those beyond the column count) comes in before `row`,
+    // the rows below move down and the row count grows by one. The rows
+    // stored beyond the count keep their places; the first of them, which
+    // removeRow() left empty, makes way.
+    void insertRow(int row, const std::vector<std::string>& stored);
     // Rows first .. first + order.size() - 1 become those at the listed indexes.
     void reorderRows(int first, const std::vector<int>& order);
 

@@ -80,6 +80,14 @@ constexpr TextEntry Entries[] = {
     {"csvempty", "This file is empty or corrupted!"},
     {"translators", "Translators"},
     {"StartupUpdate", "Startup Update Check"},
+    {"undo", "Undo"},
+    {"redo", "Redo"},
+    {"undocommand", "Undo %s"},
+    {"redocommand", "Redo %s"},
+    {"typing", "Typing"},
+    {"savechanges", "Save changes to \"%s\"?"},
+    {"unsaved", "Unsaved Changes"},
+    {"untitled", "Untitled"},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -81,9 +81,17 @@ enum class TextKey {
     CsvEmpty,
     Translators,
     StartupUpdate,
+    Undo,
+    Redo,
+    UndoCommand, // "Undo %s": the name of the command undone
+    RedoCommand,
+    Typing,      // the name of a finished edit of a cell
+    SaveChanges,
+    Unsaved,     // the caption of the question above
+    Untitled,    // the name of a table never saved
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::StartupUpdate) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::Untitled) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

@@ -2,8 +2,11 @@
 
 #include "StringGrid.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 QString FormFixture::writeFile(const QString& name, const std::string& bytes) const
 {
@@ -38,4 +41,18 @@ void FormFixture::editCell(int col, int row, const QString& text)
     QTest::keyClick(editor, Qt::Key_Return);
     // The view closes the editor on its next pass through the event loop.
     QApplication::processEvents();
+}
+
+void drop(QWidget* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    // A drop lands only where the drag entered first.
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
 }

@@ -29,11 +29,12 @@ struct SeenBox {
 };
 
 // Runs `answer` on the next modal dialog of type T as soon as it opens; the
-// dialog's own event loop delivers the timer.
+// dialog's own event loop delivers the timer. With an `owner`, the wait ends
+// with it, so a dialog that never came answers no later one.
 template <class T>
-void onNextModal(std::function<void(T*)> answer)
+void onNextModal(std::function<void(T*)> answer, QObject* owner = nullptr)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(owner);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
@@ -46,18 +47,24 @@ void onNextModal(std::function<void(T*)> answer)
 }
 
 // Records the next message box and presses `button` in it.
-inline std::shared_ptr<SeenBox> answerNextMessageBox(QMessageBox::StandardButton button = QMessageBox::Ok)
+inline std::shared_ptr<SeenBox> answerNextMessageBox(QMessageBox::StandardButton button = QMessageBox::Ok,
+                                                     QObject* owner = nullptr)
 {
     auto seen = std::make_shared<SeenBox>();
-    onNextModal<QMessageBox>([seen, button](QMessageBox* box) {
-        seen->shown = true;
-        seen->caption = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        box->done(button);
-    });
+    onNextModal<QMessageBox>(
+        [seen, button](QMessageBox* box) {
+            seen->shown = true;
+            seen->caption = box->windowTitle();
+            seen->text = box->text();
+            seen->icon = box->icon();
+            box->done(button);
+        },
+        owner);
     return seen;
 }
+
+// Drops local files on `target` as a file manager does.
+void drop(QWidget* target, const QStringList& paths);
 
 // A shown main window with a program folder of its own, so settings and
 // language files of the machine play no part.

@@ -88,6 +88,11 @@ const Receiver Receivers[] = {
     {"Email1", Shows::ItemCaption, "email", "Email"},
     {"Donate1", Shows::MenuCaption, "donate", "Donate"},
     {"Checkversion1", Shows::ItemCaption, "checkversion", "Check for Updates..."},
+    // With nothing to undo or redo, the plain captions.
+    {"Undo1", Shows::ItemCaption, "undo", "Undo"},
+    {"ToolButton19", Shows::ButtonHint, "undo", "Undo"},
+    {"Redo1", Shows::ItemCaption, "redo", "Redo"},
+    {"ToolButton20", Shows::ButtonHint, "redo", "Redo"},
 };
 
 // A menu caption less the accelerator mark the menu put in.

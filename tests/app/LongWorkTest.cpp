@@ -173,7 +173,7 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     form->ToolButton16->click();
     ASSERT_TRUE(seenSaveAs->shown);
     EXPECT_FALSE(QFileInfo::exists(path("u.csv")));
-    EXPECT_EQ(panel(2), path("t.csv"));
+    EXPECT_EQ(panel(2), path("t.csv") + " *");
 
     // Export: no file, and no temporary one beside it.
     answerNextSaveDialog(exported, 2);

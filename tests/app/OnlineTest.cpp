@@ -921,8 +921,9 @@ TEST_P(HostileServerTest, NothingInTheProgramFolderChangesAndNothingRunnableAppe
         expected << (message.contains("%1") ? message.arg(folder.path() + "/") : message);
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(form->windowTitle(), "Tabrix");
-    if (c.untouched)
+    if (c.untouched) {
         EXPECT_EQ(server.count(c.untouched), 0);
+    }
 
     QStringList after = folderState(folder.path());
     if (c.landed) {

@@ -90,7 +90,7 @@ TEST_F(SaveFailureTest, FullDiskShowsTheErrorAndLosesNeitherFileNorEdits)
     EXPECT_EQ(readFile("small/a.csv"), "1,2\r\n");
     EXPECT_EQ(QDir(path("small")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.csv", "filler"}));
     EXPECT_EQ(cell(1, 0), "an edit that needs room");
-    EXPECT_EQ(panel(2), file);
+    EXPECT_EQ(panel(2), file + " *") << "the edit is still to be saved";
 
     // Once there is room again, the same Save keeps the edit.
     QFile::remove(path("small/filler"));
@@ -98,6 +98,7 @@ TEST_F(SaveFailureTest, FullDiskShowsTheErrorAndLosesNeitherFileNorEdits)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saved->icon, QMessageBox::Information);
     EXPECT_EQ(readFile("small/a.csv"), "1,an edit that needs room\r\n");
+    EXPECT_EQ(panel(2), file);
 }
 
 TEST_F(SaveFailureTest, FileDeletedWhileOpenIsWrittenAgainBySave)

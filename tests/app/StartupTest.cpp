@@ -27,6 +27,8 @@ const ItemCase Items[] = {
     {"Screenshot1", "Screenshot", QKeySequence(Qt::Key_F9)},
     {"Print1", "Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
     {"Exit1", "Exit", {}},
+    {"Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+    {"Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y)},
     {"Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
     {"Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
     {"Add1", "Add line", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
@@ -84,8 +86,8 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
               QStringList({"New", "Open...", "-", "Save", "Save as...", "Export...", "Screenshot", "-", "Print",
                            "-", "Exit"}));
     EXPECT_EQ(menuCaptions(form->Edit1->actions()),
-              QStringList({"Copy", "Paste", "-", "Vertical", "Horizontal", "Delete Selected Line", "-",
-                           "Sort by selected col"}));
+              QStringList({"Undo", "Redo", "-", "Copy", "Paste", "-", "Vertical", "Horizontal",
+                           "Delete Selected Line", "-", "Sort by selected col"}));
     EXPECT_EQ(menuCaptions(form->Help1->actions()),
               QStringList({"About...", "Translators", "-", "Webpage", "Email", "Donate", "-",
                            "Check for Updates..."}));
@@ -114,14 +116,16 @@ TEST_F(StartupTest, ToolBarHasItsButtonsInOrderWithSharedPictures)
         hints << (button ? button->toolTip() : QStringLiteral("|%1").arg(w->width()));
     }
     EXPECT_EQ(hints, QStringList({"New", "Open...", "Save", "Save as...", "|8", "Print", "Export...", "|8", "Copy",
-                                  "Paste", "|8", "Sort by selected col", "Delete Selected Line", "Search", "|4",
-                                  "Search Online", "Screenshot"}));
+                                  "Paste", "Undo", "Redo", "|8", "Sort by selected col", "Delete Selected Line",
+                                  "Search", "|4", "Search Online", "Screenshot"}));
     // A menu item and a button with the same picture number show the same picture.
     auto samePicture = [](QToolButton* b, QAction* a) {
         return b->icon().pixmap(16).toImage() == a->icon().pixmap(16).toImage();
     };
     EXPECT_TRUE(samePicture(form->ToolButton3, form->Save1));
     EXPECT_TRUE(samePicture(form->ToolButton9, form->Find1));
+    EXPECT_TRUE(samePicture(form->ToolButton19, form->Undo1));
+    EXPECT_TRUE(samePicture(form->ToolButton20, form->Redo1));
     EXPECT_FALSE(samePicture(form->ToolButton3, form->Open1));
     EXPECT_EQ(form->ToolButton14->menu(), form->PopupMenu1);
 }

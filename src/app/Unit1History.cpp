@@ -1,0 +1,128 @@
+#include "Unit1.h"
+
+#include "GridModel.h"
+#include "MenuAccelerators.h"
+#include "MessageBoxes.h"
+#include "StringGrid.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace {
+// The caption of the command that a step names.
+TextKey commandCaption(TableCommand command)
+{
+    switch (command) {
+    case TableCommand::Typing:
+        return TextKey::Typing;
+    case TableCommand::Paste:
+        return TextKey::Paste;
+    case TableCommand::AddColumn:
+    case TableCommand::AddRow:
+        return TextKey::Add;
+    case TableCommand::RemoveColumn:
+    case TableCommand::RemoveRow:
+        return TextKey::Remove;
+    case TableCommand::DeleteRow:
+        return TextKey::DeleteSelected;
+    case TableCommand::Sort:
+        return TextKey::Sort;
+    case TableCommand::LabelRow:
+        return TextKey::Label;
+    }
+    return TextKey::Typing;
+}
+} // namespace
+
+void TForm1::createHistoryCommands()
+{
+    // Redo also answers to the other key that editors use for it.
+    Redo1->setShortcuts({Redo1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+
+    // Every keystroke reaches the cell at once; the edit is one step when
+    // the editor closes.
+    connect(model_, &GridModel::aboutToEditCell, this, [this](int col, int row) { history_.typing(col, row); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showHistory);
+    connect(StringGrid1, &StringGrid::cellEditorClosed, this, [this] { history_.finishTyping(); });
+    connect(this, &TForm1::languageApplied, this, &TForm1::showHistory);
+    history_.setListener([this] { showHistory(); });
+    // Applying the settings may have switched the label row: the history
+    // starts with the table as the window first shows it.
+    history_.clear();
+}
+
+void TForm1::showHistory()
+{
+    struct Command {
+        QAction* item;
+        QToolButton* button;
+        bool enabled;
+        std::optional<TableCommand> command;
+        TextKey plain;
+        TextKey named;
+    };
+    const Command commands[] = {
+        {Undo1, ToolButton19, history_.canUndo(), history_.undoCommand(), TextKey::Undo, TextKey::UndoCommand},
+        {Redo1, ToolButton20, history_.canRedo(), history_.redoCommand(), TextKey::Redo, TextKey::RedoCommand},
+    };
+    for (const Command& c : commands) {
+        const QString caption =
+            c.command ? texts_.format(c.named, withoutAmpersands(texts_[commandCaption(*c.command)]))
+                      : texts_[c.plain];
+        c.item->setText(caption);
+        c.item->setEnabled(c.enabled);
+        c.button->setEnabled(c.enabled);
+        c.button->setToolTip(withoutAmpersands(caption));
+        c.button->setAccessibleName(withoutAmpersands(caption));
+    }
+    markAccelerators(menuBar());
+    showFileName();
+}
+
+void TForm1::showFileName()
+{
+    if (!history_.isModified()) {
+        setStatusPanel(2, fileName_);
+        return;
+    }
+    const QString name = fileName_.isEmpty() ? texts_[TextKey::Untitled] : fileName_;
+    setStatusPanel(2, name + QStringLiteral(" *"));
+}
+
+void TForm1::Undo1Click()
+{
+    // The edit in place ends here, so that it is the step undone.
+    StringGrid1->closeCellEditor();
+    afterHistoryMove(history_.undo());
+}
+
+void TForm1::Redo1Click()
+{
+    StringGrid1->closeCellEditor();
+    afterHistoryMove(history_.redo());
+}
+
+void TForm1::afterHistoryMove(std::optional<TableCommand> command)
+{
+    if (command == TableCommand::LabelRow)
+        Label1->setChecked(table_.fixedRows() > 0);
+    // As the row commands themselves do.
+    if (command == TableCommand::AddRow || command == TableCommand::RemoveRow)
+        Resized();
+}
+
+bool TForm1::offerToSave()
+{
+    if (!history_.isModified())
+        return true;
+    const QString name = fileName_.isEmpty() ? texts_[TextKey::Untitled] : fileName_;
+    switch (questionCancelBox(this, texts_.format(TextKey::SaveChanges, name), texts_[TextKey::Unsaved])) {
+    case Answer::Yes:
+        return saveTable();
+    case Answer::No:
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}

@@ -142,7 +142,7 @@ void TForm1::HTTPGet1DoneString(const QString& result)
             !HTTPGet2->isRunning()) {
             versionLabel_ = version->label;
             HTTPGet2->setUrl(version->downloadUrl);
-            HTTPGet2->setFileName(programFolder() + version->fileName);
+            HTTPGet2->setFileName(downloadFolder() + version->fileName);
             HTTPGet2->getFile();
         }
     } else if (!quiet_) {
@@ -168,9 +168,9 @@ void TForm1::HTTPGet2Progress(qint64 totalSize, qint64 received)
 void TForm1::HTTPGet2DoneFile(const QString& fileName, qint64 fileSize)
 {
     const QString message = texts_.format(TextKey::Location, versionLabel_) + QLatin1Char('\n') +
-                            programFolder() + QLatin1Char('\n') + texts_[TextKey::OpenDir];
+                            downloadFolder() + QLatin1Char('\n') + texts_[TextKey::OpenDir];
     if (informationQuestionBox(this, message, texts_[TextKey::Updates]))
-        shellOpen(QUrl::fromLocalFile(programFolder()));
+        shellOpen(QUrl::fromLocalFile(downloadFolder()));
     setWindowTitle(QStringLiteral("Tabrix"));
 }
 

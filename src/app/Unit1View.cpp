@@ -46,7 +46,7 @@ bool invert(QAction* item)
 
 std::string settingsPath()
 {
-    return QFile::encodeName(programFolder() + QStringLiteral("settings.cfg")).toStdString();
+    return QFile::encodeName(settingsFolder() + QStringLiteral("settings.cfg")).toStdString();
 }
 } // namespace
 

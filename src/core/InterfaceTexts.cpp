@@ -80,6 +80,9 @@ constexpr TextEntry Entries[] = {
     {"csvempty", "This file is empty or corrupted!"},
     {"translators", "Translators"},
     {"StartupUpdate", "Startup Update Check"},
+    {"findwhat", "Fi&nd what:"},
+    {"matchcase", "Match &case"},
+    {"findnext", "&Find Next"},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -81,9 +81,12 @@ enum class TextKey {
     CsvEmpty,
     Translators,
     StartupUpdate,
+    FindWhat,
+    MatchCase,
+    FindNext,
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::StartupUpdate) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::FindNext) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

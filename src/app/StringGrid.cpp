@@ -35,11 +35,16 @@ void paintCell(QPainter* painter, const QRect& rect, const QString& text, const 
 }
 
 // A cell is 15 pixels high at the original 11-pixel font and grows with the
-// font, so that a whole line of text fits below the 2-pixel inset; the line
-// between the rows comes on top, as in the original's row pitch.
+// font: a whole line fits below the 2-pixel inset, and so does the lowest ink
+// of the deepest glyphs, whose edge pixels can reach one row past the
+// rounded descent. The line between the rows comes on top, as in the
+// original's row pitch.
 int rowPitch(const QFont& font)
 {
-    return std::max(CellTable::RowHeight, QFontMetrics(font).lineSpacing() + 2) + 1;
+    const QFontMetrics metrics(font);
+    const int deepest = metrics.boundingRect(QStringLiteral("gjpqy_\u00e7")).bottom();
+    const int cell = std::max({CellTable::RowHeight, 2 + metrics.lineSpacing(), 2 + metrics.ascent() + deepest + 1});
+    return cell + 1;
 }
 } // namespace
 

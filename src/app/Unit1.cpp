@@ -243,6 +243,8 @@ void TForm1::createStatusBar()
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
+        // A file name is shown as it is, never as markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setMinimumWidth(widths[i]);
         if (i < 2)
             panel->setFixedWidth(widths[i]);

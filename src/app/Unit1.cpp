@@ -10,12 +10,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 constexpr int DesignLeft = 414;
@@ -234,7 +237,10 @@ void TForm1::createStatusBar()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19);
+    // 19 pixels, or as high as a line of the panels' text needs within their
+    // 1-pixel frames and the bar's 5 pixels above and below them: less cuts
+    // off the underscores of a file name.
+    StatusBar1->setFixedHeight(std::max(19, QFontMetrics(font()).height() + 2 + 5));
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
     const int widths[3] = {80, 25, 50};

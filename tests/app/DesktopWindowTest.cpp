@@ -33,6 +33,7 @@ TEST_F(DesktopWindowTest, FileNameShowsInTheStatusBarAsItIs)
         QLabel* label = form->statusPanels[2];
         EXPECT_EQ(label->text(), file);
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+        EXPECT_GE(label->contentsRect().height(), QFontMetrics(label->font()).height()) << "room for a whole line";
         const QImage shown = label->grab().toImage();
         label->setText(QString(file).replace(QLatin1Char('_'), QLatin1Char(' ')));
         EXPECT_NE(label->grab().toImage(), shown) << name << ": the underscore is not drawn";

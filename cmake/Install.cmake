@@ -17,7 +17,9 @@ foreach(size ${TABRIX_ICON_SIZES})
   set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${TABRIX_APP_ID}.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
-    COMMAND tabrix_render_icon ${TABRIX_DATA}/icons/${TABRIX_APP_ID}.svg ${size} ${png}
+    # Qt's caches outlive main(); a sanitizer build would report them as leaks.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:tabrix_render_icon> ${TABRIX_DATA}/icons/${TABRIX_APP_ID}.svg ${size} ${png}
     DEPENDS tabrix_render_icon ${TABRIX_DATA}/icons/${TABRIX_APP_ID}.svg
     VERBATIM)
   list(APPEND TABRIX_ICONS ${png})

@@ -1,7 +1,9 @@
 #include "FileDialogs.h"
 
 #include "MessageBoxes.h"
+#include "Unit1.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,14 +11,36 @@
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 namespace {
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The folder of the open file, else the one last used in a dialog, else home.
+QString startFolder(QWidget* parent)
+{
+    const auto* form = parent ? qobject_cast<const TForm1*>(parent->window()) : nullptr;
+    if (form && !form->currentFileName().isEmpty()) {
+        const QString folder = QFileInfo(form->currentFileName()).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    return QDir::homePath();
+}
+
 std::optional<FileChoice> choose(QFileDialog& dialog, const QStringList& filters, int filterIndex)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(startFolder(dialog.parentWidget()));
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    lastFolder() = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
     int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return FileChoice{dialog.selectedFiles().constFirst(), index < 1 ? 1 : index};
 }

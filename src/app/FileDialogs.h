@@ -22,7 +22,9 @@ struct FileChoice {
 // platform (and a test) answers the same dialog; no default extension and no
 // overwrite question of their own, since the commands add the extension and
 // ask themselves. `filterIndex` (from 1) preselects a filter; 0 leaves the
-// first one. The Open dialog accepts a typed name of no file.
+// first one. The Open dialog accepts a typed name of no file. Each dialog
+// starts in the folder of the window's open file, else in the folder last
+// chosen in one of them, else in the home folder.
 std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& filters, int filterIndex);
 std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
                                          int filterIndex);

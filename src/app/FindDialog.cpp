@@ -1,32 +1,34 @@
 #include "FindDialog.h"
 
+#include "DialogLanguage.h"
+#include "MessageBoxes.h"
+
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-// The texts are the platform dialog's own, not the editor's interface texts,
-// so they come through Qt's translation like those of any standard dialog.
 FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(tr("Find"));
     setModal(false);
 
-    auto* label = new QLabel(tr("Fi&nd what:"), this);
+    label_ = new QLabel(this);
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("findText"));
-    label->setBuddy(text_);
-    matchCase_ = new QCheckBox(tr("Match &case"), this);
+    label_->setBuddy(text_);
+    matchCase_ = new QCheckBox(this);
     matchCase_->setObjectName(QStringLiteral("matchCase"));
-    findNext_ = new QPushButton(tr("&Find Next"), this);
+    findNext_ = new QPushButton(this);
     findNext_->setObjectName(QStringLiteral("findNext"));
     findNext_->setDefault(true);
-    cancel_ = new QPushButton(tr("Cancel"), this);
+    cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("cancel"));
+    showTexts();
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(label, 0, 0);
+    layout->addWidget(label_, 0, 0);
     layout->addWidget(text_, 0, 1);
     layout->addWidget(findNext_, 0, 2);
     layout->addWidget(matchCase_, 1, 0, 1, 2);
@@ -39,6 +41,24 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
             [this](const QString& text) { findNext_->setEnabled(!text.isEmpty()); });
     connect(findNext_, &QPushButton::clicked, this, &FindDialog::find);
     connect(cancel_, &QPushButton::clicked, this, &FindDialog::reject);
+}
+
+// The interface language's texts, again whenever the language changes.
+void FindDialog::showTexts()
+{
+    const InterfaceTexts& texts = dialogTexts();
+    setWindowTitle(withoutAmpersands(texts[TextKey::Find]));
+    label_->setText(texts[TextKey::FindWhat]);
+    matchCase_->setText(texts[TextKey::MatchCase]);
+    findNext_->setText(texts[TextKey::FindNext]);
+    cancel_->setText(texts[TextKey::Cancel]);
+}
+
+void FindDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showTexts();
+    QDialog::changeEvent(event);
 }
 
 QString FindDialog::findText() const

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -31,7 +32,13 @@ signals:
     // Find Next was pressed.
     void find();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showTexts();
+
+    QLabel* label_;
     QLineEdit* text_;
     QCheckBox* matchCase_;
     QPushButton* findNext_;

@@ -6,9 +6,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 const QColor BoxBackground(238, 238, 238);
@@ -22,9 +26,11 @@ struct AboutLine {
     const char* text; // UTF-8
 };
 
-// Each label is one text line high and as wide as the box: a longer text
-// wraps out of sight rather than pushing the next line down.
+// Each label is one text line high and 290 pixels wide, or as wide and high
+// as its text needs in the font it gets (the fallback for Tahoma is often
+// wider), pushing the lines below it down and the box's edges out.
 constexpr int AboutLabelWidth = 290;
+constexpr int AboutMargin = 10;
 constexpr AboutLine AboutLines[] = {
     {10, 14, false, false, qRgb(1, 96, 199), "Tabrix v" TABRIX_VERSION},
     {40, 10, false, false, qRgb(240, 116, 1), "Velmora - Ilka Brandauer"},
@@ -69,16 +75,18 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 
 // A fixed-size dialog without minimise and maximise boxes. `outer` counts the
 // title bar and borders; the owner's frame tells how much of it they take
-// (none on platforms without window decorations).
-void prepareBox(QDialog& box, QWidget* owner, const QString& caption, QSize outer)
+// (none on platforms without window decorations). The inside is at least
+// `content`, so that nothing is cut off.
+void prepareBox(QDialog& box, QWidget* owner, const QString& caption, QSize outer, QSize content)
 {
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     box.setWindowTitle(caption);
     QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
     QMargins frame = ownerWindow ? ownerWindow->frameMargins() : QMargins();
-    box.setFixedSize(outer.width() - frame.left() - frame.right(),
-                     outer.height() - frame.top() - frame.bottom());
+    box.setFixedSize(QSize(outer.width() - frame.left() - frame.right(),
+                           outer.height() - frame.top() - frame.bottom())
+                         .expandedTo(content));
 }
 } // namespace
 
@@ -86,19 +94,29 @@ void showAboutBox(QWidget* owner, const QString& caption)
 {
     QDialog box(owner);
     box.setObjectName(QStringLiteral("AboutBox"));
-    prepareBox(box, owner, caption, QSize(300, 170));
     box.setAutoFillBackground(true);
     setColour(&box, QPalette::Window, BoxBackground);
+    QList<QLabel*> labels;
+    int width = AboutLabelWidth;
+    int below = 0; // the lowest edge of the lines so far
     for (const AboutLine& line : AboutLines) {
         auto* label = new QLabel(&box);
         QFont font = boldFont(line.points, line.underlined);
         label->setFont(font);
         setColour(label, QPalette::WindowText, QColor::fromRgb(line.colour));
-        label->setGeometry(0, line.top, AboutLabelWidth, QFontMetrics(font).height());
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(line.wordWrap);
         label->setText(QString::fromUtf8(line.text));
+        const QFontMetrics metrics(font);
+        const int top = std::max(line.top, below);
+        label->setGeometry(0, top, 0, metrics.height());
+        width = std::max(width, metrics.horizontalAdvance(label->text()) + 1);
+        below = top + metrics.height();
+        labels << label;
     }
+    for (QLabel* label : labels)
+        label->resize(width, label->height());
+    prepareBox(box, owner, caption, QSize(300, 170), QSize(width + AboutMargin, below + AboutMargin));
     box.exec();
 }
 
@@ -106,7 +124,6 @@ void showTranslatorsBox(QWidget* owner, const QString& caption)
 {
     QDialog box(owner);
     box.setObjectName(QStringLiteral("TranslatorsBox"));
-    prepareBox(box, owner, caption, QSize(300, 250));
     auto* text = new QPlainTextEdit(&box);
     auto* layout = new QVBoxLayout(&box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,6 +137,15 @@ void showTranslatorsBox(QWidget* owner, const QString& caption)
     for (const char* line : TranslatorLines)
         lines << QString::fromUtf8(line);
     text->setPlainText(lines.join(QLatin1Char('\n')));
+    // Every line whole and none hidden below, in the font the box shows.
+    const QFontMetrics metrics(text->font());
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (text->frameWidth() + static_cast<int>(text->document()->documentMargin())) + 2;
+    const QSize content(widest + margins + text->verticalScrollBar()->sizeHint().width(),
+                        static_cast<int>(lines.size()) * metrics.lineSpacing() + margins);
+    prepareBox(box, owner, caption, QSize(300, 250), content);
     // After setReadOnly, which sets the pointer to the text beam.
     text->viewport()->setCursor(Qt::ArrowCursor);
     box.exec();

@@ -1,5 +1,7 @@
 #include "LongWork.h"
 
+#include "DialogLanguage.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -45,6 +47,7 @@ public:
         layout->addWidget(text);
         layout->addWidget(bar_);
         buttons_->setStandardButtons(QDialogButtonBox::Cancel);
+        buttons_->button(QDialogButtonBox::Cancel)->setText(dialogTexts()[TextKey::Cancel]);
         layout->addWidget(buttons_);
         connect(buttons_, &QDialogButtonBox::rejected, this, &WorkDialog::reject);
         bar_->setMinimumWidth(320);

@@ -1,4 +1,5 @@
 #include "TabrixApplication.h"
+#include "TerminationSignals.h"
 #include "Unit1.h"
 
 #include <QStringList>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     TForm1 form(arguments.join(QLatin1Char(' ')));
+    closeOnTerminationSignals(&form);
     form.show();
     return TabrixApplication::exec();
 }

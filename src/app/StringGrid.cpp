@@ -5,27 +5,46 @@
 #include "GridModel.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 // Paints one cell: the row's parity colour, the text one line at +2,+2
 // clipped to the cell, a frame in the background colour just inside. A
 // selected block looks like any other cells; only the current cell stands out.
+//
+// The frame goes first: drawn over the text it would cut off the lowest
+// pixels of descenders and underscores, which reach the cell's last line.
 void paintCell(QPainter* painter, const QRect& rect, const QString& text, const QColor& background,
                const QColor& foreground)
 {
     painter->save();
     painter->setClipRect(rect);
     painter->fillRect(rect, background);
-    painter->setPen(foreground);
-    painter->drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter->setPen(background);
     painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->setPen(foreground);
+    painter->drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter->restore();
+}
+
+// A cell is 15 pixels high at the original 11-pixel font and grows with the
+// font: a whole line fits below the 2-pixel inset, and so does the lowest ink
+// of the deepest glyphs, whose edge pixels can reach one row past the
+// rounded descent. The line between the rows comes on top, as in the
+// original's row pitch.
+int rowPitch(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int deepest = metrics.boundingRect(QStringLiteral("gjpqy_\u00e7")).bottom();
+    const int cell = std::max({CellTable::RowHeight, 2 + metrics.lineSpacing(), 2 + metrics.ascent() + deepest + 1});
+    return cell + 1;
 }
 } // namespace
 
@@ -107,13 +126,12 @@ StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), 
     setHorizontalHeader(new LabelRowHeader(this));
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultSectionSize(CellTable::DefaultColWidth);
-    horizontalHeader()->setFixedHeight(CellTable::RowHeight);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(CellTable::RowHeight);
+    fitRowsToFont();
     setGridStyle(Qt::SolidLine);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -142,6 +160,20 @@ StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), 
     });
     followWidths();
     followTable();
+}
+
+void StringGrid::fitRowsToFont()
+{
+    const int pitch = rowPitch(font());
+    verticalHeader()->setDefaultSectionSize(pitch);
+    horizontalHeader()->setFixedHeight(pitch);
+}
+
+void StringGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowsToFont();
 }
 
 void StringGrid::setColors(std::uint32_t line1, std::uint32_t line2, std::uint32_t font)

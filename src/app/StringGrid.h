@@ -8,10 +8,11 @@
 class GridModel;
 class QLineEdit;
 
-// The cell table's view: uniform 15-pixel rows, resizable columns, editing in
-// place, block selection. The label row (row 0 while the table has a fixed
-// row) is shown by the horizontal header, which keeps it on top while the
-// rows scroll and keeps it out of the current cell and of editing.
+// The cell table's view: uniform rows of 15 pixels or as much as the font
+// needs, resizable columns, editing in place, block selection. The label
+// row (row 0 while the table has a fixed row) is shown by the horizontal
+// header, which keeps it on top while the rows scroll and keeps it out of
+// the current cell and of editing.
 //
 // The view follows the cell table's current cell and selection, and reports
 // the user's moves back to the table, so the table is the one place that
@@ -52,11 +53,13 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void changeEvent(QEvent* event) override;
     // Keeps the window's menu shortcuts working in the in-place editor.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    void fitRowsToFont();
     void reportToTable();
     void followTable();
     void followLabelRow();

@@ -6,6 +6,8 @@
 TabrixApplication::TabrixApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tabrix"));
+    // Desktops match the window to its menu entry and icon by this name.
+    setDesktopFileName(QStringLiteral("org.velmora.tabrix"));
 }
 
 bool TabrixApplication::notify(QObject* receiver, QEvent* event)

@@ -9,9 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 constexpr int DesignLeft = 414;
@@ -65,7 +68,10 @@ void TForm1::createStatusBar()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19);
+    // 19 pixels, or as high as a line of the panels' text needs within their
+    // 1-pixel frames and the bar's 5 pixels above and below them: less cuts
+    // off the underscores of a file name.
+    StatusBar1->setFixedHeight(std::max(19, QFontMetrics(font()).height() + 2 + 5));
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
     const int widths[3] = {80, 25, 50};
@@ -74,7 +80,7 @@ void TForm1::createStatusBar()
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        // A path is shown as it is, never as markup.
+        // A file name is shown as it is, never as markup.
         panel->setTextFormat(Qt::PlainText);
         panel->setMinimumWidth(widths[i]);
         if (i < 2)

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "DialogLanguage.h"
 #include "LanguageFile.h"
 #include "MenuAccelerators.h"
 #include "MessageBoxes.h"
@@ -13,7 +14,8 @@
 // of what it would have supplied, and nothing is shown.
 void TForm1::langtolang(const QString& name)
 {
-    texts_ = readLanguageFile(languageFilePath(programFolder(), name));
+    texts_ = readLanguageFile(languageFile(name));
+    applyDialogLanguage(name, texts_);
 
     showCommandTexts();
 
@@ -39,7 +41,7 @@ QString TForm1::searchEngineEditorCaption() const
 // while the menu held only "English", so the saved position is checked here.
 void TForm1::buildLanguageMenu()
 {
-    for (const QString& language : listLanguages(programFolder() + QLatin1String("lang"))) {
+    for (const QString& language : languageNames()) {
         QAction* item = Language1->addAction(language);
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { menuitemsclick(item); });

@@ -16,11 +16,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace {
-// Where a new version is stored.
-QString downloadFolder() { return programFolder(); }
-} // namespace
-
 void TForm1::connectOnline()
 {
     HTTPGet1 = new THTTPGet(this);

@@ -37,7 +37,7 @@ bool invert(QAction* item)
 
 std::string settingsPath()
 {
-    return QFile::encodeName(programFolder() + QStringLiteral("settings.cfg")).toStdString();
+    return QFile::encodeName(settingsFolder() + QStringLiteral("settings.cfg")).toStdString();
 }
 
 // The screens' areas free of panels, the primary screen's first.

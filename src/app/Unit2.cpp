@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-QString searchEnginesPath() { return programFolder() + QLatin1String("search.egs"); }
+QString searchEnginesPath() { return settingsFolder() + QLatin1String("search.egs"); }
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent)
 {

@@ -88,6 +88,9 @@ constexpr TextEntry Entries[] = {
     {"savechanges", "Save changes to \"%s\"?"},
     {"unsaved", "Unsaved Changes"},
     {"untitled", "Untitled"},
+    {"findwhat", "Fi&nd what:"},
+    {"matchcase", "Match &case"},
+    {"findnext", "&Find Next"},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -89,9 +89,12 @@ enum class TextKey {
     SaveChanges,
     Unsaved,     // the caption of the question above
     Untitled,    // the name of a table never saved
+    FindWhat,
+    MatchCase,
+    FindNext,
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::Untitled) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::FindNext) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

@@ -10,9 +10,14 @@
 
 QString languageFilePath(const QString& programFolder, const QString& name)
 {
+    return programFolder + QLatin1String("lang/") + languageFileName(name);
+}
+
+QString languageFileName(const QString& name)
+{
     QString fileName = name;
     fileName.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return programFolder + QLatin1String("lang/") + fileName + QLatin1String(".lng");
+    return fileName + QLatin1String(".lng");
 }
 
 InterfaceTexts readLanguageFile(const QString& path)

@@ -13,6 +13,8 @@
 // name gives "lang/.lng", which normally does not exist. The program folder
 // ends in "/".
 QString languageFilePath(const QString& programFolder, const QString& name);
+// The file name alone: "<name>.lng", every space written as "_".
+QString languageFileName(const QString& name);
 
 // Every key in reading order; a key present with an empty value gives empty
 // text. Values are read as UTF-8 when valid, otherwise as Windows-1252.

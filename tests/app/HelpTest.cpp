@@ -89,9 +89,18 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionAndCreditsUnderACaptionInTheWindowLangua
             SCOPED_TRACE(i);
             QLabel* label = box.labels[i];
             const LabelCase& want = AboutLabels[i];
-            EXPECT_EQ(label->geometry().topLeft(), QPoint(0, want.top));
-            EXPECT_EQ(label->width(), 290);
+            // At the design place and size, or lower and wider where the
+            // font needs it: every line whole, none over another, all inside.
+            EXPECT_EQ(label->x(), 0);
+            EXPECT_GE(label->y(), want.top);
+            EXPECT_GE(label->width(), 290);
             EXPECT_EQ(label->height(), QFontMetrics(label->font()).height());
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+            EXPECT_LT(label->heightForWidth(label->width()), 2 * label->height()) << "wrapped out of sight";
+            if (i > 0) {
+                EXPECT_GE(label->y(), box.labels[i - 1]->geometry().bottom() + 1);
+            }
+            EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
             EXPECT_EQ(label->font().pointSize(), want.points);
             EXPECT_TRUE(label->font().bold());
             EXPECT_EQ(label->font().underline(), want.underlined);
@@ -106,7 +115,8 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionAndCreditsUnderACaptionInTheWindowLangua
     form->About1->trigger();
     ASSERT_TRUE(english->shown);
     EXPECT_EQ(english->caption, "Tabrix About...");
-    EXPECT_EQ(english->outerSize, QSize(300, 170));
+    EXPECT_GE(english->outerSize.width(), 300);
+    EXPECT_GE(english->outerSize.height(), 170);
     EXPECT_TRUE(english->fixedSize);
     EXPECT_FALSE(english->minMaxBoxes);
     EXPECT_EQ(english->background, QColor(238, 238, 238));
@@ -140,6 +150,10 @@ TEST_F(HelpTest, TranslatorsBoxListsEveryTranslatorInAReadOnlyScrollingText)
         EXPECT_EQ(text->palette().color(QPalette::Base), QColor(238, 238, 238));
         // It fills the window.
         EXPECT_EQ(text->geometry(), text->parentWidget()->rect());
+        // The window is large enough for all of it.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
         lines = text->toPlainText().split('\n');
         QTest::keyClicks(text, "typed");
         QTest::keyClick(text, Qt::Key_Backspace);
@@ -150,7 +164,8 @@ TEST_F(HelpTest, TranslatorsBoxListsEveryTranslatorInAReadOnlyScrollingText)
     form->ranslators1->trigger();
     ASSERT_TRUE(english->shown);
     EXPECT_EQ(english->caption, "Tabrix Translators");
-    EXPECT_EQ(english->outerSize, QSize(300, 250));
+    EXPECT_GE(english->outerSize.width(), 300);
+    EXPECT_GE(english->outerSize.height(), 250);
     EXPECT_TRUE(english->fixedSize);
     EXPECT_EQ(afterTyping, lines.join('\n'));
 

@@ -1,13 +1,23 @@
 #include "FormFixture.h"
 #include "MessageBoxes.h"
 
+#include "FindDialog.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <gmock/gmock.h>
 
 #include <vector>
 
@@ -333,4 +343,96 @@ TEST_F(LanguageWindowTest, MessagesAndFiltersSpeakTheAppliedLanguage)
     EXPECT_EQ(seen->text, QString::fromUtf8("Diese Datei ist leer oder besch\xc3\xa4""digt!"));
     EXPECT_EQ(seen->caption, "Warnung");
     EXPECT_EQ(form->searchEngineEditorCaption(), "Tabrix - Suchmaschinen");
+}
+
+namespace {
+// The captions of the buttons of the next file dialog, which is then cancelled.
+std::shared_ptr<QStringList> buttonsOfNextFileDialog()
+{
+    auto captions = std::make_shared<QStringList>();
+    onNextModal<QFileDialog>([captions](QFileDialog* dialog) {
+        for (QPushButton* button : dialog->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            captions->append(button->text());
+        dialog->reject();
+    });
+    return captions;
+}
+
+QStringList findDialogTexts(const TForm1& form)
+{
+    auto* dialog = form.findChild<FindDialog*>();
+    return {dialog->windowTitle(), dialog->findChild<QLabel*>()->text(), dialog->matchCaseBox()->text(),
+            dialog->findNextButton()->text(), dialog->cancelButton()->text()};
+}
+
+// A character as `font` draws it, on white.
+QImage drawn(const QFont& font, char32_t character)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, QString::fromUcs4(&character, 1));
+    return image;
+}
+
+// Every character of every menu caption, menu titles included.
+QString menuCharacters(const QMenuBar* bar)
+{
+    QString all;
+    for (const QMenu* menu : bar->findChildren<QMenu*>()) {
+        all += menu->title();
+        for (const QAction* action : menu->actions())
+            all += action->text();
+    }
+    return all;
+}
+} // namespace
+
+TEST_F(LanguageWindowTest, StandardDialogsAndOurDialogsSpeakTheChosenLanguage)
+{
+    installShippedLanguage("German.lng");
+    start();
+    press(Qt::Key_F3); // the find dialog, English
+    const QStringList english = {"Find", "Fi&nd what:", "Match &case", "&Find Next", "Cancel"};
+    EXPECT_EQ(findDialogTexts(*form), english);
+
+    choose("German");
+    auto buttons = buttonsOfNextFileDialog();
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_THAT(*buttons, testing::UnorderedElementsAre(QStringLiteral("Öffnen"), QStringLiteral("Abbrechen")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(findDialogTexts(*form), QStringList({"Suchen", "Suchen &nach:", "&Groß-/Kleinschreibung beachten",
+                                                   "&Weitersuchen", "Abbrechen"}));
+
+    choose("English");
+    buttons = buttonsOfNextFileDialog();
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_THAT(*buttons, testing::UnorderedElementsAre(QStringLiteral("Open"), QStringLiteral("Cancel")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(findDialogTexts(*form), english);
+}
+
+TEST_F(LanguageWindowTest, ChineseAndJapaneseMenusShowRealGlyphs)
+{
+    installShippedLanguage("Simplified_Chinese.lng");
+    installShippedLanguage("Japanese.lng");
+    start();
+    const QFont font = form->menuBar()->font();
+    // U+0378 is unassigned: what the font draws for it is the missing-glyph box.
+    const QImage missing = drawn(font, 0x0378);
+    for (const char* language : {"Simplified Chinese", "Japanese"}) {
+        choose(QString::fromLatin1(language));
+        const QString characters = menuCharacters(form->menuBar());
+        int checked = 0;
+        for (char32_t c : characters.toUcs4()) {
+            if (c < 0x2E80) // the scripts of the Latin font
+                continue;
+            ++checked;
+            EXPECT_TRUE(QFontMetrics(font).inFontUcs4(c)) << language << " U+" << std::hex << unsigned(c);
+            EXPECT_NE(drawn(font, c), missing) << language << " U+" << std::hex << unsigned(c);
+        }
+        EXPECT_GT(checked, 20) << language;
+    }
 }

@@ -1,13 +1,16 @@
 #include "FormFixture.h"
+#include "MessageBoxes.h"
 #include "LongWork.h"
 #include "SaveDialogAnswer.h"
 #include "StringGrid.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
@@ -245,4 +248,24 @@ TEST_F(LongWorkTest, FileThatDisappearsBeforeItsRowsAreReadShowsTheErrorAndKeeps
     EXPECT_EQ(error->text, "Cannot open file \"" + gone + "\". No such file or directory.");
     EXPECT_EQ(cell(0, 0), "kept");
     EXPECT_EQ(panel(2), path("old.csv"));
+}
+
+TEST_F(LongWorkTest, CancelButtonSpeaksTheInterfaceLanguage)
+{
+    ASSERT_TRUE(QDir().mkpath(path("lang")));
+    writeFile("lang/Mine.lng", "[Language]\r\ncancel=Stop it\r\n");
+    start();
+    for (QAction* item : form->Language1->actions())
+        if (withoutAmpersands(item->text()) == "Mine")
+            item->trigger();
+    QString caption;
+    auto seen = answerNextWork(true, false, [&caption] {
+        caption = QApplication::activeModalWidget()
+                      ->findChild<QDialogButtonBox*>()
+                      ->button(QDialogButtonBox::Cancel)
+                      ->text();
+    });
+    QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(caption, "Stop it");
 }

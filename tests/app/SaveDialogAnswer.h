@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <memory>
 
@@ -29,7 +30,9 @@ inline std::shared_ptr<SeenSaveDialog> answerNextSaveDialog(const QString& file,
             dialog->reject();
             return;
         }
-        dialog->selectFile(file);
+        // Typed into the name field as a user types it: selectFile() turns
+        // a path into a missing folder into one relative to the dialog's folder.
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
     });
     return seen;

@@ -137,7 +137,9 @@ TEST_F(StartupTest, GridAndStatusBarStartEmpty)
     EXPECT_EQ(table.colCount(), 6);
     EXPECT_EQ(table.rowCount(), 24);
     EXPECT_EQ(form->StringGrid1->columnWidth(0), 100);
-    EXPECT_EQ(form->StringGrid1->rowHeight(5), 15);
+    // A row is 15 pixels high at the original font, and the line below it one more.
+    EXPECT_EQ(form->StringGrid1->visualRect(form->StringGrid1->model()->index(5, 0)).height(), 15);
+    EXPECT_EQ(form->StringGrid1->rowHeight(5), 16);
     EXPECT_EQ(panel(0), "X:1  Y:1");
     EXPECT_EQ(panel(1), "");
     EXPECT_EQ(panel(2), "");

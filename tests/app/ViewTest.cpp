@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -396,5 +397,52 @@ TEST_F(ViewTest, TooltipShowsTheWholeTextOfTheCellUnderTheMouseAsItIs)
         EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_EQ(shownTooltip(), text);
         QToolTip::hideText();
+    }
+}
+
+namespace {
+// The lowest row of `rect` in which some pixel differs from `background`, or -1.
+int lowestInk(const QImage& image, const QRect& rect, const QColor& background)
+{
+    for (int y = rect.bottom(); y >= rect.top(); --y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixelColor(x, y) != background)
+                return y;
+    return -1;
+}
+} // namespace
+
+// Descenders, the underscore and the cedilla reach deepest below the
+// baseline; the row shows them whole at every font size.
+TEST_F(ViewTest, TextBelowTheBaselineIsPaintedWithinTheRow)
+{
+    start();
+    const QString text = QStringLiteral("Betrag gjpqy_ç");
+    StringGrid* grid = form->StringGrid1;
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(1, 0), text, Qt::EditRole));
+    grid->setColumnWidth(0, 400);
+    const QColor white(255, 255, 255); // row 1, Line 2's colour
+    for (int pixels : {11, 13, 17, 26, 40}) {
+        QFont font = form->font();
+        font.setPixelSize(pixels);
+        grid->setFont(font);
+        settle();
+
+        // The same text drawn where nothing can clip it, 2 pixels in as in a cell.
+        QImage free(420, 3 * pixels, QImage::Format_RGB32);
+        free.fill(white);
+        {
+            QPainter painter(&free);
+            painter.setFont(font);
+            painter.drawText(QRect(2, 2, 418, 3 * pixels), Qt::AlignLeft | Qt::AlignTop, text);
+        }
+        const int depth = lowestInk(free, free.rect(), white);
+        ASSERT_GT(depth, 2 + QFontMetrics(font).ascent()) << pixels << ": the text reaches below its baseline";
+
+        const QImage shown = grid->grab().toImage();
+        const QRect cell = cellRect(grid, 0, 1);
+        EXPECT_GE(cell.height(), 15) << pixels;
+        EXPECT_LE(cell.top() + depth, cell.bottom()) << pixels << "px: the row is too low for its text";
+        EXPECT_EQ(lowestInk(shown, cell, white), cell.top() + depth) << pixels << "px";
     }
 }

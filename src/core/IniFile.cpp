@@ -166,8 +166,8 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    // The rename would replace a read-only file; the user's lock must hold.
-    if (unreadable_ || (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
+    // Lines never read would be lost by a write.
+    if (unreadable_)
         throw TabrixError::unableToWrite(path_);
     value = value.substr(0, value.find_first_of("\r\n"));
 

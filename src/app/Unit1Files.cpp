@@ -90,7 +90,7 @@ bool TForm1::readLines(const QString& path)
         warningBox(this, texts_[TextKey::CsvEmpty], texts_[TextKey::AlertTxt]);
         return false;
     }
-    firstLine_ = std::move(lines.firstLine);
+    firstLineDelimiter_ = lines.delimiter;
     return true;
 }
 
@@ -106,7 +106,7 @@ void TForm1::Open1Click()
         return;
     char filterDelimiter = OpenFilters[index - 1].delimiter;
     openFilterIndex_ = index;
-    openFile(path, filterDelimiter ? filterDelimiter : detectdelim(firstLine_));
+    openFile(path, filterDelimiter ? filterDelimiter : firstLineDelimiter_);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -143,7 +143,7 @@ void TForm1::WMDropFiles(const QStringList& paths)
     }
     if (!readLines(path))
         return;
-    openFile(path, detectdelim(firstLine_));
+    openFile(path, firstLineDelimiter_);
 }
 
 void TForm1::openCommandLineFile()
@@ -153,7 +153,7 @@ void TForm1::openCommandLineFile()
         return;
     if (!readLines(commandLine_))
         return;
-    openFile(commandLine_, detectdelim(firstLine_));
+    openFile(commandLine_, firstLineDelimiter_);
 }
 
 // The file becomes the open one only once its rows are in the table: a

@@ -7,43 +7,69 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+
+namespace {
+// The delimiter candidates of a line, counted piece by piece.
+class DelimiterTally {
+public:
+    void add(std::string_view piece)
+    {
+        for (std::size_t i = 0; i < Candidates.size(); ++i)
+            counts_[i] += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), Candidates[i]));
+    }
+
+    char best() const
+    {
+        char best = ',';
+        std::size_t bestCount = 0;
+        for (std::size_t i = 0; i < Candidates.size(); ++i) {
+            if (counts_[i] > bestCount) {
+                best = Candidates[i];
+                bestCount = counts_[i];
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr std::array<char, 7> Candidates{',', ';', '*', '|', ':', '$', '\t'};
+    std::array<std::size_t, Candidates.size()> counts_{};
+};
+} // namespace
 
 char detectdelim(std::string_view line)
 {
-    static constexpr std::array<char, 7> candidates{',', ';', '*', '|', ':', '$', '\t'};
-    char best = ',';
-    std::size_t bestCount = 0;
-    for (char c : candidates) {
-        auto count = static_cast<std::size_t>(std::count(line.begin(), line.end(), c));
-        if (count > bestCount) {
-            best = c;
-            bestCount = count;
-        }
-    }
-    return best;
+    DelimiterTally tally;
+    tally.add(line);
+    return tally.best();
 }
 
 LinesHead readLinesHead(const std::string& path)
 {
     FileInputStream file(path);
     LinesHead head;
-    char chunk[4096];
+    DelimiterTally tally;
+    constexpr std::size_t ChunkSize = std::size_t{64} << 10;
+    std::unique_ptr<char[]> chunk(new char[ChunkSize]);
     bool first = true;
     for (;;) {
-        std::size_t got = file.read(chunk, sizeof chunk);
+        std::size_t got = file.read(chunk.get(), ChunkSize);
         if (got == 0)
-            return head;
-        std::string_view bytes(chunk, got);
+            break;
+        std::string_view bytes(chunk.get(), got);
         auto stop = bytes.find_first_of(std::string_view("\r\n\0", 3));
         // A NUL as the very first byte ends the text before any line began.
         if (first && stop == 0 && bytes[0] == '\0')
             return head;
         first = false;
         head.empty = false;
-        head.firstLine.append(bytes.substr(0, stop));
+        tally.add(bytes.substr(0, stop));
         if (stop != std::string_view::npos)
-            return head;
+            break;
     }
+    head.delimiter = tally.best();
+    return head;
 }
 
 namespace {

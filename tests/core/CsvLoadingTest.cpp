@@ -26,26 +26,29 @@ TEST(CsvLoading, DetectdelimPicksTheMostFrequentCandidate)
         EXPECT_EQ(detectdelim(line), delimiter) << testing::PrintToString(line);
 }
 
+// The delimiter shows where the first line ended: later lines hold others.
 TEST(CsvLoading, ReadsOnlyWhatEmptinessAndTheFirstLineNeed)
 {
     struct Case {
         std::string bytes;
         bool empty;
-        std::string firstLine;
+        char delimiter;
     };
     const Case cases[] = {
-        {""s, true, ""},
-        {"\0abc\r\n"s, true, ""},
-        {"\r\n"s, false, ""},
-        {"\n\n"s, false, ""},
-        {"abc"s, false, "abc"},
-        {"abc\r\ndef"s, false, "abc"},
-        {"ab\rcd"s, false, "ab"},
-        {"ab\ncd"s, false, "ab"},
-        {"ab\0cd\r\n"s, false, "ab"},
-        {"\"q\r\nq\";x"s, false, "\"q"},
-        {std::string(10000, 'x') + "\r\nnext", false, std::string(10000, 'x')},
-        {std::string(4096, 'y') + "\0"s, false, std::string(4096, 'y')},
+        {""s, true, ','},
+        {"\0a;b\r\n"s, true, ','},
+        {"\r\n;;"s, false, ','},
+        {"\n\n;;"s, false, ','},
+        {"a;b"s, false, ';'},
+        {"a;b\r\nc,d,e"s, false, ';'},
+        {"a;b\rc,d,e"s, false, ';'},
+        {"a;b\nc,d,e"s, false, ';'},
+        {"a;b\0c,d,e\r\n"s, false, ';'},
+        {"\"q;\r\n,,\",x"s, false, ';'},
+        // Lines longer than one read, counted across the reads.
+        {std::string(100000, 'x') + "||\r\n,,,", false, '|'},
+        {std::string(70000, ';') + "\0"s + std::string(80000, ','), false, ';'},
+        {std::string(65536, ';') + std::string(65537, ',') + "\n;;", false, ','},
     };
     QTemporaryDir dir;
     std::string path = dir.filePath("lines.csv").toStdString();
@@ -54,7 +57,7 @@ TEST(CsvLoading, ReadsOnlyWhatEmptinessAndTheFirstLineNeed)
         testfiles::writeBytes(path, c.bytes);
         LinesHead head = readLinesHead(path);
         EXPECT_EQ(head.empty, c.empty);
-        EXPECT_EQ(head.firstLine, c.firstLine);
+        EXPECT_EQ(head.delimiter, c.delimiter);
     }
 }
 

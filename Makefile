@@ -39,7 +39,7 @@ bench: deps
 # so that later runs start where earlier ones stopped. Not part of CI.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = fuzz_csv_parser fuzz_ini fuzz_language_file fuzz_version_reply
+FUZZ_TARGETS = fuzz_csv_parser fuzz_ini fuzz_language_file fuzz_version_reply fuzz_writers
 
 fuzz: deps
 	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++

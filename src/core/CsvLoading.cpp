@@ -1,5 +1,6 @@
 #include "CsvLoading.h"
 
+#include "ByteScan.h"
 #include "ByteStream.h"
 #include "CellTable.h"
 #include "CsvDocument.h"
@@ -13,10 +14,29 @@ namespace {
 // The delimiter candidates of a line, counted piece by piece.
 class DelimiterTally {
 public:
+    // A word at a time: each byte lane of a word counts the candidate's
+    // matches in its place, up to 255 words before the lanes are added up.
+    // A first line can be the whole file, so this runs at memory speed.
     void add(std::string_view piece)
     {
-        for (std::size_t i = 0; i < Candidates.size(); ++i)
-            counts_[i] += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), Candidates[i]));
+        using namespace bytescan;
+        const char* p = piece.data();
+        std::size_t n = piece.size();
+        while (n >= sizeof(Word)) {
+            const std::size_t words = std::min<std::size_t>(n / sizeof(Word), 255);
+            std::array<Word, Candidates.size()> lanes{};
+            for (std::size_t w = 0; w < words; ++w, p += sizeof(Word)) {
+                const Word word = load(p);
+                for (std::size_t i = 0; i < Candidates.size(); ++i)
+                    lanes[i] += matches(word, spread(Candidates[i])) >> 7;
+            }
+            for (std::size_t i = 0; i < Candidates.size(); ++i)
+                counts_[i] += laneSum(lanes[i]);
+            n -= words * sizeof(Word);
+        }
+        for (; n > 0; --n, ++p)
+            for (std::size_t i = 0; i < Candidates.size(); ++i)
+                counts_[i] += *p == Candidates[i];
     }
 
     char best() const
@@ -34,6 +54,15 @@ public:
 
 private:
     static constexpr std::array<char, 7> Candidates{',', ';', '*', '|', ':', '$', '\t'};
+
+    // The eight byte lanes added up, in 16-bit steps so that nothing carries
+    // out of a lane.
+    static std::size_t laneSum(bytescan::Word lanes)
+    {
+        constexpr bytescan::Word Bytes = 0x00FF00FF00FF00FFULL;
+        const bytescan::Word pairs = (lanes & Bytes) + ((lanes >> 8) & Bytes);
+        return static_cast<std::size_t>((pairs * 0x0001000100010001ULL) >> 48);
+    }
     std::array<std::size_t, Candidates.size()> counts_{};
 };
 } // namespace

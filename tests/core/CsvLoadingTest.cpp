@@ -21,6 +21,11 @@ TEST(CsvLoading, DetectdelimPicksTheMostFrequentCandidate)
         {"1,5;2,5;3,5", ','},     {"\"x,y\";z", ','},      {"a\tb:c\td", '\t'},
         {"", ','},                {"abc", ','},            {"a$b$c:d|e", '$'},
         {"\xEF\xBB\xBF" "a;b", ';'}, {"a|b|c*d:e", '|'},
+        // Long lines, counted a word at a time: past 255 in a lane, a tie,
+        // and a count that differs by one.
+        {std::string(3000, ';') + std::string(2999, '|') + "\t", ';'},
+        {std::string(2041, '$') + "x" + std::string(2041, '*'), '*'},
+        {"ab" + std::string(4000, ':') + std::string(4001, '\t') + "cd", '\t'},
     };
     for (const auto& [line, delimiter] : cases)
         EXPECT_EQ(detectdelim(line), delimiter) << testing::PrintToString(line);

@@ -12,6 +12,7 @@
 
 #include "BenchChecks.h"
 #include "BenchData.h"
+#include "BenchPeak.h"
 
 #include "ByteStream.h"
 #include "CellTable.h"
@@ -53,9 +54,8 @@ void openLikeTheEditor(CellTable& table, const std::string& path)
 {
     LinesHead head = readLinesHead(path);
     check(!head.empty, "the file reads as empty");
-    char delimiter = detectdelim(head.firstLine);
-    check(delimiter == Delimiter, "detectdelim gave '" + std::string(1, delimiter) + "'");
-    loadCsvTable(table, path, delimiter);
+    check(head.delimiter == Delimiter, "the delimiter recognised is '" + std::string(1, head.delimiter) + "'");
+    loadCsvTable(table, path, head.delimiter);
 }
 
 void checkTable(const CellTable& table, const BenchExpectation& expect)
@@ -92,55 +92,6 @@ bool sameFiles(const std::string& a, const std::string& b)
             return false;
     }
     return fa.eof() && fb.eof();
-}
-
-// ---- Memory, measured in a child so that each figure starts clean ----
-
-struct Peak {
-    double baseline = 0; // resident bytes before the measured work
-    double peak = 0;     // highest resident bytes while doing it
-    double seconds = 0;  // time of the work, the first of its kind in the process
-};
-
-double statusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.c_str() + std::strlen(key)) * 1024;
-    fail(std::string("no ") + key + " in /proc/self/status");
-}
-
-// Forks; the child does `prepare`, resets its high-water mark, does `work`,
-// reports the resident size before and at the peak, and last does `verify`.
-Peak peakInChild(const std::function<void()>& prepare, const std::function<void()>& work,
-                 const std::function<void()>& verify)
-{
-    int fds[2];
-    check(::pipe(fds) == 0, "pipe");
-    pid_t pid = ::fork();
-    check(pid >= 0, "fork");
-    if (pid == 0) {
-        ::close(fds[0]);
-        prepare();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        Peak p;
-        p.baseline = statusBytes("VmRSS:");
-        p.seconds = seconds(work);
-        p.peak = statusBytes("VmHWM:");
-        verify();
-        bool sent = ::write(fds[1], &p, sizeof p) == static_cast<ssize_t>(sizeof p);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    Peak p;
-    bool got = ::read(fds[0], &p, sizeof p) == static_cast<ssize_t>(sizeof p);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    check(got && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the measuring child failed");
-    return p;
 }
 
 // Runs a peer and reads the `count` numbers that it prints.

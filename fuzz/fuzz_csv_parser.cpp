@@ -1,6 +1,7 @@
 // Arbitrary bytes through the CSV reader with each delimiter that opening
-// may detect, and the round trip a save and a reopen make of them. The first
-// byte picks the delimiter: every parse touches a fresh store block, so one
+// may detect, at the full read size and at one of a few bytes, and the round
+// trip a save and a reopen make of them. The first byte picks the delimiter
+// and the small read size: every parse touches a fresh store block, so one
 // delimiter per input keeps the runs many.
 #include "ByteStream.h"
 #include "CsvDocument.h"
@@ -31,10 +32,12 @@ Rows rowsOf(const TCSVDocument& doc)
     return rows;
 }
 
-Rows parse(const std::string& bytes, char delimiter)
+Rows parse(const std::string& bytes, char delimiter, std::size_t readSize = 0)
 {
     TCSVDocument doc;
     doc.Delimiter = delimiter;
+    if (readSize > 0)
+        doc.Parser().setReadSize(readSize);
     MemoryInputStream in(bytes);
     doc.LoadFromStream(in);
     return rowsOf(doc);
@@ -54,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.Delimiter = delimiter;
     MemoryInputStream in(bytes);
     doc.LoadFromStream(in);
+
+    // Reads of a few bytes split fields, quote pairs and line ends at every
+    // place; the rows must stay those of one read.
+    if (parse(bytes, delimiter, 1 + data[0] / 7 % 5) != rowsOf(doc))
+        std::abort();
 
     MemoryOutputStream out;
     doc.SaveToStream(out);

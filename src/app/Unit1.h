@@ -273,8 +273,8 @@ private:
     int selectedEngineIndex_ = 0;
     int currentLanguageIndex_ = 0;
     QString currentLanguageName_;
-    // The first line of the file being opened, for recognising its delimiter.
-    std::string firstLine_;
+    // What the first line of the file being opened gives for its delimiter.
+    char firstLineDelimiter_ = ',';
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

@@ -80,7 +80,7 @@ bool TForm1::readLines(const QString& path)
         warningBox(this, texts_[TextKey::CsvEmpty], texts_[TextKey::AlertTxt]);
         return false;
     }
-    firstLine_ = std::move(lines.firstLine);
+    firstLineDelimiter_ = lines.delimiter;
     return true;
 }
 
@@ -98,7 +98,7 @@ void TForm1::Open1Click()
         return;
     char filterDelimiter = OpenFilters[index - 1].delimiter;
     openFilterIndex_ = index;
-    openFile(path, filterDelimiter ? filterDelimiter : detectdelim(firstLine_));
+    openFile(path, filterDelimiter ? filterDelimiter : firstLineDelimiter_);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -137,7 +137,7 @@ void TForm1::WMDropFiles(const QStringList& paths)
         return;
     if (!readLines(path))
         return;
-    openFile(path, detectdelim(firstLine_));
+    openFile(path, firstLineDelimiter_);
 }
 
 void TForm1::openCommandLineFile()
@@ -147,7 +147,7 @@ void TForm1::openCommandLineFile()
         return;
     if (!readLines(commandLine_))
         return;
-    openFile(commandLine_, detectdelim(firstLine_));
+    openFile(commandLine_, firstLineDelimiter_);
 }
 
 // The file becomes the open one only once its rows are in the table: a

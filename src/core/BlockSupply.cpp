@@ -50,6 +50,17 @@ BlockSupply::Block BlockSupply::take(std::size_t n, std::size_t& size)
     return fresh(size);
 }
 
+void BlockSupply::grow(Block& block, std::size_t n, std::size_t& size)
+{
+    size = (n + HugePage - 1) / HugePage * HugePage;
+    // The C library moves the pages of a block this large with mremap.
+    auto* grown = static_cast<char*>(std::realloc(block.get(), size));
+    if (!grown)
+        throw std::bad_alloc();
+    (void)block.release();
+    block.reset(grown);
+}
+
 void BlockSupply::startAhead()
 {
     next_ = BlockSize;

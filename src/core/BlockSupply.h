@@ -35,6 +35,10 @@ public:
     // A block of at least `n` bytes; `size` is set to its size. Throws
     // std::bad_alloc when there is no memory.
     Block take(std::size_t n, std::size_t& size);
+    // Makes the block at least `n` bytes, keeping its bytes; `size` is set to
+    // its new size. A large block's pages are moved, not copied. Throws
+    // std::bad_alloc when there is no memory, the block unchanged.
+    static void grow(Block& block, std::size_t n, std::size_t& size);
 
     // Starts touching blocks ahead of take(), and makes every block from now
     // on BlockSize at least; until stopAhead().

@@ -46,6 +46,10 @@ void TCSVParser::refill()
         atEnd_ = true;
         return;
     }
+    if (OnCellPart && textEnd_ != fieldStart_) {
+        OnCellPart(*this);
+        fieldStart_ = textEnd_;
+    }
     std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(readSize_, remaining_));
     std::size_t kept = static_cast<std::size_t>(textEnd_ - fieldStart_);
     char* base = buffer_.get();
@@ -203,6 +207,11 @@ TCSVDocument::TCSVDocument()
 {
     SyncParser();
     parser_.OnCell = [this](TCSVParser& sender) { HandleCell(sender); };
+    // A long field goes straight into the rows, so it is held once, not
+    // also whole in the parser's buffer.
+    parser_.OnCellPart = [this](TCSVParser& sender) {
+        rows_.appendCellPart(sender.ColIndex(), sender.RowIndex(), sender.CellText());
+    };
 }
 
 void TCSVDocument::SetCells(int col, int row, std::string_view text)
@@ -239,15 +248,23 @@ void TCSVDocument::LoadFromStream(InputStream& stream)
     SyncParser();
     // Below this the memory is cleared faster than a thread starts.
     constexpr std::int64_t LargeFill = std::int64_t{16} << 20;
-    if (stream.size() < LargeFill) {
-        parser_.Parse(stream);
-        return;
-    }
-    struct LargeFillScope {
+    struct FillScope {
         RowStore& rows;
-        explicit LargeFillScope(RowStore& r) : rows(r) { rows.beginLargeFill(); }
-        ~LargeFillScope() { rows.endLargeFill(); }
-    } scope(rows_);
+        bool large;
+        FillScope(RowStore& r, bool l) : rows(r), large(l)
+        {
+            if (large)
+                rows.beginLargeFill();
+        }
+        // A read that stops within a field keeps the rows before it, but
+        // not the part of the field read so far.
+        ~FillScope()
+        {
+            rows.dropCellPart();
+            if (large)
+                rows.endLargeFill();
+        }
+    } scope(rows_, stream.size() >= LargeFill);
     parser_.Parse(stream);
 }
 

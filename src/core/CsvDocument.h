@@ -32,6 +32,12 @@ public:
     char Delimiter = ';';
     // Fired once for every field read, with CellText complete.
     CellEvent OnCell;
+    // When set, a field that the buffer must be refilled within goes out in
+    // parts instead of growing the buffer: before each refill, CellText holds
+    // the field's text read so far, and the next part or OnCell holds the
+    // text after it. A reader that keeps fields whole then costs one copy of
+    // a field of any length, and the buffer stays at the read size.
+    CellEvent OnCellPart;
 
     // Reads the whole stream from its beginning.
     void Parse(InputStream& stream);
@@ -69,8 +75,8 @@ private:
     void ParseQuotedField();
 
     // Precondition: every byte of the buffer is consumed (cur_ == end_).
-    // Keeps the text of the field being read and reads on after it, or sets
-    // AtEnd when the stream's size is reached.
+    // Keeps the text of the field being read (or hands it to OnCellPart) and
+    // reads on after it, or sets AtEnd when the stream's size is reached.
     void refill();
     // Moves [from, to) to the end of the field's text.
     void appendText(const char* from, const char* to)

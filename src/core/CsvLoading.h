@@ -19,7 +19,10 @@ char detectdelim(std::string_view line);
 // only is not empty. Only the first line is read, however big the file.
 struct LinesHead {
     bool empty = true;
-    std::string firstLine;
+    // What detectdelim gives for the first line. The line is counted as it
+    // is read and not kept, so a file of one long line costs no memory for
+    // it.
+    char delimiter = ',';
 };
 // Fails with "Cannot open file" and the path, also for a folder.
 LinesHead readLinesHead(const std::string& path);

@@ -93,6 +93,19 @@ void RowStore::reserveTail(std::size_t n)
     RowRef& r = rows_.back();
     std::size_t used = r.bytes;
     std::size_t want = (used + n) * 2;
+    if (r.data == blocks_.back().get()) {
+        // The row fills its block alone (a long row that moved before): the
+        // block grows under it, and a large block's pages move in the
+        // address space rather than being copied, so a row of any length is
+        // held once.
+        std::size_t size = 0;
+        BlockSupply::grow(blocks_.back(), want, size);
+        allocated_ += size - static_cast<std::size_t>(blockEnd_ - r.data);
+        r.data = blocks_.back().get();
+        tail_ = r.data + used;
+        blockEnd_ = r.data + size;
+        return;
+    }
     char* old = r.data;
     char* fresh = allocate(want);
     std::memcpy(fresh, old, used);
@@ -139,18 +152,51 @@ void RowStore::appendCell(std::string_view text)
             writeRow(rowCount() - 1, cells);
             return;
         }
-        reserveTail(text.size() + 64);
-        last.data = tail_;
-        last.bytes = 0;
-        open_ = true;
+        openEmptyLastRow(text.size());
     }
-    reserveTail(text.size());
+    appendToOpenRow(text);
+    openEnds_.push_back(rows_.back().bytes);
+}
+
+void RowStore::appendCellPart(int col, int row, std::string_view part)
+{
+    assert(col >= 0 && row >= 0);
+    if (row >= rowCount()) {
+        seal();
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    }
+    assert(row == rowCount() - 1 && col == cellCount(row) && (open_ || rows_[row].cells == 0));
+    if (!open_)
+        openEmptyLastRow(part.size());
+    appendToOpenRow(part);
+}
+
+void RowStore::dropCellPart()
+{
+    if (!open_)
+        return;
     RowRef& r = rows_.back();
-    if (!text.empty())
-        std::memcpy(tail_, text.data(), text.size());
-    tail_ += text.size();
-    r.bytes += static_cast<std::uint32_t>(text.size());
-    openEnds_.push_back(r.bytes);
+    r.bytes = openEnds_.empty() ? 0 : openEnds_.back();
+    tail_ = r.data + r.bytes;
+}
+
+void RowStore::openEmptyLastRow(std::size_t firstBytes)
+{
+    reserveTail(firstBytes + 64);
+    RowRef& last = rows_.back();
+    last.data = tail_;
+    last.bytes = 0;
+    open_ = true;
+}
+
+void RowStore::appendToOpenRow(std::string_view bytes)
+{
+    reserveTail(bytes.size());
+    RowRef& r = rows_.back();
+    if (!bytes.empty())
+        std::memcpy(tail_, bytes.data(), bytes.size());
+    tail_ += bytes.size();
+    r.bytes += static_cast<std::uint32_t>(bytes.size());
 }
 
 void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)

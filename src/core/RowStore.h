@@ -69,6 +69,14 @@ public:
     void appendRow(std::string_view text = {});
     // Appends a cell to the last row (a row is created when there is none).
     void appendCell(std::string_view text);
+    // For a cell that arrives in parts: appends the part to the cell
+    // (col, row), which is the next cell of the last row, or the first of a
+    // row beyond it (the rows up to it are added). The setCell() of that cell
+    // appends the last part and ends the cell; nothing else may change the
+    // store before.
+    void appendCellPart(int col, int row, std::string_view part);
+    // Drops the parts appended to a cell that no setCell() ended.
+    void dropCellPart();
 
     // The row's cells as separate strings, and the reverse.
     std::vector<std::string> rowTexts(int row) const;
@@ -107,6 +115,9 @@ private:
 
     static std::uint32_t endOf(const RowRef& r, std::uint32_t i);
     void seal();
+    // Makes the last row, which has no cells, the open one.
+    void openEmptyLastRow(std::size_t firstBytes);
+    void appendToOpenRow(std::string_view bytes);
     // Room for `n` more bytes at the tail of the current block; an open row
     // is moved to a new block when it must grow beyond its block.
     void reserveTail(std::size_t n);

@@ -1,14 +1,18 @@
 #include "FormFixture.h"
+#include "SaveDialogAnswer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QToolButton>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <memory>
 
 namespace {
 // While it lives, the process acts as a user without rights of its own; a
@@ -69,8 +73,34 @@ protected:
         }
     }
 
+    // A file that only the unprivileged user may read and nobody may write,
+    // in a folder where anybody may make files.
+    QString readOnlyFile(const QString& name, const std::string& bytes)
+    {
+        QString file = writeFile(name, bytes);
+        EXPECT_EQ(chmod(folder.path().toLocal8Bit().constData(), 0777), 0);
+        if (geteuid() == 0) {
+            EXPECT_EQ(chown(file.toLocal8Bit().constData(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(chmod(file.toLocal8Bit().constData(), 0444), 0);
+        return file;
+    }
+
     QString mounted_;
 };
+
+namespace {
+// Answers the overwrite question with Yes and records the box that follows.
+std::shared_ptr<std::shared_ptr<SeenBox>> answerYesThenRecordNext()
+{
+    auto next = std::make_shared<std::shared_ptr<SeenBox>>();
+    onNextModal<QMessageBox>([next](QMessageBox* question) {
+        *next = answerNextMessageBox();
+        question->done(QMessageBox::Yes);
+    });
+    return next;
+}
+} // namespace
 
 TEST_F(SaveFailureTest, FullDiskShowsTheErrorAndLosesNeitherFileNorEdits)
 {
@@ -134,4 +164,78 @@ TEST_F(SaveFailureTest, FolderWithoutWriteAccessShowsTheErrorAndLosesNothing)
     EXPECT_EQ(QDir(path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.csv"}));
     EXPECT_EQ(cell(0, 0), "edited");
 
+}
+
+TEST_F(SaveFailureTest, ReadOnlyFileIsNeitherSavedNorExportedOver)
+{
+    struct Case {
+        const char* name;
+        // Runs the command on the file, answering its dialogs; gives the box
+        // that reports the outcome.
+        std::function<std::shared_ptr<SeenBox>(const QString&)> command;
+    };
+    // Through events, as a user gives the command, so that the error reaches
+    // the error box.
+    const auto viaDialog = [this](std::function<void()> give, int filter) {
+        return [give, filter](const QString& file) {
+            answerNextSaveDialog(file, filter);
+            auto outcome = answerYesThenRecordNext();
+            give();
+            return *outcome ? *outcome : std::make_shared<SeenBox>();
+        };
+    };
+    const auto saveAs = [this] { QTest::mouseClick(form->ToolButton16, Qt::LeftButton); };
+    const auto exportCommand = [this] { press(Qt::Key_E, Qt::ControlModifier); };
+    const Case cases[] = {
+        {"Save",
+         [this](const QString&) {
+             auto outcome = answerNextMessageBox();
+             press(Qt::Key_S, Qt::ControlModifier);
+             return outcome;
+         }},
+        {"SaveAs", viaDialog(saveAs, 1)},
+        {"ExportExcel", viaDialog(exportCommand, 1)},
+        {"ExportHtml", viaDialog(exportCommand, 2)},
+        {"ExportXml", viaDialog(exportCommand, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = readOnlyFile("locked.csv", "1,2\r\n");
+        start(file);
+        editCell(0, 0, "edited");
+        std::shared_ptr<SeenBox> outcome;
+        {
+            ActAsUnprivileged unprivileged;
+            outcome = c.command(file);
+        }
+        ASSERT_TRUE(outcome->shown);
+        EXPECT_EQ(outcome->icon, QMessageBox::Critical);
+        EXPECT_EQ(outcome->text, "Cannot create file \"" + file + "\". Permission denied.");
+        EXPECT_EQ(readFile("locked.csv"), "1,2\r\n");
+        struct stat st {};
+        ASSERT_EQ(stat(file.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"locked.csv", "settings.cfg"}));
+        form.reset();
+        QFile::remove(file);
+    }
+}
+
+// The editor keeps what the user made of the file: a link stays a link and
+// every hard link shows what was saved.
+TEST_F(SaveFailureTest, SaveThroughALinkWritesEveryNameOfTheFile)
+{
+    QDir(folder.path()).mkdir("data");
+    writeFile("data/real.csv", "1,2\r\n");
+    ASSERT_TRUE(QFile::link("data/real.csv", path("link.csv")));
+    ASSERT_EQ(link(path("data/real.csv").toLocal8Bit().constData(), path("data/other.csv").toLocal8Bit().constData()), 0);
+    start(path("link.csv"));
+    editCell(0, 0, "edited");
+    auto saved = answerNextMessageBox();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saved->icon, QMessageBox::Information);
+    EXPECT_TRUE(QFileInfo(path("link.csv")).isSymLink());
+    for (const char* name : {"link.csv", "data/real.csv", "data/other.csv"})
+        EXPECT_EQ(readFile(name), "edited,2\r\n") << name;
+    EXPECT_EQ(QDir(path("data")).entryList(QDir::Files | QDir::Hidden), QStringList({"other.csv", "real.csv"}));
 }

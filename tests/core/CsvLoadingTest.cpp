@@ -21,31 +21,39 @@ TEST(CsvLoading, DetectdelimPicksTheMostFrequentCandidate)
         {"1,5;2,5;3,5", ','},     {"\"x,y\";z", ','},      {"a\tb:c\td", '\t'},
         {"", ','},                {"abc", ','},            {"a$b$c:d|e", '$'},
         {"\xEF\xBB\xBF" "a;b", ';'}, {"a|b|c*d:e", '|'},
+        // Long lines, counted a word at a time: past 255 in a lane, a tie,
+        // and a count that differs by one.
+        {std::string(3000, ';') + std::string(2999, '|') + "\t", ';'},
+        {std::string(2041, '$') + "x" + std::string(2041, '*'), '*'},
+        {"ab" + std::string(4000, ':') + std::string(4001, '\t') + "cd", '\t'},
     };
     for (const auto& [line, delimiter] : cases)
         EXPECT_EQ(detectdelim(line), delimiter) << testing::PrintToString(line);
 }
 
+// The delimiter shows where the first line ended: later lines hold others.
 TEST(CsvLoading, ReadsOnlyWhatEmptinessAndTheFirstLineNeed)
 {
     struct Case {
         std::string bytes;
         bool empty;
-        std::string firstLine;
+        char delimiter;
     };
     const Case cases[] = {
-        {""s, true, ""},
-        {"\0abc\r\n"s, true, ""},
-        {"\r\n"s, false, ""},
-        {"\n\n"s, false, ""},
-        {"abc"s, false, "abc"},
-        {"abc\r\ndef"s, false, "abc"},
-        {"ab\rcd"s, false, "ab"},
-        {"ab\ncd"s, false, "ab"},
-        {"ab\0cd\r\n"s, false, "ab"},
-        {"\"q\r\nq\";x"s, false, "\"q"},
-        {std::string(10000, 'x') + "\r\nnext", false, std::string(10000, 'x')},
-        {std::string(4096, 'y') + "\0"s, false, std::string(4096, 'y')},
+        {""s, true, ','},
+        {"\0a;b\r\n"s, true, ','},
+        {"\r\n;;"s, false, ','},
+        {"\n\n;;"s, false, ','},
+        {"a;b"s, false, ';'},
+        {"a;b\r\nc,d,e"s, false, ';'},
+        {"a;b\rc,d,e"s, false, ';'},
+        {"a;b\nc,d,e"s, false, ';'},
+        {"a;b\0c,d,e\r\n"s, false, ';'},
+        {"\"q;\r\n,,\",x"s, false, ';'},
+        // Lines longer than one read, counted across the reads.
+        {std::string(100000, 'x') + "||\r\n,,,", false, '|'},
+        {std::string(70000, ';') + "\0"s + std::string(80000, ','), false, ';'},
+        {std::string(65536, ';') + std::string(65537, ',') + "\n;;", false, ','},
     };
     QTemporaryDir dir;
     std::string path = dir.filePath("lines.csv").toStdString();
@@ -54,7 +62,7 @@ TEST(CsvLoading, ReadsOnlyWhatEmptinessAndTheFirstLineNeed)
         testfiles::writeBytes(path, c.bytes);
         LinesHead head = readLinesHead(path);
         EXPECT_EQ(head.empty, c.empty);
-        EXPECT_EQ(head.firstLine, c.firstLine);
+        EXPECT_EQ(head.delimiter, c.delimiter);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <random>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace std::string_literals;
 using csvtest::errorOf;
@@ -101,10 +103,15 @@ TEST(CsvParser, ReadSizeNeverChangesTheResult)
     }
 }
 
-TEST(CsvParser, FieldsLongerThanTheReadBufferArriveWhole)
+// Several megabytes in one quoted field, with doubled quotes and line
+// breaks throughout, then a plain field of the same size, then a short row.
+struct LongFields {
+    std::string input;
+    Rows rows;
+};
+
+LongFields longFields()
 {
-    // Several megabytes in one quoted field, with doubled quotes and line
-    // breaks throughout, then a plain field of the same size.
     std::string text;
     for (int i = 0; text.size() < (3u << 20); ++i)
         text += i % 7 == 0 ? "\"" : i % 11 == 0 ? "\r\n" : "field;text ";
@@ -113,10 +120,53 @@ TEST(CsvParser, FieldsLongerThanTheReadBufferArriveWhole)
         quoted += ch == '"' ? "\"\"" : std::string(1, ch);
     quoted += "\"";
     std::string plain(3u << 20, 'p');
-    Rows expected = {{text, plain}, {"end"}};
-    std::string input = quoted + ";" + plain + "\r\nend";
-    EXPECT_EQ(parse(input), expected);
-    EXPECT_EQ(parse(input, 4096), expected);
+    return {quoted + ";" + plain + "\r\nend", {{text, plain}, {"end"}}};
+}
+
+TEST(CsvParser, FieldsLongerThanTheReadBufferArriveWhole)
+{
+    const LongFields c = longFields();
+    EXPECT_EQ(parse(c.input), c.rows);
+    EXPECT_EQ(parse(c.input, 4096), c.rows);
+}
+
+// A reader that takes parts gets a long field in pieces, all with the
+// field's place, which join up to the field; one that does not gets it whole.
+TEST(CsvParser, LongFieldsArriveInPartsOnlyWhenAsked)
+{
+    const LongFields c = longFields();
+    for (bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "in parts" : "whole");
+        TCSVParser parser;
+        parser.setReadSize(4096);
+        Rows rows;
+        std::string pending;
+        std::vector<std::pair<int, int>> partPlaces;
+        int parts = 0;
+        if (inParts) {
+            parser.OnCellPart = [&](TCSVParser& sender) {
+                partPlaces.emplace_back(sender.RowIndex(), sender.ColIndex());
+                pending += sender.CellText();
+                ++parts;
+            };
+        }
+        parser.OnCell = [&](TCSVParser& sender) {
+            for (const auto& place : partPlaces)
+                EXPECT_EQ(place, std::make_pair(sender.RowIndex(), sender.ColIndex()));
+            partPlaces.clear();
+            if (sender.ColIndex() == 0)
+                rows.emplace_back();
+            rows.back().push_back(pending + std::string(sender.CellText()));
+            pending.clear();
+        };
+        MemoryInputStream in(c.input);
+        parser.Parse(in);
+        EXPECT_EQ(rows, c.rows);
+        if (inParts)
+            EXPECT_GT(parts, 1000);
+        else
+            EXPECT_EQ(parts, 0);
+    }
 }
 
 TEST(CsvParser, OnCellSeesEachFieldWithItsPlaceAndTheLookAhead)
@@ -201,6 +251,9 @@ TEST(CsvDocument, AFailingStreamKeepsTheRowsReadBeforeIt)
         csvtest::ShortInputStream in("a;b\r\nc;d"s, 100);
         EXPECT_EQ(errorOf([&] { doc.LoadFromStream(in); }), "Stream read error");
         EXPECT_EQ(rowsOf(doc), (Rows{{"a", "b"}, {"c"}}));
+        // Nothing of the field that was cut off comes back with the next cell.
+        doc.SetCells(1, 1, "x");
+        EXPECT_EQ(rowsOf(doc), (Rows{{"a", "b"}, {"c", "x"}}));
     }
 }
 

@@ -15,7 +15,9 @@
 #include <tuple>
 #include <unistd.h>
 
+using testfiles::ownedFile;
 using testfiles::readBytes;
+using testfiles::Unprivileged;
 using testfiles::writeBytes;
 
 namespace {
@@ -112,37 +114,6 @@ TEST(IniFile, LaterWritesSeeEarlierOnes)
     ini.writeString("A", "x", "4");
     EXPECT_EQ(readBytes(path), "[A]\r\nx=4\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
     EXPECT_EQ(ini.readString("A", "x", "d"), "4");
-}
-
-// Root passes every permission check, so the permission cases drop to an
-// ordinary user for the attempt.
-constexpr uid_t Nobody = 65534;
-
-class Unprivileged {
-public:
-    Unprivileged()
-    {
-        if (root_ && ::seteuid(Nobody) != 0)
-            throw std::runtime_error("cannot drop privileges");
-    }
-    ~Unprivileged()
-    {
-        if (root_ && ::seteuid(0) != 0)
-            std::abort();
-    }
-
-private:
-    bool root_ = ::geteuid() == 0;
-};
-
-// A file the unprivileged user owns, with the given permissions.
-void ownedFile(const std::string& path, const std::string& bytes, mode_t mode)
-{
-    writeBytes(path, bytes);
-    if (::geteuid() == 0 && ::chown(path.c_str(), Nobody, Nobody) != 0)
-        throw std::runtime_error("cannot chown " + path);
-    if (::chmod(path.c_str(), mode) != 0)
-        throw std::runtime_error("cannot chmod " + path);
 }
 
 struct FailCase {

@@ -107,6 +107,33 @@ TEST(RowStore, PassOverARowMatchesReadingItsCells)
     EXPECT_EQ(store.cell(1, 3), "row");
 }
 
+// A cell that arrives in parts grows its row far beyond a block; the rows
+// before and after it keep their cells.
+TEST(RowStore, CellInPartsJoinsUpBesideOtherRows)
+{
+    RowStore store;
+    store.setCell(0, 0, "before");
+    store.setCell(1, 0, "row");
+    store.setCell(0, 1, "");
+    std::string joined;
+    for (int i = 0; joined.size() < (std::size_t{24} << 20); ++i) {
+        std::string part(std::size_t{1} << 20, static_cast<char>('a' + i % 26));
+        store.appendCellPart(1, 1, part);
+        joined += part;
+    }
+    store.setCell(1, 1, "end");
+    joined += "end";
+    store.setCell(0, 2, "after");
+
+    ASSERT_EQ(store.rowCount(), 3);
+    EXPECT_EQ(store.cell(0, 0), "before");
+    EXPECT_EQ(store.cell(1, 0), "row");
+    EXPECT_EQ(store.cellCount(1), 2);
+    EXPECT_EQ(store.cell(0, 1), "");
+    EXPECT_TRUE(store.cell(1, 1) == joined);
+    EXPECT_EQ(store.cell(0, 2), "after");
+}
+
 } // namespace
 
 namespace {

@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Whole files as bytes, for tests that set up a file and compare it after.
 namespace testfiles {
@@ -33,6 +37,39 @@ inline std::vector<std::string> folderEntries(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     return names;
+}
+
+// Root passes every permission check, so the permission cases drop to an
+// ordinary user for the attempt.
+constexpr uid_t Nobody = 65534;
+
+class Unprivileged {
+public:
+    Unprivileged()
+    {
+        if (root_ && ::seteuid(Nobody) != 0)
+            throw std::runtime_error("cannot drop privileges");
+    }
+    ~Unprivileged()
+    {
+        if (root_ && ::seteuid(0) != 0)
+            std::abort();
+    }
+    Unprivileged(const Unprivileged&) = delete;
+    Unprivileged& operator=(const Unprivileged&) = delete;
+
+private:
+    bool root_ = ::geteuid() == 0;
+};
+
+// A file the unprivileged user owns, with the given permissions.
+inline void ownedFile(const std::string& path, const std::string& bytes, mode_t mode)
+{
+    writeBytes(path, bytes);
+    if (::geteuid() == 0 && ::chown(path.c_str(), Nobody, Nobody) != 0)
+        throw std::runtime_error("cannot chown " + path);
+    if (::chmod(path.c_str(), mode) != 0)
+        throw std::runtime_error("cannot chmod " + path);
 }
 
 } // namespace testfiles

@@ -60,6 +60,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent
     connectLocalisation();
     connectOnline();
     connectHelp();
+    createEncodingCommands();
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     showCurrentCell();
     FormCreate();
@@ -237,14 +238,14 @@ void TForm1::createStatusBar()
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
-    const int widths[3] = {80, 25, 50};
-    for (int i = 0; i < 3; ++i) {
+    const int widths[4] = {80, 25, 50, 110};
+    for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setMinimumWidth(widths[i]);
-        if (i < 2)
+        if (i != 2)
             panel->setFixedWidth(widths[i]);
         if (i == 1)
             panel->setAlignment(Qt::AlignCenter);
@@ -337,6 +338,9 @@ void TForm1::Close1Click()
     fileName_.clear();
     setStatusPanel(2, QString());
     table_.clearCells();
+    table_.setEncoding(DocumentEncoding());
+    fileLineBreak_.clear();
+    showEncoding();
     table_.setRowCount(CellTable::DesignRowCount);
     table_.setColCount(CellTable::DesignColCount);
     table_.setFixedRows(0);

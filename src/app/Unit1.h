@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 class FindDialog;
 class GridModel;
@@ -67,7 +70,9 @@ public:
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
     QStatusBar* StatusBar1;
-    QLabel* statusPanels[3];
+    // Cursor, delimiter, file name, encoding.
+    QLabel* statusPanels[4];
+    QMenu *ReopenEncoding1 = nullptr, *LineBreaks1 = nullptr;
 
 public slots:
     // ---- Lifecycle and shell (Unit1.cpp) -----------------------------------
@@ -185,13 +190,26 @@ private:
     QStringList saveFilterList() const;
     // Both false when the user cancelled them.
     bool gridtocsv(char delimiter, const QString& path);
-    bool csvtogrid(const QString& path, char delimiter);
-    bool readLines(const QString& path);
-    void openFile(const QString& path, char delimiter);
+    bool csvtogrid(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
+    bool readLines(const QString& path, const std::optional<DocumentEncoding>& encoding = {});
+    void openFile(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
     void showFileResult();
     // A long command's caption, then the file it works on.
     QString commandLabel(TextKey command, const QString& path) const;
     void openCommandLineFile();
+
+    // ---- Encodings and line breaks (Unit1Encoding.cpp) ----------------------
+    void createEncodingCommands();
+    void showEncodingTexts();
+    void showEncoding();
+    // 0: CR LF, 1: LF, 2: as in the file; anything else is 0.
+    void setLineBreaks(int choice);
+    std::string_view lineBreakText() const;
+    // How typed or pasted text is stored in the document; asks to convert
+    // the document to UTF-8 when its encoding cannot hold the text, and
+    // gives nothing when the user keeps it.
+    std::optional<std::string> storedText(const QString& text);
+    void reopenWithEncoding(const std::string& name);
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void connectView();
@@ -242,8 +260,15 @@ private:
     int selectedEngineIndex_ = 0;
     int currentLanguageIndex_ = 0;
     QString currentLanguageName_;
-    // The first line of the file being opened, for recognising its delimiter.
+    // The first line of the file being opened, for recognising its delimiter,
+    // and the line break after it.
     std::string firstLine_;
+    std::string firstLineBreak_;
+    // Encodings (Unit1Encoding.cpp): the line-break setting, and the first
+    // line break of the open file (empty for a new table).
+    int lineBreaks_ = 0;
+    std::string fileLineBreak_;
+    QAction* lineBreakItems_[3] = {};
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

@@ -3,14 +3,17 @@
 #include "ByteStream.h"
 #include "CellTable.h"
 #include "CsvDocument.h"
+#include "Transcoding.h"
 
-void saveCsvTable(const CellTable& table, char delimiter, const std::string& path, WorkProgress& progress)
+void saveCsvTable(const CellTable& table, char delimiter, const std::string& path, WorkProgress& progress,
+                  std::string_view lineEnding)
 {
     progress.setTotal(static_cast<std::uint64_t>(table.rowCount()));
     // Written straight from the table: a document in between would hold a
     // second copy of every cell.
     SafeFileOutputStream file(path);
-    CsvWriter writer(file, '"', delimiter, CsvLineEnding);
+    EncodedOutputStream encoded(file, table.encoding());
+    CsvWriter writer(encoded, '"', delimiter, lineEnding);
     for (int r = 0; r < table.rowCount(); ++r) {
         progress.reach(static_cast<std::uint64_t>(r));
         // Most rows hold nothing to quote; one look at all their bytes tells.
@@ -26,5 +29,6 @@ void saveCsvTable(const CellTable& table, char delimiter, const std::string& pat
         writer.endLine();
     }
     writer.flush();
+    encoded.finish();
     file.commit();
 }

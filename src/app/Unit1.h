@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class FindDialog;
@@ -77,7 +79,9 @@ public:
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
     QStatusBar* StatusBar1;
-    QLabel* statusPanels[3];
+    // Cursor, delimiter, file name, encoding.
+    QLabel* statusPanels[4];
+    QMenu *ReopenEncoding1 = nullptr, *LineBreaks1 = nullptr;
 
 public slots:
     // ---- Lifecycle and shell (Unit1.cpp) -----------------------------------
@@ -206,9 +210,9 @@ private:
     QStringList saveFilterList() const;
     // Both false when the user cancelled them.
     bool gridtocsv(char delimiter, const QString& path);
-    bool csvtogrid(const QString& path, char delimiter);
-    bool readLines(const QString& path);
-    void openFile(const QString& path, char delimiter);
+    bool csvtogrid(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
+    bool readLines(const QString& path, const std::optional<DocumentEncoding>& encoding = {});
+    void openFile(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
     void showFileResult();
     // Both true when the table was written, false when a dialog was
     // cancelled; a failed write raises its error.
@@ -229,6 +233,19 @@ private:
     // Before the table is replaced or the program ends: true when that may
     // go on, the table being as saved, saved now, or given up by the user.
     bool offerToSave();
+
+    // ---- Encodings and line breaks (Unit1Encoding.cpp) ----------------------
+    void createEncodingCommands();
+    void showEncodingTexts();
+    void showEncoding();
+    // 0: CR LF, 1: LF, 2: as in the file; anything else is 0.
+    void setLineBreaks(int choice);
+    std::string_view lineBreakText() const;
+    // How typed or pasted text is stored in the document; asks to convert
+    // the document to UTF-8 when its encoding cannot hold the text, and
+    // gives nothing when the user keeps it.
+    std::optional<std::string> storedText(const QString& text);
+    void reopenWithEncoding(const std::string& name);
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();
@@ -273,8 +290,15 @@ private:
     int selectedEngineIndex_ = 0;
     int currentLanguageIndex_ = 0;
     QString currentLanguageName_;
-    // What the first line of the file being opened gives for its delimiter.
+    // What the first line of the file being opened gives for its delimiter,
+    // and the line break after it.
     char firstLineDelimiter_ = ',';
+    std::string firstLineBreak_;
+    // Encodings (Unit1Encoding.cpp): the line-break setting, and the first
+    // line break of the open file (empty for a new table).
+    int lineBreaks_ = 0;
+    std::string fileLineBreak_;
+    QAction* lineBreakItems_[3] = {};
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

@@ -6,7 +6,6 @@
 #include "LongWork.h"
 #include "MessageBoxes.h"
 #include "StringGrid.h"
-#include "TextCodec.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -65,7 +64,7 @@ void TForm1::Copy1Click()
 {
     StringGrid1->commitCellEditor();
     GridCoord cur = table_.current();
-    QGuiApplication::clipboard()->setText(decodeText(table_.cell(cur.col, cur.row)));
+    QGuiApplication::clipboard()->setText(table_.encoding().decode(table_.cell(cur.col, cur.row)));
 }
 
 void TForm1::Paste1Click()
@@ -75,7 +74,8 @@ void TForm1::Paste1Click()
         return;
     // Whole: line breaks, tabs and delimiters stay inside the one cell.
     GridCoord cur = table_.current();
-    history_.setCell(cur.col, cur.row, encodeText(clip->text()));
+    if (std::optional<std::string> bytes = storedText(clip->text()))
+        history_.setCell(cur.col, cur.row, *bytes);
 }
 
 void TForm1::sortClick()

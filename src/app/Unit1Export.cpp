@@ -121,10 +121,11 @@ void TForm1::Export1Click()
     if (target) {
         const HtmlColours colours{FontColor, Line1Color, Line2Color};
         const QString dateText = currentShortDate();
-        runLongWork(this, commandLabel(TextKey::Export, *target), [&](WorkProgress& progress) {
+        XlsExportResult xls;
+        const bool done = runLongWork(this, commandLabel(TextKey::Export, *target), [&](WorkProgress& progress) {
             switch (k) {
             case 1:
-                ExportXls(table_, localPath(*target), progress);
+                xls = ExportXls(table_, localPath(*target), progress);
                 break;
             case 2:
                 ExportHtml(table_, localPath(*target), colours, fileName_, progress);
@@ -134,6 +135,12 @@ void TForm1::Export1Click()
                 break;
             }
         });
+        if (done && xls.lossyCells > 0) {
+            QString text = texts_.format(TextKey::XlsLossy, QString::number(xls.lossyCells));
+            text = InterfaceTexts::fill(text, QString::number(xls.firstLossy.col + 1));
+            text = InterfaceTexts::fill(text, QString::number(xls.firstLossy.row + 1));
+            informationBox(this, text, withoutAmpersands(texts_[TextKey::Export]));
+        }
     }
     // Kept when a writer failed: its error left the command above.
     exportFilterIndex_ = k;

@@ -175,6 +175,7 @@ Settings TForm1::currentSettings() const
     s.languageIndex = currentLanguageIndex_;
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
+    s.lineBreaks = lineBreaks_;
     return s;
 }
 
@@ -222,6 +223,7 @@ void TForm1::readSettings()
     currentLanguageName_ = decodeText(s.languageName);
     CheckUpdatetoStart1->setChecked(s.updateCheck);
     versionUrl_ = QString::fromStdString(s.versionUrl);
+    setLineBreaks(s.lineBreaks);
 }
 
 void TForm1::writeSettings()

@@ -85,6 +85,32 @@ void CellTable::clearCells()
         listener_->reset();
 }
 
+bool CellTable::convertTo(const DocumentEncoding& target)
+{
+    // Only a single-byte encoding stores anything but UTF-8, and a target
+    // that is not UTF-16 or UTF-32 may lack a character: then every cell is
+    // decoded, and stored again as the target stores it.
+    const bool sameStorage = !encoding_.singleByte() && !target.singleByte();
+    if (encoding_.name() != target.name() && (!sameStorage || target.unitBytes() == 0)) {
+        RowStore converted;
+        bool held = true;
+        for (int r = 0; r < store_.rowCount() && held; ++r) {
+            converted.appendRow();
+            store_.forEachCell(r, store_.cellCount(r), [&](int, std::string_view text) {
+                std::optional<std::string> bytes = held ? target.encode(encoding_.decode(text)) : std::nullopt;
+                held = held && bytes;
+                converted.appendCell(bytes ? *bytes : std::string());
+            });
+        }
+        if (!held)
+            return false;
+        if (!sameStorage)
+            adoptRows(std::move(converted));
+    }
+    encoding_ = target;
+    return true;
+}
+
 void CellTable::adoptRows(RowStore&& rows)
 {
     if (listener_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentEncoding.h"
 #include "RowStore.h"
 
 #include <string>
@@ -81,6 +82,14 @@ public:
     void adoptRows(RowStore&& rows);
     const RowStore& rows() const { return store_; }
 
+    // How the stored bytes read as text and how the file holds them.
+    const DocumentEncoding& encoding() const { return encoding_; }
+    void setEncoding(const DocumentEncoding& encoding) { encoding_ = encoding; }
+    // Makes the document's encoding `target`, storing every cell, shown or
+    // not, as that encoding stores it. False, with nothing changed, when the
+    // target cannot hold a character of some cell.
+    bool convertTo(const DocumentEncoding& target);
+
     // Removes shown row `row`: the rows below it move up, the last shown row
     // is dropped and the row count falls by one. Rows stored beyond the
     // count keep their places.
@@ -111,6 +120,7 @@ private:
 
     CellTableListener* listener_ = nullptr;
     RowStore store_;
+    DocumentEncoding encoding_;
     int cols_ = DesignColCount;
     int rows_ = DesignRowCount;
     int fixed_ = 0;

@@ -35,8 +35,8 @@ QString lowerKeepingLength(QString text)
 // are the shown text, so they are searched without decoding.
 class CellSearch {
 public:
-    CellSearch(const QString& text, bool matchCase)
-        : needle_(matchCase ? text : lowerKeepingLength(text)), matchCase_(matchCase)
+    CellSearch(const QString& text, bool matchCase, const DocumentEncoding& encoding)
+        : needle_(matchCase ? text : lowerKeepingLength(text)), matchCase_(matchCase), encoding_(encoding)
     {
         bool ascii = true;
         for (QChar ch : needle_)
@@ -53,7 +53,7 @@ public:
         qsizetype at = asciiSearch(bytes);
         if (at != NotAscii)
             return at;
-        QString shown = decodeText(bytes);
+        QString shown = encoding_.decode(bytes);
         if (!matchCase_)
             shown = lowerKeepingLength(shown);
         return shown.indexOf(needle_);
@@ -89,6 +89,7 @@ private:
 
     QString needle_;
     bool matchCase_;
+    const DocumentEncoding& encoding_;
     std::string asciiNeedle_; // empty when the needle is not ASCII
     std::string lowered_;
 };
@@ -99,7 +100,7 @@ std::optional<CellMatch> findNextCell(const CellTable& table, const QString& tex
 {
     if (text.isEmpty())
         return std::nullopt;
-    CellSearch search(text, matchCase);
+    CellSearch search(text, matchCase, table.encoding());
     const int cols = table.colCount();
     const int rows = table.rowCount();
     GridRect selection = table.selection();

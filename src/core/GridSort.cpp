@@ -179,7 +179,7 @@ private:
             if (ranks_ && isAscii(bytes))
                 addAsciiRow(bytes, r);
             else
-                textRows_.push_back({decodeText(bytes), r});
+                textRows_.push_back({table_.encoding().decode(bytes), r});
         }
     }
 

@@ -91,6 +91,17 @@ constexpr TextEntry Entries[] = {
     {"findwhat", "Fi&nd what:"},
     {"matchcase", "Match &case"},
     {"findnext", "&Find Next"},
+    {"ReopenEncoding", "Reopen with Encoding"},
+    {"LineBreaks", "Line breaks"},
+    {"LineBreaksWindows", "Windows (CR LF)"},
+    {"LineBreaksUnix", "Unix (LF)"},
+    {"LineBreaksAsFile", "As in the file"},
+    {"EncodingLabel", "Encoding:"},
+    {"ByteOrderMark", "Byte order mark"},
+    {"ConvertToUtf8", "The encoding of this document (%s) cannot hold a character you entered. Convert the document to UTF-8?"},
+    {"BytesReplaced", "Some bytes of this file are no valid %s; they are shown as the replacement character «�»."},
+    {"XlsLossy", "Windows-1252 cannot hold some characters of %s cells; they were written as \"?\". The first is in column %s, row %s."},
+    {"EncodingCannotHold", "The encoding %s cannot hold every character of this document. The file was not saved."},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace
@@ -107,9 +118,10 @@ InterfaceTexts::InterfaceTexts()
     }
 }
 
-QString InterfaceTexts::format(TextKey key, const QString& argument) const
+QString InterfaceTexts::format(TextKey key, const QString& argument) const { return fill((*this)[key], argument); }
+
+QString InterfaceTexts::fill(const QString& pattern, const QString& argument)
 {
-    QString pattern = (*this)[key];
     qsizetype at = pattern.indexOf(QLatin1String("%s"));
     if (at < 0)
         return pattern;

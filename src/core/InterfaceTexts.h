@@ -92,9 +92,20 @@ enum class TextKey {
     FindWhat,
     MatchCase,
     FindNext,
+    ReopenEncoding,
+    LineBreaks,
+    LineBreaksWindows,
+    LineBreaksUnix,
+    LineBreaksAsFile,
+    EncodingLabel,
+    ByteOrderMark,
+    ConvertToUtf8,
+    BytesReplaced,
+    XlsLossy,
+    EncodingCannotHold,
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::FindNext) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::EncodingCannotHold) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);
@@ -111,6 +122,8 @@ public:
 
     // A pattern with one "%s" filled with the argument.
     QString format(TextKey key, const QString& argument) const;
+    // The pattern's first "%s" filled, for patterns with several.
+    static QString fill(const QString& pattern, const QString& argument);
 
 private:
     std::array<QString, TextKeyCount> texts_;

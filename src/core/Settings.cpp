@@ -62,6 +62,9 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     languageIndex = readInt(file, "Language", "ID", 0);
     languageName = file.readString("Language", "current", languageName);
     updateCheck = readSwitch(file, "Settings", "UpdateCheck", updateCheck);
+    lineBreaks = readInt(file, "Settings", "LineBreaks", lineBreaks);
+    if (lineBreaks < 0 || lineBreaks > 2)
+        lineBreaks = 0;
     // An empty address cannot be asked, so an empty override counts as none.
     if (std::string url = file.readString("Update", "Url", ""); !url.empty())
         versionUrl = url;
@@ -80,6 +83,7 @@ void Settings::writeTo(IniFile& file) const
         writeSwitch(file, "View", "StatusBar", statusBar);
         writeSwitch(file, "View", "AlwaysOnTop", alwaysOnTop);
         writeSwitch(file, "Settings", "UpdateCheck", updateCheck);
+        writeInt(file, "Settings", "LineBreaks", lineBreaks);
         writeInt(file, "Search", "Online", engineIndex);
         writeInt(file, "Language", "ID", languageIndex);
         file.setString("Language", "Current", languageName);

@@ -35,6 +35,8 @@ struct Settings {
     int languageIndex = 0;
     std::string languageName; // empty: the built-in English texts
     bool updateCheck = true;  // "Startup Update Check"
+    // How saved lines end: 0 CR LF, 1 LF, 2 as the open file's first line.
+    int lineBreaks = 0;
     // Where the version check asks; a non-empty "Update" "Url" overrides the
     // build's endpoint. Read only, never written.
     std::string versionUrl = TABRIX_VERSION_URL;

@@ -332,6 +332,16 @@ void TableHistory::clear()
     notify();
 }
 
+void TableHistory::recoded()
+{
+    steps_.clear();
+    done_ = 0;
+    saved_ = Unreachable;
+    bytes_ = 0;
+    typing_.reset();
+    notify();
+}
+
 void TableHistory::markSaved()
 {
     finishTyping();

@@ -131,6 +131,9 @@ public:
     void clear();
     // The table as it is now was written to its file.
     void markSaved();
+    // Every cell was converted to another encoding: the steps' texts are in
+    // the old one, so they go, and the table no longer matches its file.
+    void recoded();
     // The table differs from what was last opened or saved: some step
     // between the two changes the content, or typing has changed a cell.
     bool isModified() const;

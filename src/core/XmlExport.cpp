@@ -32,7 +32,7 @@ void ExportXml(const CellTable& table, const std::string& path, const QString& d
                 line += "\" />\r\n";
             } else {
                 line += "\">";
-                appendMarkupText(line, text, Markup::Xml);
+                appendMarkupText(line, text, Markup::Xml, table.encoding());
                 line += "</cell>\r\n";
             }
             out.write(line);

@@ -37,6 +37,9 @@ void describe(const QList<QAction*>& actions, const QString& path, std::vector<s
             continue;
         }
         QString name = a->menu() ? a->menu()->objectName() : a->objectName();
+        // Items made from a list (encodings, line breaks) go by their caption.
+        if (name.isEmpty())
+            name = '"' + withoutAmpersands(a->text()) + '"';
         QString line = path + name;
         if (!a->shortcut().isEmpty())
             line += " " + a->shortcut().toString(QKeySequence::PortableText);
@@ -65,6 +68,27 @@ TEST_F(MenuLayoutTest, MainMenuHoldsEveryItemWithItsShortcutPictureAndCheckMark)
         "File1/-",
         "File1/Save1 Ctrl+S picture 2",
         "File1/Saveas1 picture 16",
+        "File1/ReopenEncoding1",
+        "File1/ReopenEncoding1/\"UTF-8\"",
+        "File1/ReopenEncoding1/\"UTF-16LE\"",
+        "File1/ReopenEncoding1/\"UTF-16BE\"",
+        "File1/ReopenEncoding1/\"UTF-32LE\"",
+        "File1/ReopenEncoding1/\"UTF-32BE\"",
+        "File1/ReopenEncoding1/\"windows-1250\"",
+        "File1/ReopenEncoding1/\"windows-1251\"",
+        "File1/ReopenEncoding1/\"windows-1252\"",
+        "File1/ReopenEncoding1/\"windows-1253\"",
+        "File1/ReopenEncoding1/\"windows-1254\"",
+        "File1/ReopenEncoding1/\"windows-1257\"",
+        "File1/ReopenEncoding1/\"ISO-8859-1\"",
+        "File1/ReopenEncoding1/\"ISO-8859-2\"",
+        "File1/ReopenEncoding1/\"ISO-8859-15\"",
+        "File1/ReopenEncoding1/\"KOI8-R\"",
+        "File1/ReopenEncoding1/\"Shift_JIS\"",
+        "File1/ReopenEncoding1/\"EUC-JP\"",
+        "File1/ReopenEncoding1/\"GB18030\"",
+        "File1/ReopenEncoding1/\"Big5\"",
+        "File1/ReopenEncoding1/\"EUC-KR\"",
         "File1/Export1 Ctrl+E picture 4",
         "File1/Screenshot1 F9 picture 9",
         "File1/-",
@@ -105,6 +129,10 @@ TEST_F(MenuLayoutTest, MainMenuHoldsEveryItemWithItsShortcutPictureAndCheckMark)
         "Settings1/Colors1/Font1",
         "Settings1/Colors1/-",
         "Settings1/Colors1/Deafult1",
+        "Settings1/LineBreaks1",
+        "Settings1/LineBreaks1/\"Windows (CR LF)\" [x]",
+        "Settings1/LineBreaks1/\"Unix (LF)\" [ ]",
+        "Settings1/LineBreaks1/\"As in the file\" [ ]",
         // The start-up check is off in the fixture's settings.
         "Settings1/CheckUpdatetoStart1 [ ]",
         "Settings1/saveexit [x]",
@@ -221,12 +249,13 @@ TEST_F(MenuLayoutTest, MainMenuMarksItsCaptionsInEveryLanguageAndAltOpensTheMenu
     } cases[] = {
         {"English",
          {"&File", "&Edit", "&Search", "&View", "&Language", "Se&ttings", "&Help"},
-         {"&New", "&Open...", "&Save", "S&ave as...", "&Export...", "S&creenshot", "&Print", "E&xit"},
+         {"&New", "&Open...", "&Save", "S&ave as...", "&Reopen with Encoding", "&Export...", "S&creenshot", "&Print",
+          "E&xit"},
          {"&Line 1", "L&ine 2", "&Font", "&Default"},
          Qt::Key_F},
         {"German",
          {"&Datei", "&Bearbeiten", "&Suche", "&Ansicht", "S&prache", "&Einstellungen", "&Hilfe"},
-         {"&Neu", QString::fromUtf8("&\u00d6ffnen..."), "&Speichern", "S&peichern unter...",
+         {"&Neu", QString::fromUtf8("&\u00d6ffnen..."), "&Speichern", "S&peichern unter...", "&Mit Kodierung erneut öffnen",
           "&Exportieren...", "&Bildschirmfoto", "&Drucken", "Beenden"},
          {"&Zeile 1", "Z&eile 2", "&Schrift", "S&tandard"},
          Qt::Key_D},

@@ -537,7 +537,7 @@ const EngineCase EngineCases[] = {
     {"HttpsKept", "Secure|https://s.example/find?q=\r\n", 0, "x", "https://s.example/find?q=x"},
     {"AmpersandAndSpacesEncoded", DefaultList, 0, "fish & chips",
      "http://www.google.com/search?q=fish%20%26%20chips"},
-    {"Windows1252CellSentAsUtf8", DefaultList, 0, "caf\xE9", "http://www.google.com/search?q=caf%C3%A9"},
+    {"Utf8CellPercentEncoded", DefaultList, 0, "caf\xC3\xA9", "http://www.google.com/search?q=caf%C3%A9"},
     {"EmptyCellOpensNothing", DefaultList, 0, "", nullptr},
     {"EmptyNameChoosesNothing", "|http://e.example/?q=\r\n", 0, "x", nullptr},
     {"NoEngineChosenOpensNothing", DefaultList, -1, "x", nullptr},

@@ -3,6 +3,7 @@
 #include "MarkupText.h"
 #include "TabrixError.h"
 #include "TestFiles.h"
+#include "TextCodec.h"
 #include "XlsExport.h"
 #include "XmlExport.h"
 
@@ -43,7 +44,9 @@ class ExportTest : public testing::Test
 std::string markup(std::string_view bytes, Markup kind)
 {
     std::string out;
-    appendMarkupText(out, bytes, kind);
+    // A cell as in a one-cell file: UTF-8 when valid, else Windows-1252.
+    appendMarkupText(out, bytes, kind,
+                     isValidUtf8(bytes) ? DocumentEncoding() : DocumentEncoding::windows1252());
     return out;
 }
 
@@ -152,6 +155,8 @@ std::string bytes(std::initializer_list<int> values)
 
 const std::string XlsBof = bytes({0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00});
 const std::string XlsEof = bytes({0x0A, 0x00, 0x00, 0x00});
+// CODEPAGE 1252, right after the beginning-of-file record.
+const std::string XlsCodePage = bytes({0x42, 0x00, 0x02, 0x00, 0xE4, 0x04});
 
 TEST_F(ExportTest, XlsOfOneEmptyCellIs28Bytes)
 {
@@ -160,7 +165,7 @@ TEST_F(ExportTest, XlsOfOneEmptyCellIs28Bytes)
     table.setRowCount(1);
     ExportXls(table, file("one.xls"));
     EXPECT_EQ(readFile(file("one.xls")),
-              XlsBof + bytes({0x04, 0x02, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}) + XlsEof);
+              XlsBof + XlsCodePage + bytes({0x04, 0x02, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}) + XlsEof);
 }
 
 TEST_F(ExportTest, XlsLabelRecordHoldsRowColumnAndText)
@@ -174,7 +179,7 @@ TEST_F(ExportTest, XlsLabelRecordHoldsRowColumnAndText)
     // Column 2, row 1 is the last cell in column order.
     const std::string record =
         bytes({0x04, 0x02, 0x0B, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x61, 0x62, 0x63});
-    ASSERT_EQ(data.size(), XlsBof.size() + 5 * 12 + record.size() + XlsEof.size());
+    ASSERT_EQ(data.size(), XlsBof.size() + XlsCodePage.size() + 5 * 12 + record.size() + XlsEof.size());
     EXPECT_EQ(data.substr(data.size() - XlsEof.size() - record.size()), record + XlsEof);
 }
 
@@ -191,8 +196,8 @@ std::vector<XlsRecord> readLabels(const std::string& data)
         return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
     };
     std::vector<XlsRecord> records;
-    EXPECT_EQ(data.substr(0, XlsBof.size()), XlsBof);
-    std::size_t at = XlsBof.size();
+    EXPECT_EQ(data.substr(0, XlsBof.size() + XlsCodePage.size()), XlsBof + XlsCodePage);
+    std::size_t at = XlsBof.size() + XlsCodePage.size();
     while (at + 12 <= data.size() && u16(at) == 0x0204) {
         int length = u16(at + 10);
         EXPECT_EQ(u16(at + 2), length + 8);
@@ -204,9 +209,10 @@ std::vector<XlsRecord> readLabels(const std::string& data)
     return records;
 }
 
-TEST_F(ExportTest, XlsWritesColumnByColumnWithBytesUnchanged)
+TEST_F(ExportTest, XlsWritesColumnByColumnWithWindows1252BytesUnchanged)
 {
     CellTable table;
+    table.setEncoding(DocumentEncoding::windows1252());
     table.setColCount(2);
     table.setRowCount(2);
     table.setCell(0, 0, "r0c0");
@@ -216,6 +222,33 @@ TEST_F(ExportTest, XlsWritesColumnByColumnWithBytesUnchanged)
     ExportXls(table, file("order.xls"));
     std::vector<XlsRecord> expected{{0, 0, "r0c0"}, {1, 0, "\xE9\xFF\0x"s}, {0, 1, ""}, {1, 1, "r1c1"}};
     EXPECT_EQ(readLabels(readFile(file("order.xls"))), expected);
+}
+
+TEST_F(ExportTest, XlsConvertsToWindows1252AndCountsCellsItCannotHold)
+{
+    CellTable table;
+    table.setColCount(2);
+    table.setRowCount(2);
+    table.setCell(0, 0, "M\xC3\xBCller \xE2\x82\xAC");
+    table.setCell(1, 0, "\xE8\xA1\xA8 \xF0\x9F\x98\x80");
+    table.setCell(1, 1, "\xD0\xAF");
+    XlsExportResult result = ExportXls(table, file("utf8.xls"));
+    std::vector<XlsRecord> expected{{0, 0, "M\xFCller \x80"}, {1, 0, ""}, {0, 1, "? ?"}, {1, 1, "?"}};
+    EXPECT_EQ(readLabels(readFile(file("utf8.xls"))), expected);
+    EXPECT_EQ(result.lossyCells, 2);
+    EXPECT_EQ(result.firstLossy, (GridCoord{1, 0}));
+}
+
+TEST_F(ExportTest, XlsDecodesSingleByteEncodingsBeforeConverting)
+{
+    CellTable table;
+    table.setEncoding(*DocumentEncoding::byName("windows-1251"));
+    table.setColCount(1);
+    table.setRowCount(1);
+    table.setCell(0, 0, "\xC0\xE9"); // Cyrillic "Ай": not in Windows-1252
+    XlsExportResult result = ExportXls(table, file("1251.xls"));
+    EXPECT_EQ(readLabels(readFile(file("1251.xls"))), (std::vector<XlsRecord>{{0, 0, "??"}}));
+    EXPECT_EQ(result.lossyCells, 1);
 }
 
 struct XlsLimitCase {

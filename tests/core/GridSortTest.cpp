@@ -102,7 +102,7 @@ TEST_F(GridSortTest, MovesWholeRowsAndLeavesTheCurrentCell)
 // The sort finds most texts' order without the collator; whatever path a
 // text takes, the result must be the collator's own stable order. Locales
 // with contractions (Danish "aa", Czech "ch"), Turkish dotted and dotless i,
-// and bytes that are not UTF-8 included.
+// and bytes that are not UTF-8 (shown, and sorted, as U+FFFD) included.
 TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
 {
     const char* const pieces[] = {"a",  "A",    "b",  "B", "c", "C", "h",  "H", "i", "I", "z",    "Z",   "aa",
@@ -125,7 +125,7 @@ TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
         std::vector<int> expected(texts.size());
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            return collator.compare(decodeText(texts[a]), decodeText(texts[b])) < 0;
+            return collator.compare(DocumentEncoding().decode(texts[a]), DocumentEncoding().decode(texts[b])) < 0;
         });
 
         CellTable table;

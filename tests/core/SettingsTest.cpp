@@ -95,6 +95,8 @@ const ReadCase ReadCases[] = {
          s.languageName = "Deutsch";
      },
      {"'red' is not a valid integer value"}},
+    {"LineBreaks", "[Settings]\nLineBreaks=2\n", [](Settings& s) { s.lineBreaks = 2; }, {}},
+    {"LineBreaksOutOfRangeAreWindows", "[Settings]\nLineBreaks=7\n", [](Settings&) {}, {}},
     {"EachUnreadableColourReported", "[Settings]\nLine1=red\nLine2=clWhite\nFont=\n", [](Settings&) {},
      {"'red' is not a valid integer value", "'' is not a valid integer value"}},
     {"LowerCaseNames", "[main]\nsettingssave=0\n[language]\ncurrent=Simplified Chinese\n",
@@ -148,6 +150,7 @@ Settings changedSettings()
     s.languageIndex = 2;
     s.languageName = "Simplified Chinese";
     s.updateCheck = false;
+    s.lineBreaks = 1;
     return s;
 }
 
@@ -167,7 +170,7 @@ TEST_F(SettingsFile, FromScratchWithStartValues)
     IniFile file(path);
     Settings().writeTo(file);
     EXPECT_EQ(readBytes(path), "[Settings]\r\nAutoResize=0\r\nLabel=0\r\nLine1=$00EEEEEE\r\nLine2=clWhite\r\n"
-                               "Font=clBlack\r\nUpdateCheck=1\r\n"
+                               "Font=clBlack\r\nUpdateCheck=1\r\nLineBreaks=0\r\n"
                                "\r\n[View]\r\nToolBar=1\r\nStatusBar=1\r\nAlwaysOnTop=0\r\n"
                                "\r\n[Search]\r\nOnline=0\r\n"
                                "\r\n[Language]\r\nID=0\r\nCurrent=\r\n"

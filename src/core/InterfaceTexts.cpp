@@ -91,6 +91,19 @@ constexpr TextEntry Entries[] = {
     {"findwhat", "Fi&nd what:"},
     {"matchcase", "Match &case"},
     {"findnext", "&Find Next"},
+    {"cut", "Cut"},
+    {"clear", "Clear"},
+    {"selectall", "Select All"},
+    {"insertrowabove", "Insert Row Above"},
+    {"insertrowbelow", "Insert Row Below"},
+    {"insertcolumnleft", "Insert Column Left"},
+    {"insertcolumnright", "Insert Column Right"},
+    {"deleterows", "Delete Rows"},
+    {"deletecolumns", "Delete Columns"},
+    {"insertrows", "Insert Rows"},
+    {"insertcolumns", "Insert Columns"},
+    {"rownumbers", "Row Numbers"},
+    {"columnnames", "Column Names"},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -92,9 +92,22 @@ enum class TextKey {
     FindWhat,
     MatchCase,
     FindNext,
+    Cut,
+    Clear,
+    SelectAll,
+    InsertRowAbove,
+    InsertRowBelow,
+    InsertColumnLeft,
+    InsertColumnRight,
+    DeleteRows,
+    DeleteColumns,
+    InsertRows,
+    InsertColumns,
+    RowNumbers,
+    ColumnNames,
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::FindNext) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::ColumnNames) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

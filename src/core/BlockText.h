@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CellBlock.h"
+#include "CellTable.h"
+#include "WorkProgress.h"
+
+#include <string>
+#include <string_view>
+
+// A block of cells as the clipboard carries it between spreadsheets: text
+// with a tab between the cells and a line break after each row, a cell with a
+// tab, quote or line break in quotes (its quotes doubled), and an HTML table.
+// Both are UTF-8; a cell that is not valid UTF-8 is read as Windows-1252, as
+// the grid shows it.
+
+std::string blockToTabText(const CellTable& table, const GridRect& rect,
+                           WorkProgress& progress = WorkProgress::unwatched());
+std::string blockToHtml(const CellTable& table, const GridRect& rect,
+                        WorkProgress& progress = WorkProgress::unwatched());
+
+// Reads tab-separated text back into rows of cells: a line break (LF, CR LF
+// or CR) ends a row, except inside a quoted cell; the line break after the
+// last row makes no row of its own. A quote only opens a quoted cell at the
+// cell's start; what follows its closing quote up to the next tab or line
+// break is kept too.
+CellBlock tabTextToBlock(std::string_view text, WorkProgress& progress = WorkProgress::unwatched());

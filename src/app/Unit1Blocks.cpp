@@ -12,6 +12,9 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <exception>
+#include <thread>
+
 namespace {
 const QString PlainText = QStringLiteral("text/plain");
 const QString Utf8Text = QStringLiteral("text/plain;charset=utf-8");
@@ -54,19 +57,37 @@ bool TForm1::copyBlock()
     const GridRect sel = table_.selection();
     if (isSingleCell(sel))
         return false;
-    std::string tabText, html;
+    QByteArray text, html;
     const bool done = runLongWork(this, withoutAmpersands(texts_[TextKey::Copy]), [&](WorkProgress& progress) {
-        tabText = blockToTabText(table_, sel, progress);
-        html = blockToHtml(table_, sel, progress);
+        // The two forms at once, one on a thread of its own; it stops when
+        // the text does.
+        WorkProgress htmlProgress;
+        std::exception_ptr htmlError;
+        std::thread htmlThread([&] {
+            try {
+                html = blockToHtml(table_, sel, htmlProgress);
+            } catch (...) {
+                htmlError = std::current_exception();
+            }
+        });
+        try {
+            text = blockToTabText(table_, sel, progress);
+        } catch (...) {
+            htmlProgress.requestCancel();
+            htmlThread.join();
+            throw;
+        }
+        htmlThread.join();
+        if (htmlError)
+            std::rethrow_exception(htmlError);
     });
     if (!done)
         return true;
     auto* mime = new QMimeData;
     // Shared, not copied: both names carry the same bytes.
-    const QByteArray text = QByteArray::fromStdString(tabText);
     mime->setData(PlainText, text);
     mime->setData(Utf8Text, text);
-    mime->setData(Html, QByteArray::fromStdString(html));
+    mime->setData(Html, html);
     QGuiApplication::clipboard()->setMimeData(mime);
     return true;
 }

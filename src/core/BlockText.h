@@ -4,6 +4,8 @@
 #include "CellTable.h"
 #include "WorkProgress.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,11 @@
 // Both are UTF-8; a cell that is not valid UTF-8 is read as Windows-1252, as
 // the grid shows it.
 
-std::string blockToTabText(const CellTable& table, const GridRect& rect,
-                           WorkProgress& progress = WorkProgress::unwatched());
-std::string blockToHtml(const CellTable& table, const GridRect& rect,
-                        WorkProgress& progress = WorkProgress::unwatched());
+// In a byte array, which the clipboard takes as it is.
+QByteArray blockToTabText(const CellTable& table, const GridRect& rect,
+                          WorkProgress& progress = WorkProgress::unwatched());
+QByteArray blockToHtml(const CellTable& table, const GridRect& rect,
+                       WorkProgress& progress = WorkProgress::unwatched());
 
 // Reads tab-separated text back into rows of cells: a line break (LF, CR LF
 // or CR) ends a row, except inside a quoted cell; the line break after the

@@ -77,9 +77,9 @@ TEST(TabTextTest, WritesWhatItReadsBack)
     const Rows rows = {{"plain", "with\ttab", "with \"quote\""}, {"line\nbreak", "", "cr\r\nlf"}, {"", "", ""}};
     CellTable table = tableOf(rows);
     const GridRect all{0, 0, 2, 2};
-    const std::string text = blockToTabText(table, all);
+    const QByteArray text = blockToTabText(table, all);
     EXPECT_EQ(text, "plain\t\"with\ttab\"\t\"with \"\"quote\"\"\"\n\"line\nbreak\"\t\t\"cr\r\nlf\"\n\t\t\n");
-    EXPECT_EQ(rowsOf(tabTextToBlock(text)), rows);
+    EXPECT_EQ(rowsOf(tabTextToBlock(text.toStdString())), rows);
 }
 
 TEST(TabTextTest, ACellThatIsNotUtf8IsWrittenAsTheGridShowsIt)

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
     check(tableHash(table) == expect.hash, "the table does not hold the file");
     const bool goalSize = table.rowCount() <= GoalRows;
-    const std::string block = std::to_string(table.colCount()) + " cols x " + std::to_string(table.rowCount()) + " rows";
+    const std::string block =
+        std::to_string(table.colCount()) + " cols x " + std::to_string(table.rowCount()) + " rows";
     std::printf("table %s: %s\n", path.c_str(), block.c_str());
 
     // ---- Select All, then Copy ----
@@ -97,8 +98,10 @@ int main(int argc, char** argv)
         check(clip && clip->hasHtml() && clip->data(QStringLiteral("text/plain")).size() >= expect.cellBytes,
               "Copy put no block on the clipboard");
     }
-    const qint64 textBytes = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size();
-    const qint64 htmlBytes = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/html")).size();
+    const qint64 textBytes =
+        QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size();
+    const qint64 htmlBytes =
+        QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/html")).size();
     figure("select all + copy, " + block, copy, "s", goalSize ? "goal <= 1" : "", copy <= 1.0);
     std::printf("  clipboard: %.1f MB of text, %.1f MB of HTML\n", textBytes / 1e6, htmlBytes / 1e6);
 
@@ -125,7 +128,8 @@ int main(int argc, char** argv)
     }
     figure("delete (clear) of every cell, " + block, clear, "s", "", true);
     figure("undo of that delete", undoClear, "s", "", true);
-    figure("paste of the copied block into the emptied table", paste, "s", goalSize ? "goal <= 2" : "", paste <= 2.0);
+    figure("paste of the copied block into the emptied table", paste, "s", goalSize ? "goal <= 2" : "",
+           paste <= 2.0);
     figure("undo of that paste", undoPaste, "s", "", true);
 
     // ---- Insert and delete a column in the middle, and undo ----
@@ -135,9 +139,22 @@ int main(int argc, char** argv)
         insertCol = std::min(insertCol, seconds([&] { form.InsertColumnLeft1->trigger(); }));
         check(table.colCount() == expect.cols + 1 && table.cell(5, 1).empty(), "no column came in");
         deleteCol = std::min(deleteCol, seconds([&] { form.DeleteColumns1->trigger(); }));
-        check(table.colCount() == expect.cols && tableHash(table) == expect.hash, "the column did not go again");
+        check(table.colCount() == expect.cols && tableHash(table) == expect.hash,
+              "the column did not go again");
     }
     figure("insert column left of column 5, " + block, insertCol, "s", "", true);
     figure("delete that column", deleteCol, "s", "", true);
+
+    // ---- Both headers on, painted once, and off again ----
+    const double headers = seconds([&] {
+        form.RowNumbers1->trigger();
+        form.ColumnNames1->trigger();
+        form.repaint();
+        QApplication::processEvents();
+    });
+    check(form.RowNumbers1->isChecked() && form.ColumnNames1->isChecked(), "the headers did not come on");
+    form.RowNumbers1->trigger();
+    form.ColumnNames1->trigger();
+    figure("row numbers and column names on, painted, " + block, headers * 1000, "ms", "", true);
     return 0;
 }

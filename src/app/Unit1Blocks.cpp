@@ -58,29 +58,30 @@ bool TForm1::copyBlock()
     if (isSingleCell(sel))
         return false;
     QByteArray text, html;
-    const bool done = runLongWork(this, withoutAmpersands(texts_[TextKey::Copy]), [&](WorkProgress& progress) {
-        // The two forms at once, one on a thread of its own; it stops when
-        // the text does.
-        WorkProgress htmlProgress;
-        std::exception_ptr htmlError;
-        std::thread htmlThread([&] {
+    const bool done =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Copy]), [&](WorkProgress& progress) {
+            // The two forms at once, one on a thread of its own; it stops when
+            // the text does.
+            WorkProgress htmlProgress;
+            std::exception_ptr htmlError;
+            std::thread htmlThread([&] {
+                try {
+                    html = blockToHtml(table_, sel, htmlProgress);
+                } catch (...) {
+                    htmlError = std::current_exception();
+                }
+            });
             try {
-                html = blockToHtml(table_, sel, htmlProgress);
+                text = blockToTabText(table_, sel, progress);
             } catch (...) {
-                htmlError = std::current_exception();
+                htmlProgress.requestCancel();
+                htmlThread.join();
+                throw;
             }
-        });
-        try {
-            text = blockToTabText(table_, sel, progress);
-        } catch (...) {
-            htmlProgress.requestCancel();
             htmlThread.join();
-            throw;
-        }
-        htmlThread.join();
-        if (htmlError)
-            std::rethrow_exception(htmlError);
-    });
+            if (htmlError)
+                std::rethrow_exception(htmlError);
+        });
     if (!done)
         return true;
     auto* mime = new QMimeData;
@@ -106,9 +107,11 @@ bool TForm1::pasteBlock()
     if (text.isEmpty())
         text = clip->text().toUtf8();
     CellBlock block;
-    const bool done = runLongWork(this, withoutAmpersands(texts_[TextKey::Paste]), [&](WorkProgress& progress) {
-        block = tabTextToBlock(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), progress);
-    });
+    const bool done =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Paste]), [&](WorkProgress& progress) {
+            block = tabTextToBlock(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                   progress);
+        });
     if (!done)
         return true;
     if (block.rowCount() == 0) {

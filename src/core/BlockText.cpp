@@ -129,7 +129,8 @@ bool needsQuotes(std::string_view text)
 
 QByteArray blockToTabText(const CellTable& table, const GridRect& rect, WorkProgress& progress)
 {
-    const std::size_t cells = std::size_t(rect.right - rect.left + 1) * std::size_t(rect.bottom - rect.top + 1);
+    const std::size_t cells =
+        std::size_t(rect.right - rect.left + 1) * std::size_t(rect.bottom - rect.top + 1);
     Writer out(textBytes(table, rect) + cells + cells / 8);
     forEachBlockCell(
         table, rect, progress,
@@ -183,10 +184,18 @@ QByteArray blockToHtml(const CellTable& table, const GridRect& rect, WorkProgres
                     continue;
                 out.put(text.substr(run, i - run));
                 switch (text[i]) {
-                case '&': out.put("&amp;"); break;
-                case '<': out.put("&lt;"); break;
-                case '>': out.put("&gt;"); break;
-                case '"': out.put("&quot;"); break;
+                case '&':
+                    out.put("&amp;");
+                    break;
+                case '<':
+                    out.put("&lt;");
+                    break;
+                case '>':
+                    out.put("&gt;");
+                    break;
+                case '"':
+                    out.put("&quot;");
+                    break;
                 default:
                     out.put("<br>");
                     // CR LF is one line break.
@@ -225,7 +234,8 @@ CellBlock tabTextToBlock(std::string_view text, WorkProgress& progress)
                 ++p;
                 block.appendCell({});
                 for (;;) {
-                    const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+                    const char* quote =
+                        static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
                     if (!quote) { // unclosed: the rest is the cell's
                         block.extendLastCell({p, static_cast<std::size_t>(end - p)});
                         p = end;

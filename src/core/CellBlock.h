@@ -18,10 +18,7 @@ public:
     int rowCount() const { return static_cast<int>(rowStarts_.size()); }
     // The most cells of any row.
     int colCount() const { return cols_; }
-    int cellCount(int row) const
-    {
-        return static_cast<int>(firstCell(row + 1) - firstCell(row));
-    }
+    int cellCount(int row) const { return static_cast<int>(firstCell(row + 1) - firstCell(row)); }
     std::string_view cell(int col, int row) const;
 
     // Building, row by row: a new row, then its cells from the left.
@@ -40,8 +37,8 @@ public:
 
 private:
     struct RowStart {
-        std::size_t byte;  // where the row's text begins
-        std::size_t cell;  // the index of its first cell's end
+        std::size_t byte; // where the row's text begins
+        std::size_t cell; // the index of its first cell's end
     };
     std::size_t firstCell(int row) const
     {

@@ -37,7 +37,10 @@ protected:
 
     StringGrid* grid() const { return form->StringGrid1; }
 
-    QPoint centre(int col, int row) const { return grid()->visualRect(grid()->model()->index(row, col)).center(); }
+    QPoint centre(int col, int row) const
+    {
+        return grid()->visualRect(grid()->model()->index(row, col)).center();
+    }
 
     void click(int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -56,7 +59,8 @@ protected:
     {
         auto* mime = new QMimeData;
         mime->setData(QStringLiteral("text/plain"), text);
-        mime->setData(QStringLiteral("text/html"), "<html><body><table><tr><td>x</td></tr></table></body></html>");
+        mime->setData(QStringLiteral("text/html"),
+                      "<html><body><table><tr><td>x</td></tr></table></body></html>");
         QGuiApplication::clipboard()->setMimeData(mime);
     }
 
@@ -79,8 +83,15 @@ TEST_F(BlockEditingTest, BlocksAreSelectedWithTheMouseTheKeysAndTheHeaders)
              QTest::mouseMove(port, this->centre(3, 4));
              QTest::mouseRelease(port, Qt::LeftButton, {}, this->centre(3, 4));
          },
-         {1, 1, 3, 4}, {3, 4}},
-        {"Shift+click", [this] { this->click(2, 3); this->click(0, 1, Qt::ShiftModifier); }, {0, 1, 2, 3}, {0, 1}},
+         {1, 1, 3, 4},
+         {3, 4}},
+        {"Shift+click",
+         [this] {
+             this->click(2, 3);
+             this->click(0, 1, Qt::ShiftModifier);
+         },
+         {0, 1, 2, 3},
+         {0, 1}},
         {"Shift+arrows",
          [this] {
              this->click(1, 1);
@@ -88,24 +99,29 @@ TEST_F(BlockEditingTest, BlocksAreSelectedWithTheMouseTheKeysAndTheHeaders)
              this->press(Qt::Key_Right, Qt::ShiftModifier);
              this->press(Qt::Key_Down, Qt::ShiftModifier);
          },
-         {1, 1, 3, 2}, {3, 2}},
+         {1, 1, 3, 2},
+         {3, 2}},
         {"Ctrl+Shift+End",
          [this] {
              this->click(2, 3);
              this->press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
          },
-         {2, 3, 5, 99}, {5, 99}},
-        {"Shift+Page Down", [this] {
+         {2, 3, 5, 99},
+         {5, 99}},
+        {"Shift+Page Down",
+         [this] {
              this->click(1, 0);
              this->press(Qt::Key_PageDown, Qt::ShiftModifier);
          },
-         {1, 0, 1, -1}, {1, -1}},
+         {1, 0, 1, -1},
+         {1, -1}},
         {"Select All (Ctrl+Shift+A)",
          [this] {
              this->click(2, 3);
              this->press(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
          },
-         {0, 0, 5, 99}, {2, 3}},
+         {0, 0, 5, 99},
+         {2, 3}},
         {"a column's name",
          [this] {
              this->form->ColumnNames1->trigger();
@@ -114,7 +130,8 @@ TEST_F(BlockEditingTest, BlocksAreSelectedWithTheMouseTheKeysAndTheHeaders)
              QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                                QPoint(header->sectionViewportPosition(2) + 10, 5));
          },
-         {2, 0, 2, 99}, {2, 0}},
+         {2, 0, 2, 99},
+         {2, 0}},
         {"a row's number",
          [this] {
              this->form->RowNumbers1->trigger();
@@ -123,7 +140,8 @@ TEST_F(BlockEditingTest, BlocksAreSelectedWithTheMouseTheKeysAndTheHeaders)
              QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                                QPoint(5, header->sectionViewportPosition(4) + header->sectionSize(4) / 2));
          },
-         {0, 4, 5, 4}, {0, 4}},
+         {0, 4, 5, 4},
+         {0, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +233,9 @@ TEST_F(BlockEditingTest, BlocksGoRoundTripsThroughTheClipboard)
         {"a spreadsheet's text with quoted cells",
          [] { putSpreadsheetBlock("1\t\"two\tcells\"\n\"multi\nline\"\t\"say \"\"hi\"\"\"\n"); },
          {0, 0},
-         {{"1", "two\tcells", "c"}, {"multi\nline", "say \"hi\"", "l1\r\nl2"}, {"", "\xC3\xA9t\xC3\xA9", "z"}}},
+         {{"1", "two\tcells", "c"},
+          {"multi\nline", "say \"hi\"", "l1\r\nl2"},
+          {"", "\xC3\xA9t\xC3\xA9", "z"}}},
         {"a spreadsheet's single cell, its line break dropped",
          [] { putSpreadsheetBlock("one\n"); },
          {2, 2},
@@ -291,16 +311,30 @@ TEST_F(BlockEditingTest, RowsAndColumnsComeAndGoAroundTheSelection)
         GridRect selection;
         Rows after;
     } cases[] = {
-        {"insert rows above", &TForm1::InsertRowAbove1, {0, 1, 0, 2},
+        {"insert rows above",
+         &TForm1::InsertRowAbove1,
+         {0, 1, 0, 2},
          {{"a", "b", "c"}, {"", "", ""}, {"", "", ""}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}}},
-        {"insert a row below", &TForm1::InsertRowBelow1, {1, 3, 1, 3},
+        {"insert a row below",
+         &TForm1::InsertRowBelow1,
+         {1, 3, 1, 3},
          {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}, {"", "", ""}}},
-        {"insert a column left", &TForm1::InsertColumnLeft1, {0, 0, 0, 0},
+        {"insert a column left",
+         &TForm1::InsertColumnLeft1,
+         {0, 0, 0, 0},
          {{"", "a", "b", "c"}, {"", "d", "e", "f"}, {"", "g", "h", "i"}, {"", "j", "k", "l"}}},
-        {"insert columns right", &TForm1::InsertColumnRight1, {1, 0, 2, 1},
-         {{"a", "b", "c", "", ""}, {"d", "e", "f", "", ""}, {"g", "h", "i", "", ""}, {"j", "k", "l", "", ""}}},
+        {"insert columns right",
+         &TForm1::InsertColumnRight1,
+         {1, 0, 2, 1},
+         {{"a", "b", "c", "", ""},
+          {"d", "e", "f", "", ""},
+          {"g", "h", "i", "", ""},
+          {"j", "k", "l", "", ""}}},
         {"delete rows", &TForm1::DeleteRows1, {2, 1, 2, 2}, {{"a", "b", "c"}, {"j", "k", "l"}}},
-        {"delete a column", &TForm1::DeleteColumns1, {1, 2, 1, 3}, {{"a", "c"}, {"d", "f"}, {"g", "i"}, {"j", "l"}}},
+        {"delete a column",
+         &TForm1::DeleteColumns1,
+         {1, 2, 1, 3},
+         {{"a", "c"}, {"d", "f"}, {"g", "i"}, {"j", "l"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,9 +355,16 @@ TEST_F(BlockEditingTest, RowsAndColumnsComeAndGoAroundTheSelection)
 TEST_F(BlockEditingTest, TheGridsContextMenuHoldsTheBlockCommands)
 {
     start();
-    std::vector<QAction*> expected = {form->Cut1, form->Copy1, form->Paste1, form->Clear1,
-                                      form->InsertRowAbove1, form->InsertRowBelow1, form->InsertColumnLeft1,
-                                      form->InsertColumnRight1, form->DeleteRows1, form->DeleteColumns1};
+    std::vector<QAction*> expected = {form->Cut1,
+                                      form->Copy1,
+                                      form->Paste1,
+                                      form->Clear1,
+                                      form->InsertRowAbove1,
+                                      form->InsertRowBelow1,
+                                      form->InsertColumnLeft1,
+                                      form->InsertColumnRight1,
+                                      form->DeleteRows1,
+                                      form->DeleteColumns1};
     std::vector<QAction*> items;
     for (QAction* action : form->GridMenu1->actions())
         if (!action->isSeparator())

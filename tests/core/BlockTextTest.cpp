@@ -43,7 +43,8 @@ Rows shownTexts(const CellTable& table)
 TEST(ColumnNameTest, LettersAsSpreadsheetsName)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "A"}, {1, "B"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"},
+        {0, "A"},   {1, "B"},   {25, "Z"},   {26, "AA"},   {27, "AB"},
+        {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"},
     };
     for (auto [col, name] : cases)
         EXPECT_EQ(columnName(col), name) << col;
@@ -74,7 +75,8 @@ TEST(TabTextTest, ReadsSpreadsheetText)
 
 TEST(TabTextTest, WritesWhatItReadsBack)
 {
-    const Rows rows = {{"plain", "with\ttab", "with \"quote\""}, {"line\nbreak", "", "cr\r\nlf"}, {"", "", ""}};
+    const Rows rows = {
+        {"plain", "with\ttab", "with \"quote\""}, {"line\nbreak", "", "cr\r\nlf"}, {"", "", ""}};
     CellTable table = tableOf(rows);
     const GridRect all{0, 0, 2, 2};
     const QByteArray text = blockToTabText(table, all);
@@ -91,11 +93,10 @@ TEST(TabTextTest, ACellThatIsNotUtf8IsWrittenAsTheGridShowsIt)
 TEST(HtmlBlockTest, OneTableRowPerRowWithMarkupEscaped)
 {
     CellTable table = tableOf({{"a<b", "x&y"}, {"\"q\"", "l1\r\nl2\nl3"}});
-    EXPECT_EQ(blockToHtml(table, {0, 0, 1, 1}),
-              "<html><head><meta charset=\"utf-8\"></head><body><table>\n"
-              "<tr><td>a&lt;b</td><td>x&amp;y</td></tr>\n"
-              "<tr><td>&quot;q&quot;</td><td>l1<br>l2<br>l3</td></tr>\n"
-              "</table></body></html>\n");
+    EXPECT_EQ(blockToHtml(table, {0, 0, 1, 1}), "<html><head><meta charset=\"utf-8\"></head><body><table>\n"
+                                                "<tr><td>a&lt;b</td><td>x&amp;y</td></tr>\n"
+                                                "<tr><td>&quot;q&quot;</td><td>l1<br>l2<br>l3</td></tr>\n"
+                                                "</table></body></html>\n");
 }
 
 // Each change is undone and made again through the history, back to exactly
@@ -108,22 +109,31 @@ TEST(BlockHistoryTest, EachChangeIsOneStepThatUndoesExactly)
         void (*change)(TableHistory&);
         Rows after;
     } cases[] = {
-        {"clear a block", [](TableHistory& h) { h.clearBlock({1, 0, 2, 1}); },
+        {"clear a block",
+         [](TableHistory& h) {
+             h.clearBlock({1, 0, 2, 1});
+         },
          {{"a", "", ""}, {"d", "", ""}, {"g", "h", "i"}}},
-        {"paste inside", [](TableHistory& h) { h.pasteBlock(1, 1, tabTextToBlock("x\ty\n")); },
+        {"paste inside",
+         [](TableHistory& h) { h.pasteBlock(1, 1, tabTextToBlock("x\ty\n")); },
          {{"a", "b", "c"}, {"d", "x", "y"}, {"g", "h", "i"}}},
-        {"paste grows the table", [](TableHistory& h) { h.pasteBlock(2, 2, tabTextToBlock("x\ty\nz\n")); },
+        {"paste grows the table",
+         [](TableHistory& h) { h.pasteBlock(2, 2, tabTextToBlock("x\ty\nz\n")); },
          {{"a", "b", "c", ""}, {"d", "e", "f", ""}, {"g", "h", "x", "y"}, {"", "", "z", ""}}},
-        {"insert rows", [](TableHistory& h) { h.insertRows(1, 2); },
+        {"insert rows",
+         [](TableHistory& h) { h.insertRows(1, 2); },
          {{"a", "b", "c"}, {"", "", ""}, {"", "", ""}, {"d", "e", "f"}, {"g", "h", "i"}}},
-        {"insert rows at the end", [](TableHistory& h) { h.insertRows(3, 1); },
+        {"insert rows at the end",
+         [](TableHistory& h) { h.insertRows(3, 1); },
          {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"", "", ""}}},
         {"delete rows", [](TableHistory& h) { h.deleteRows(0, 2); }, {{"g", "h", "i"}}},
         {"delete every row keeps one, emptied", [](TableHistory& h) { h.deleteRows(0, 3); }, {{"", "", ""}}},
-        {"insert a column", [](TableHistory& h) { h.insertColumns(1, 1); },
+        {"insert a column",
+         [](TableHistory& h) { h.insertColumns(1, 1); },
          {{"a", "", "b", "c"}, {"d", "", "e", "f"}, {"g", "", "h", "i"}}},
         {"delete columns", [](TableHistory& h) { h.deleteColumns(1, 2); }, {{"a"}, {"d"}, {"g"}}},
-        {"delete every column keeps one, emptied", [](TableHistory& h) { h.deleteColumns(0, 3); },
+        {"delete every column keeps one, emptied",
+         [](TableHistory& h) { h.deleteColumns(0, 3); },
          {{""}, {""}, {""}}},
     };
     for (const Case& c : cases) {

@@ -42,7 +42,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || table_.fixedRows() == 0)
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (table_.fixedRows() == 0)
         return {};
     if (role == Qt::DisplayRole)
         return data(index(0, section), Qt::DisplayRole);

@@ -31,7 +31,8 @@ public:
     // DisplayRole: the text in one line (a CR LF pair shows as one blank);
     // EditRole and ToolTipRole: the whole text.
     QVariant data(const QModelIndex& index, int role) const override;
-    // The label row, while it is on, is shown by the horizontal header.
+    // The label row, while it is on, is shown by the horizontal header; the
+    // vertical header numbers the rows from 1.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

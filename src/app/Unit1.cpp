@@ -49,6 +49,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent
     createCommands();
     createStatusBar();
     connectEditing();
+    connectBlocks();
     connectOnline();
     createEncodingCommands();
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);

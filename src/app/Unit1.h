@@ -76,6 +76,11 @@ public:
     // Undo and redo (Unit1History.cpp).
     QAction *Undo1, *Redo1;
     QToolButton *ToolButton19, *ToolButton20;
+    // Blocks of cells, rows and columns anywhere, headers (Unit1Blocks.cpp).
+    QAction *Cut1, *Clear1, *SelectAll1, *InsertRowAbove1, *InsertRowBelow1, *InsertColumnLeft1,
+        *InsertColumnRight1, *DeleteRows1, *DeleteColumns1, *RowNumbers1, *ColumnNames1;
+    // The grid's context menu.
+    QMenu* GridMenu1;
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
     QStatusBar* StatusBar1;
@@ -125,6 +130,19 @@ public slots:
     void Find1Click();
     // The find dialog's Find Next.
     void FindDialog1Find();
+
+    // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
+    void Cut1Click();
+    void Clear1Click();
+    void SelectAll1Click();
+    void InsertRowAbove1Click();
+    void InsertRowBelow1Click();
+    void InsertColumnLeft1Click();
+    void InsertColumnRight1Click();
+    void DeleteRows1Click();
+    void DeleteColumns1Click();
+    void RowNumbers1Click();
+    void ColumnNames1Click();
 
     // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
     void Export1Click();
@@ -260,6 +278,13 @@ private:
     void connectEditing();
     // The grid, or its in-place editor, holds the window's focus.
     bool gridIsActiveControl() const;
+
+    // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
+    void connectBlocks();
+    // Copy and Paste of a block of cells; false when the selection or the
+    // clipboard holds a single cell's text, which they take as it is.
+    bool copyBlock();
+    bool pasteBlock();
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
     void buildLanguageMenu();

@@ -63,6 +63,8 @@ void TForm1::DeleteSelected1Click()
 void TForm1::Copy1Click()
 {
     StringGrid1->commitCellEditor();
+    if (copyBlock())
+        return;
     GridCoord cur = table_.current();
     QGuiApplication::clipboard()->setText(table_.encoding().decode(table_.cell(cur.col, cur.row)));
 }
@@ -70,7 +72,7 @@ void TForm1::Copy1Click()
 void TForm1::Paste1Click()
 {
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    if (!clip || !clip->hasText())
+    if (!clip || !clip->hasText() || pasteBlock())
         return;
     // Whole: line breaks, tabs and delimiters stay inside the one cell.
     GridCoord cur = table_.current();

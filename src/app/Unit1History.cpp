@@ -29,6 +29,18 @@ TextKey commandCaption(TableCommand command)
         return TextKey::Sort;
     case TableCommand::LabelRow:
         return TextKey::Label;
+    case TableCommand::Cut:
+        return TextKey::Cut;
+    case TableCommand::Clear:
+        return TextKey::Clear;
+    case TableCommand::InsertRows:
+        return TextKey::InsertRows;
+    case TableCommand::DeleteRows:
+        return TextKey::DeleteRows;
+    case TableCommand::InsertColumns:
+        return TextKey::InsertColumns;
+    case TableCommand::DeleteColumns:
+        return TextKey::DeleteColumns;
     }
     return TextKey::Typing;
 }

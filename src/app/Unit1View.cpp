@@ -168,6 +168,8 @@ Settings TForm1::currentSettings() const
     s.toolBar = oolbar1->isChecked();
     s.statusBar = Statusbar2->isChecked();
     s.alwaysOnTop = aotop->isChecked();
+    s.rowNumbers = RowNumbers1->isChecked();
+    s.columnNames = ColumnNames1->isChecked();
     s.Line1Color = Line1Color;
     s.Line2Color = Line2Color;
     s.FontColor = FontColor;
@@ -210,6 +212,9 @@ void TForm1::readSettings()
     aotop->setChecked(s.alwaysOnTop);
     aotopClick();
     aotopClick();
+    RowNumbers1->setChecked(s.rowNumbers);
+    ColumnNames1->setChecked(s.columnNames);
+    StringGrid1->setHeadersShown(s.rowNumbers, s.columnNames);
     // A colour that cannot be read keeps its start value; the error is told
     // once and the later keys still apply.
     for (const std::string& error : colorErrors)

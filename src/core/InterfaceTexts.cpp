@@ -102,6 +102,19 @@ constexpr TextEntry Entries[] = {
     {"BytesReplaced", "Some bytes of this file are no valid %s; they are shown as the replacement character «�»."},
     {"XlsLossy", "Windows-1252 cannot hold some characters of %s cells; they were written as \"?\". The first is in column %s, row %s."},
     {"EncodingCannotHold", "The encoding %s cannot hold every character of this document. The file was not saved."},
+    {"cut", "Cut"},
+    {"clear", "Clear"},
+    {"selectall", "Select All"},
+    {"insertrowabove", "Insert Row Above"},
+    {"insertrowbelow", "Insert Row Below"},
+    {"insertcolumnleft", "Insert Column Left"},
+    {"insertcolumnright", "Insert Column Right"},
+    {"deleterows", "Delete Rows"},
+    {"deletecolumns", "Delete Columns"},
+    {"insertrows", "Insert Rows"},
+    {"insertcolumns", "Insert Columns"},
+    {"rownumbers", "Row Numbers"},
+    {"columnnames", "Column Names"},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

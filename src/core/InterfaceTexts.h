@@ -103,9 +103,22 @@ enum class TextKey {
     BytesReplaced,
     XlsLossy,
     EncodingCannotHold,
+    Cut,
+    Clear,
+    SelectAll,
+    InsertRowAbove,
+    InsertRowBelow,
+    InsertColumnLeft,
+    InsertColumnRight,
+    DeleteRows,
+    DeleteColumns,
+    InsertRows,
+    InsertColumns,
+    RowNumbers,
+    ColumnNames,
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::EncodingCannotHold) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::ColumnNames) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

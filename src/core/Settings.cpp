@@ -54,6 +54,8 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     toolBar = readSwitch(file, "View", "ToolBar", toolBar);
     statusBar = readSwitch(file, "View", "StatusBar", statusBar);
     alwaysOnTop = readSwitch(file, "View", "AlwaysOnTop", alwaysOnTop);
+    rowNumbers = readSwitch(file, "View", "RowNumbers", rowNumbers);
+    columnNames = readSwitch(file, "View", "ColumnNames", columnNames);
     readColor(file, "Line1", Line1Color, errors);
     readColor(file, "Line2", Line2Color, errors);
     readColor(file, "Font", FontColor, errors);
@@ -82,6 +84,8 @@ void Settings::writeTo(IniFile& file) const
         writeSwitch(file, "View", "ToolBar", toolBar);
         writeSwitch(file, "View", "StatusBar", statusBar);
         writeSwitch(file, "View", "AlwaysOnTop", alwaysOnTop);
+        writeSwitch(file, "View", "RowNumbers", rowNumbers);
+        writeSwitch(file, "View", "ColumnNames", columnNames);
         writeSwitch(file, "Settings", "UpdateCheck", updateCheck);
         writeInt(file, "Settings", "LineBreaks", lineBreaks);
         writeInt(file, "Search", "Online", engineIndex);

@@ -22,6 +22,12 @@ enum class TableCommand {
     DeleteRow,    // Delete Selected Line
     Sort,
     LabelRow,
+    Cut,
+    Clear,        // Delete on a block of cells
+    InsertRows,
+    DeleteRows,
+    InsertColumns,
+    DeleteColumns,
 };
 
 // Where the user works: restored with the table by undo and redo.
@@ -113,6 +119,21 @@ public:
     // Rows first .. first + order.size() - 1 become those at the listed
     // indexes (a sort). The step keeps the order, not the rows.
     void reorderRows(int first, std::vector<int> order);
+    // A block pasted with its top left cell at (left, top); the counts grow
+    // to hold it. The step keeps the block and the texts it replaced.
+    void pasteBlock(int left, int top, CellBlock texts);
+    // Empties the rectangle's cells (Delete; Cut after its copy). The step
+    // keeps the rectangle's old texts.
+    void clearBlock(const GridRect& rect, TableCommand command = TableCommand::Clear);
+    // `count` empty rows or columns come in before `at`: the step keeps only
+    // where and how many.
+    void insertRows(int at, int count);
+    void insertColumns(int at, int count);
+    // The rows or columns at .. at + count - 1 go; the step keeps their
+    // stored texts. When that would leave no row below the label row, or no
+    // column, the first of them stays, emptied.
+    void deleteRows(int at, int count);
+    void deleteColumns(int at, int count);
 
     // ---- Undo and redo ------------------------------------------------------
     bool canUndo() const;
@@ -152,6 +173,8 @@ private:
 
     // Runs a change of the counts or of the label row and keeps it as a step.
     void changeShape(TableCommand command, const std::function<void()>& change);
+    // Rows or columns put in or taken out (insertRows() and the like).
+    void changeLines(TableCommand command, int at, int count);
     void push(std::unique_ptr<TableStep> step);
     void notify() const;
     void dropOldest();

@@ -98,7 +98,7 @@ TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
               (std::vector<std::string>{"[Settings]", "AutoResize=0", "Label=0", "Line1=$00EEEEEE",
                                         "Line2=clWhite", "Font=clBlack", "UpdateCheck=1", "LineBreaks=0",
                                         "[View]", "ToolBar=1", "StatusBar=1", "AlwaysOnTop=0",
-                                        "[Search]", "Online=0",
+                                        "RowNumbers=0", "ColumnNames=0", "[Search]", "Online=0",
                                         "[Language]", "ID=0", "Current=",
                                         "[Main]", "Left=414", "Top=238", "Width=650", "Height=496", "LID=0",
                                         "SID=0", "EID=0", "SettingsSave=1"}));

@@ -86,8 +86,10 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
               QStringList({"New", "Open...", "-", "Save", "Save as...", "Reopen with Encoding", "Export...",
                            "Screenshot", "-", "Print", "-", "Exit"}));
     EXPECT_EQ(menuCaptions(form->Edit1->actions()),
-              QStringList({"Undo", "Redo", "-", "Copy", "Paste", "-", "Vertical", "Horizontal",
-                           "Delete Selected Line", "-", "Sort by selected col"}));
+              QStringList({"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Clear", "Select All", "-", "Vertical",
+                           "Horizontal", "Delete Selected Line", "-", "Insert Row Above", "Insert Row Below",
+                           "Insert Column Left", "Insert Column Right", "Delete Rows", "Delete Columns", "-",
+                           "Sort by selected col"}));
     EXPECT_EQ(menuCaptions(form->Help1->actions()),
               QStringList({"About...", "Translators", "-", "Webpage", "Email", "Donate", "-",
                            "Check for Updates..."}));

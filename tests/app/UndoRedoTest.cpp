@@ -249,11 +249,12 @@ TEST_F(UndoRedoTest, UndoAndRedoLeadTheEditMenuAndFollowPasteOnTheToolBar)
 {
     start();
     const QList<QAction*> items = form->Edit1->actions();
-    ASSERT_GE(items.size(), 4);
+    ASSERT_GE(items.size(), 5);
     EXPECT_EQ(items[0], form->Undo1);
     EXPECT_EQ(items[1], form->Redo1);
     EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3], form->Copy1);
+    EXPECT_EQ(items[3], form->Cut1);
+    EXPECT_EQ(items[4], form->Copy1);
     EXPECT_EQ(form->Undo1->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
     EXPECT_EQ(form->Redo1->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));

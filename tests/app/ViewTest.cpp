@@ -136,35 +136,6 @@ TEST_F(ViewTest, RowsArePaintedByParityAndTheLabelRowInButtonFaceWithBlackText)
     }
 }
 
-TEST_F(ViewTest, ASelectedBlockLooksLikeOtherCellsAndOnlyTheCurrentCellIsFramed)
-{
-    start();
-    const QColor grey(238, 238, 238), white(255, 255, 255);
-    clickCell(1, 2);
-    clickCell(3, 4, Qt::ShiftModifier);
-    ASSERT_EQ(form->cellTable().selection(), (GridRect{1, 2, 3, 4}));
-    ASSERT_EQ(form->cellTable().current(), (GridCoord{3, 4}));
-    ASSERT_TRUE(grid()->hasFocus());
-
-    QImage image = shot();
-    for (int row = 2; row <= 4; ++row) {
-        const QColor background = row % 2 == 0 ? grey : white;
-        for (int col = 1; col <= 3; ++col) {
-            QRect rect = cellRect(grid(), col, row);
-            EXPECT_EQ(backgroundOf(image, rect), background) << col << "," << row;
-            bool current = col == 3 && row == 4;
-            if (!current) {
-                for (const QColor& corner : cornersOf(image, rect))
-                    EXPECT_EQ(corner, background) << col << "," << row;
-            }
-        }
-    }
-    // The focus rectangle: dark dots on the current cell's edge.
-    QRect current = cellRect(grid(), 3, 4);
-    EXPECT_TRUE(hasInk(image, QRect(current.left(), current.top(), current.width(), 1), Qt::black));
-    EXPECT_FALSE(hasInk(image, current.adjusted(2, 2, -2, -2), Qt::black));
-}
-
 TEST_F(ViewTest, StatusPanelShowsTheCurrentRowAndColumnFromOne)
 {
     start();

@@ -143,6 +143,8 @@ Settings changedSettings()
     s.toolBar = false;
     s.statusBar = false;
     s.alwaysOnTop = true;
+    s.rowNumbers = true;
+    s.columnNames = true;
     s.Line1Color = rgbColor(1, 2, 3);
     s.Line2Color = clBtnFace;
     s.FontColor = rgbColor(255, 0, 0);
@@ -171,7 +173,7 @@ TEST_F(SettingsFile, FromScratchWithStartValues)
     Settings().writeTo(file);
     EXPECT_EQ(readBytes(path), "[Settings]\r\nAutoResize=0\r\nLabel=0\r\nLine1=$00EEEEEE\r\nLine2=clWhite\r\n"
                                "Font=clBlack\r\nUpdateCheck=1\r\nLineBreaks=0\r\n"
-                               "\r\n[View]\r\nToolBar=1\r\nStatusBar=1\r\nAlwaysOnTop=0\r\n"
+                               "\r\n[View]\r\nToolBar=1\r\nStatusBar=1\r\nAlwaysOnTop=0\r\nRowNumbers=0\r\nColumnNames=0\r\n"
                                "\r\n[Search]\r\nOnline=0\r\n"
                                "\r\n[Language]\r\nID=0\r\nCurrent=\r\n"
                                "\r\n[Main]\r\nLeft=414\r\nTop=238\r\nWidth=650\r\nHeight=496\r\n"

@@ -40,12 +40,6 @@ const char Delimiter = ',';
 
 double megabytes(double bytes) { return bytes / 1e6; }
 
-void figure(const char* name, double value, const char* unit, const std::string& goal, bool met)
-{
-    std::printf("%-50s %10.3f %-5s %s%s\n", name, value, unit, goal.c_str(),
-                goal.empty() ? "" : met ? "  [ok]" : "  [BELOW GOAL]");
-    std::fflush(stdout);
-}
 
 // ---- What is measured ----
 

@@ -45,14 +45,6 @@ constexpr int Runs = 3;
 constexpr int SortColumn = 4; // "title": words and phrases, some beyond ASCII
 constexpr int GoalRows = 1000000;
 
-void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
-{
-    std::printf("%-58s %10.3f %-3s %s%s\n", name.c_str(), value, unit, goal.c_str(),
-                goal.empty() ? ""
-                : met        ? "  [ok]"
-                             : "  [BELOW GOAL]");
-    std::fflush(stdout);
-}
 
 std::uint64_t rowHash(const CellTable& table, int row)
 {

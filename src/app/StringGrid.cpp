@@ -42,7 +42,8 @@ int rowPitch(const QFont& font)
 {
     const QFontMetrics metrics(font);
     const int deepest = metrics.boundingRect(QStringLiteral("gjpqy_\u00e7")).bottom();
-    const int cell = std::max({CellTable::RowHeight, 2 + metrics.lineSpacing(), 2 + metrics.ascent() + deepest + 1});
+    const int cell =
+        std::max({CellTable::RowHeight, 2 + metrics.lineSpacing(), 2 + metrics.ascent() + deepest + 1});
     return cell + 1;
 }
 } // namespace
@@ -118,7 +119,8 @@ public:
     // The band of the column names, empty when they are not shown.
     QRect namesBand(const QRect& section) const
     {
-        return grid_->columnNames_ ? QRect(section.left(), section.top(), section.width(), rowPitch(font())) : QRect();
+        return grid_->columnNames_ ? QRect(section.left(), section.top(), section.width(), rowPitch(font()))
+                                   : QRect();
     }
 
 protected:
@@ -143,9 +145,10 @@ protected:
         if (grid_->columnNames_)
             width = metrics.horizontalAdvance(QString::fromStdString(columnName(logicalIndex))) + 8;
         if (grid_->model_->table().fixedRows() > 0)
-            width = std::max(width, metrics.horizontalAdvance(
-                                        model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString()) +
-                                        5);
+            width = std::max(
+                width, metrics.horizontalAdvance(
+                           model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                           5);
         return {width, 0};
     }
 
@@ -385,7 +388,8 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     emit cellEditorClosed();
 }
 
-QItemSelectionModel::SelectionFlags StringGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+QItemSelectionModel::SelectionFlags StringGrid::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent* event) const
 {
     // Ctrl+Shift+End and the like extend the block as with Shift alone, as
     // in spreadsheets; Qt would move the current cell and drop the block.

@@ -71,8 +71,7 @@ public:
     QAction *About1, *ranslators1, *Homepage1, *Email1, *PayPal1, *Flattr1, *Checkversion1;
     QToolBar* ToolBar1;
     QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton16, *ToolButton4, *ToolButton5,
-        *ToolButton6, *ToolButton7, *ToolButton18, *ToolButton15, *ToolButton9, *ToolButton14,
-        *ToolButton17;
+        *ToolButton6, *ToolButton7, *ToolButton18, *ToolButton15, *ToolButton9, *ToolButton14, *ToolButton17;
     // Undo and redo (Unit1History.cpp).
     QAction *Undo1, *Redo1;
     QToolButton *ToolButton19, *ToolButton20;

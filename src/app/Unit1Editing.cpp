@@ -20,10 +20,7 @@ void TForm1::connectEditing()
     connect(FindDialog1, &FindDialog::find, this, &TForm1::FindDialog1Find);
 }
 
-void TForm1::Add1Click()
-{
-    history_.setColCount(table_.colCount() + 1);
-}
+void TForm1::Add1Click() { history_.setColCount(table_.colCount() + 1); }
 
 void TForm1::Remove1Click()
 {
@@ -92,10 +89,7 @@ void TForm1::sortClick()
         history_.reorderRows(table_.fixedRows(), std::move(order));
 }
 
-void TForm1::Find1Click()
-{
-    FindDialog1->showForSearch();
-}
+void TForm1::Find1Click() { FindDialog1->showForSearch(); }
 
 void TForm1::FindDialog1Find()
 {

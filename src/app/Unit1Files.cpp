@@ -43,8 +43,8 @@ struct SaveFilter {
 // The Save as dialog's filters, by index from 1; they number the
 // delimiters differently from the Open dialog.
 constexpr SaveFilter SaveFilters[] = {
-    {TextKey::Filter4, ".csv", ','},  {TextKey::Filter5, ".csv", ';'},  {TextKey::Filter8, ".csv", '|'},
-    {TextKey::Filter9, ".csv", '*'},  {TextKey::Filter10, ".csv", ':'}, {TextKey::Filter11, ".csv", '$'},
+    {TextKey::Filter4, ".csv", ','},   {TextKey::Filter5, ".csv", ';'},   {TextKey::Filter8, ".csv", '|'},
+    {TextKey::Filter9, ".csv", '*'},   {TextKey::Filter10, ".csv", ':'},  {TextKey::Filter11, ".csv", '$'},
     {TextKey::Filter12, ".tab", '\t'}, {TextKey::Filter12, ".tsv", '\t'},
 };
 
@@ -57,8 +57,8 @@ QStringList TForm1::openFilterList() const
     QStringList filters;
     for (const OpenFilter& f : OpenFilters) {
         QString patterns = QString::fromLatin1(f.patterns);
-        filters << texts_[f.description] + QStringLiteral(" (") + patterns.replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        filters << texts_[f.description] + QStringLiteral(" (") +
+                       patterns.replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters;
 }
@@ -67,7 +67,8 @@ QStringList TForm1::saveFilterList() const
 {
     QStringList filters;
     for (const SaveFilter& f : SaveFilters)
-        filters << texts_[f.description] + QStringLiteral(" (*") + QLatin1String(f.extension) + QLatin1Char(')');
+        filters << texts_[f.description] + QStringLiteral(" (*") + QLatin1String(f.extension) +
+                       QLatin1Char(')');
     return filters;
 }
 
@@ -177,7 +178,8 @@ bool TForm1::csvtogrid(const QString& path, char delimiter, const std::optional<
     showCsvRows(table_, std::move(file));
     // Told once, after the rows are shown: nothing else was lost.
     if (replaced)
-        warningBox(this, texts_.format(TextKey::BytesReplaced, table_.encoding().label()), texts_[TextKey::AlertTxt]);
+        warningBox(this, texts_.format(TextKey::BytesReplaced, table_.encoding().label()),
+                   texts_[TextKey::AlertTxt]);
     return true;
 }
 
@@ -217,8 +219,10 @@ bool TForm1::saveTableAs()
 {
     // The dialog's title is the system's own. It offers the encoding and
     // the mark, as the file was opened unless the user changes them.
-    EncodingChoice encoding{texts_[TextKey::EncodingLabel], texts_[TextKey::ByteOrderMark], table_.encoding()};
-    std::optional<FileChoice> choice = chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_, &encoding);
+    EncodingChoice encoding{texts_[TextKey::EncodingLabel], texts_[TextKey::ByteOrderMark],
+                            table_.encoding()};
+    std::optional<FileChoice> choice =
+        chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_, &encoding);
     if (!choice)
         return false;
     const SaveFilter& filter = SaveFilters[choice->filterIndex - 1];

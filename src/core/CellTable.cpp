@@ -105,7 +105,8 @@ bool CellTable::convertTo(const DocumentEncoding& target)
         for (int r = 0; r < store_.rowCount() && held; ++r) {
             converted.appendRow();
             store_.forEachCell(r, store_.cellCount(r), [&](int, std::string_view text) {
-                std::optional<std::string> bytes = held ? target.encode(encoding_.decode(text)) : std::nullopt;
+                std::optional<std::string> bytes =
+                    held ? target.encode(encoding_.decode(text)) : std::nullopt;
                 held = held && bytes;
                 converted.appendCell(bytes ? *bytes : std::string());
             });
@@ -249,7 +250,8 @@ CellBlock CellTable::removeRows(int row, int count)
     CellBlock removed;
     for (int r = row; r < row + count; ++r) {
         removed.appendRow();
-        store_.forEachCell(r, store_.cellCount(r), [&](int, std::string_view text) { removed.appendCell(text); });
+        store_.forEachCell(r, store_.cellCount(r),
+                           [&](int, std::string_view text) { removed.appendCell(text); });
     }
     store_.eraseRows(row, count);
     setRowCount(rows_ - count);

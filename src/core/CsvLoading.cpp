@@ -238,7 +238,8 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
         WatchedInputStream stream(file, skip, progress, static_cast<std::uint64_t>(skip),
                                   found.provisional ? &check : nullptr);
         CsvFileRows result = parseRows(stream, delimiter);
-        result.encoding = found.provisional && !check.finish() ? DocumentEncoding::windows1252() : found.encoding;
+        result.encoding =
+            found.provisional && !check.finish() ? DocumentEncoding::windows1252() : found.encoding;
         return result;
     }
 

@@ -44,8 +44,9 @@ constexpr KnownEncoding KnownEncodings[] = {
 const KnownEncoding* findKnown(std::string_view name)
 {
     for (const KnownEncoding& known : KnownEncodings)
-        if (QString::fromLatin1(known.name).compare(QLatin1String(name.data(), static_cast<qsizetype>(name.size())),
-                                                    Qt::CaseInsensitive) == 0)
+        if (QString::fromLatin1(known.name)
+                .compare(QLatin1String(name.data(), static_cast<qsizetype>(name.size())),
+                         Qt::CaseInsensitive) == 0)
             return &known;
     return nullptr;
 }
@@ -129,7 +130,10 @@ DocumentEncoding DocumentEncoding::withByteOrderMark(bool mark) const
 
 bool DocumentEncoding::hasMarkForm() const { return !markFor(codec_->kind).empty(); }
 
-std::string_view DocumentEncoding::markBytes() const { return mark_ ? markFor(codec_->kind) : std::string_view(); }
+std::string_view DocumentEncoding::markBytes() const
+{
+    return mark_ ? markFor(codec_->kind) : std::string_view();
+}
 
 QString DocumentEncoding::label() const
 {
@@ -162,7 +166,10 @@ int DocumentEncoding::unitBytes() const
     }
 }
 
-bool DocumentEncoding::bigEndian() const { return codec_->kind == Kind::Utf16BE || codec_->kind == Kind::Utf32BE; }
+bool DocumentEncoding::bigEndian() const
+{
+    return codec_->kind == Kind::Utf16BE || codec_->kind == Kind::Utf32BE;
+}
 
 QString DocumentEncoding::decode(std::string_view stored) const
 {

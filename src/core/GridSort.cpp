@@ -49,10 +49,7 @@ void appendRankString(const AsciiRanks& ranks, std::string_view text, std::strin
     out.resize(start + length);
 }
 
-int sign(int value)
-{
-    return (value > 0) - (value < 0);
-}
+int sign(int value) { return (value > 0) - (value < 0); }
 
 // Ranks that give the collator's order for every ASCII text, or none when the
 // locale makes text more than its characters in a row: a contraction ("ch"
@@ -316,7 +313,4 @@ void applyRowOrder(CellTable& table, const std::vector<int>& order)
         table.reorderRows(table.fixedRows(), order);
 }
 
-void SortGridByColumn(CellTable& table, int column)
-{
-    applyRowOrder(table, sortedRowOrder(table, column));
-}
+void SortGridByColumn(CellTable& table, int column) { applyRowOrder(table, sortedRowOrder(table, column)); }

@@ -85,10 +85,10 @@ enum class TextKey {
     Redo,
     UndoCommand, // "Undo %s": the name of the command undone
     RedoCommand,
-    Typing,      // the name of a finished edit of a cell
+    Typing, // the name of a finished edit of a cell
     SaveChanges,
-    Unsaved,     // the caption of the question above
-    Untitled,    // the name of a table never saved
+    Unsaved,  // the caption of the question above
+    Untitled, // the name of a table never saved
     FindWhat,
     MatchCase,
     FindNext,

@@ -64,7 +64,8 @@ void appendValidUtf8(std::string& out, std::string_view utf8, Markup markup)
 }
 } // namespace
 
-void appendMarkupText(std::string& out, std::string_view bytes, Markup markup, const DocumentEncoding& encoding)
+void appendMarkupText(std::string& out, std::string_view bytes, Markup markup,
+                      const DocumentEncoding& encoding)
 {
     std::size_t plain = 0;
     while (plain < bytes.size() && isPlain(static_cast<unsigned char>(bytes[plain])))

@@ -13,4 +13,5 @@ enum class Markup { Xml, Html };
 // predefined entities, and every line break (CR, LF or CR LF) becomes CR LF.
 // Nothing else changes, except that for XML the characters that XML 1.0
 // forbids become U+FFFD (see the .cpp).
-void appendMarkupText(std::string& out, std::string_view bytes, Markup markup, const DocumentEncoding& encoding);
+void appendMarkupText(std::string& out, std::string_view bytes, Markup markup,
+                      const DocumentEncoding& encoding);

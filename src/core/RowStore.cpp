@@ -20,10 +20,10 @@ void writeEnd(char* at, std::uint32_t end, std::size_t width)
 } // namespace
 
 RowStore::RowStore(RowStore&& other) noexcept
-    : rows_(std::exchange(other.rows_, {})), supply_(std::move(other.supply_)), blocks_(std::exchange(other.blocks_, {})),
-      tail_(std::exchange(other.tail_, nullptr)), blockEnd_(std::exchange(other.blockEnd_, nullptr)),
-      open_(std::exchange(other.open_, false)), openEnds_(std::exchange(other.openEnds_, {})),
-      allocated_(std::exchange(other.allocated_, 0))
+    : rows_(std::exchange(other.rows_, {})), supply_(std::move(other.supply_)),
+      blocks_(std::exchange(other.blocks_, {})), tail_(std::exchange(other.tail_, nullptr)),
+      blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
+      openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0))
 {
 }
 

@@ -116,7 +116,7 @@ public:
 
 private:
     struct RowRef {
-        char* data = nullptr;   // cell bytes, then `cells` end offsets
+        char* data = nullptr; // cell bytes, then `cells` end offsets
         std::uint32_t cells = 0;
         std::uint32_t bytes = 0;
     };
@@ -135,9 +135,9 @@ private:
     std::vector<RowRef> rows_;
     std::unique_ptr<BlockSupply> supply_; // made at the first allocation
     std::vector<BlockSupply::Block> blocks_;
-    char* tail_ = nullptr;      // first free byte of the current block
-    char* blockEnd_ = nullptr;  // end of the current block
-    bool open_ = false;         // the last row is still being appended to
+    char* tail_ = nullptr;     // first free byte of the current block
+    char* blockEnd_ = nullptr; // end of the current block
+    bool open_ = false;        // the last row is still being appended to
     std::vector<std::uint32_t> openEnds_;
     std::size_t allocated_ = 0;
 };

@@ -28,7 +28,7 @@ struct Settings {
     bool toolBar = true;
     bool statusBar = true;
     bool alwaysOnTop = false;
-    bool rowNumbers = false;  // the grid's headers
+    bool rowNumbers = false; // the grid's headers
     bool columnNames = false;
     Color Line1Color = rgbColor(238, 238, 238);
     Color Line2Color = clWhite;

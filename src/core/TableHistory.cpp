@@ -38,7 +38,10 @@ struct Shape {
     int rows;
     int fixed;
 
-    static Shape of(const CellTable& table) { return {table.colCount(), table.rowCount(), table.fixedRows()}; }
+    static Shape of(const CellTable& table)
+    {
+        return {table.colCount(), table.rowCount(), table.fixedRows()};
+    }
     void applyTo(CellTable& table) const
     {
         table.setColCount(cols);
@@ -435,8 +438,8 @@ void TableHistory::pasteBlock(int left, int top, CellBlock texts)
     table_.setBlock(left, top, texts);
     // The pasted block is the selection, the current cell where it was.
     table_.setSelection(rect);
-    auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old), std::move(texts),
-                                            before, Shape::of(table_));
+    auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old),
+                                            std::move(texts), before, Shape::of(table_));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }

@@ -13,17 +13,17 @@
 
 // The commands that change a table, as the history names its steps.
 enum class TableCommand {
-    Typing,       // a finished edit of one cell in place
+    Typing, // a finished edit of one cell in place
     Paste,
     AddColumn,
     RemoveColumn,
     AddRow,
     RemoveRow,
-    DeleteRow,    // Delete Selected Line
+    DeleteRow, // Delete Selected Line
     Sort,
     LabelRow,
     Cut,
-    Clear,        // Delete on a block of cells
+    Clear, // Delete on a block of cells
     InsertRows,
     DeleteRows,
     InsertColumns,

@@ -249,8 +249,8 @@ EncodedOutputStream::EncodedOutputStream(OutputStream& out, const DocumentEncodi
 {
     writeAll(out_, encoding.markBytes());
     if (!passThrough_ && unitSize_ == 0) {
-        fromUtf8_ = std::make_unique<QStringDecoder>(QStringConverter::Utf8,
-                                                     QStringDecoder::Flag::ConvertInitialBom);
+        fromUtf8_ =
+            std::make_unique<QStringDecoder>(QStringConverter::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         legacy_ = std::make_unique<QStringEncoder>(encoding.name().c_str());
     }
 }

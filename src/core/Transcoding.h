@@ -42,7 +42,7 @@ private:
 
     int unitSize_;
     bool bigEndian_;
-    std::string carry_;      // a unit cut off by a piece's end
+    std::string carry_;          // a unit cut off by a piece's end
     char32_t highSurrogate_ = 0; // waiting for its low half
     std::unique_ptr<QStringDecoder> legacy_;
     bool replaced_ = false;

@@ -197,9 +197,9 @@ TEST_F(EditingTest, CopyAndPasteCarryTheWholeTextOfOneCell)
 {
     struct Case {
         const char* name;
-        std::string stored; // the copied cell's bytes
-        QString clipboard;  // what Copy puts on the clipboard
-        std::string pasted; // what Paste stores
+        std::string stored;       // the copied cell's bytes
+        QString clipboard;        // what Copy puts on the clipboard
+        std::string pasted;       // what Paste stores
         bool windows1252 = false; // the document's encoding, else UTF-8
     } cases[] = {
         {"plain", "hello", "hello", "hello"},

@@ -42,12 +42,12 @@ void typeInto(QLineEdit* editor, const QString& text)
 
 struct EditCase {
     const char* name;
-    std::string file;     // as another program wrote it
-    const char* reopen;   // an encoding chosen by the user after opening, or none
+    std::string file;   // as another program wrote it
+    const char* reopen; // an encoding chosen by the user after opening, or none
     int rows, cols;
-    QString shownFirst;   // cell (0, 0) as the grid shows it
-    QString encoding;     // the status panel
-    int col, row;         // the edited cell
+    QString shownFirst; // cell (0, 0) as the grid shows it
+    QString encoding;   // the status panel
+    int col, row;       // the edited cell
     QString typed;
     std::string expected; // the file after Save
 };
@@ -105,16 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Utf8MarkQuotedFirstField", "\xEF\xBB\xBF\"Name, first\",Age\r\nAnn,3\r\n", nullptr, 2, 2,
                  u("Name, first"), u("UTF-8 BOM"), 1, 1, u("4"),
                  "\xEF\xBB\xBF\"Name, first\",Age\r\nAnn,4\r\n"},
-        EditCase{"Utf8MarkPlain", "\xEF\xBB\xBF" "a;b\r\nc;d\r\n", nullptr, 2, 2, u("a"), u("UTF-8 BOM"), 0, 1,
-                 u("\xC3\xA9t\xC3\xA9"), "\xEF\xBB\xBF" "a;b\r\n\xC3\xA9t\xC3\xA9;d\r\n"},
+        EditCase{"Utf8MarkPlain",
+                 "\xEF\xBB\xBF"
+                 "a;b\r\nc;d\r\n",
+                 nullptr, 2, 2, u("a"), u("UTF-8 BOM"), 0, 1, u("\xC3\xA9t\xC3\xA9"),
+                 "\xEF\xBB\xBF"
+                 "a;b\r\n\xC3\xA9t\xC3\xA9;d\r\n"},
         // A spreadsheet's "Unicode text": UTF-16LE with a mark, tab-separated.
-        EditCase{"Utf16LittleEndianTabs", utf16(u("a\tb\tc\r\nd\t\xC3\xA9\tf\r\ng\th\ti\r\n"), false), nullptr,
-                 3, 3, u("a"), u("UTF-16LE BOM"), 2, 2, u("\xCE\xA9\xF0\x9F\x98\x80"),
+        EditCase{"Utf16LittleEndianTabs", utf16(u("a\tb\tc\r\nd\t\xC3\xA9\tf\r\ng\th\ti\r\n"), false),
+                 nullptr, 3, 3, u("a"), u("UTF-16LE BOM"), 2, 2, u("\xCE\xA9\xF0\x9F\x98\x80"),
                  utf16(u("a\tb\tc\r\nd\t\xC3\xA9\tf\r\ng\th\t\xCE\xA9\xF0\x9F\x98\x80\r\n"), false)},
-        EditCase{"Utf16BigEndian", utf16(u("x,y\r\n1,2\r\n"), true), nullptr, 2, 2, u("x"), u("UTF-16BE BOM"), 0,
-                 1, u("\xE2\x82\xAC"), utf16(u("x,y\r\n\xE2\x82\xAC,2\r\n"), true)},
+        EditCase{"Utf16BigEndian", utf16(u("x,y\r\n1,2\r\n"), true), nullptr, 2, 2, u("x"), u("UTF-16BE BOM"),
+                 0, 1, u("\xE2\x82\xAC"), utf16(u("x,y\r\n\xE2\x82\xAC,2\r\n"), true)},
         EditCase{"Windows1252", "Name;Stadt\r\nM\xFCller;K\xF6ln\r\n", nullptr, 2, 2, u("Name"),
-                 u("windows-1252"), 1, 1, u("Z\xC3\xBCrich \xE2\x82\xAC"), "Name;Stadt\r\nM\xFCller;Z\xFCrich \x80\r\n"},
+                 u("windows-1252"), 1, 1, u("Z\xC3\xBCrich \xE2\x82\xAC"),
+                 "Name;Stadt\r\nM\xFCller;Z\xFCrich \x80\r\n"},
         // The second byte of a Shift_JIS character may be any delimiter or a backslash.
         EditCase{"ShiftJisReopened", "\x95\x5C,\x81\x7C\r\nx,y\r\n", "Shift_JIS", 2, 2, u("\xE8\xA1\xA8"),
                  u("Shift_JIS"), 1, 1, u("\xE8\xA1\xA8|"), "\x95\x5C,\x81\x7C\r\nx,\x95\x5C|\r\n"},
@@ -155,7 +160,8 @@ TEST_F(FormFixture, BrokenUtf16OpensWithReplacementCharactersAndSaysSoOnce)
     auto seen = answerNextMessageBox();
     start(file);
     EXPECT_TRUE(seen->shown);
-    EXPECT_EQ(form->cellTable().cell(1, 1), "\xEF\xBF\xBD" "d");
+    EXPECT_EQ(form->cellTable().cell(1, 1), "\xEF\xBF\xBD"
+                                            "d");
     EXPECT_EQ(form->cellTable().cell(0, 2), "\xEF\xBF\xBD");
     EXPECT_EQ(form->cellTable().cell(1, 0), "b");
 }
@@ -170,7 +176,8 @@ TEST_F(FormFixture, LineBreaksFollowTheSetting)
     } cases[] = {{0, "a,b\r\nc,d\r\n"}, {1, "a,b\nc,d\n"}, {2, "a,b\rc,d\r"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        writeFile("settings.cfg", "[Settings]\r\nUpdateCheck=0\r\nLineBreaks=" + std::to_string(c.setting) + "\r\n");
+        writeFile("settings.cfg",
+                  "[Settings]\r\nUpdateCheck=0\r\nLineBreaks=" + std::to_string(c.setting) + "\r\n");
         const QString file = writeFile("lines.csv", "a,b\rc,d\n");
         startWithFolderAsIs(file);
         auto seen = answerNextMessageBox();

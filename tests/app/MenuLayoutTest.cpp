@@ -261,14 +261,14 @@ TEST_F(MenuLayoutTest, MainMenuMarksItsCaptionsInEveryLanguageAndAltOpensTheMenu
     } cases[] = {
         {"English",
          {"&File", "&Edit", "&Search", "&View", "&Language", "Se&ttings", "&Help"},
-         {"&New", "&Open...", "&Save", "S&ave as...", "&Reopen with Encoding", "&Export...", "S&creenshot", "&Print",
-          "E&xit"},
+         {"&New", "&Open...", "&Save", "S&ave as...", "&Reopen with Encoding", "&Export...", "S&creenshot",
+          "&Print", "E&xit"},
          {"&Line 1", "L&ine 2", "&Font", "&Default"},
          Qt::Key_F},
         {"German",
          {"&Datei", "&Bearbeiten", "&Suche", "&Ansicht", "S&prache", "&Einstellungen", "&Hilfe"},
-         {"&Neu", QString::fromUtf8("&\u00d6ffnen..."), "&Speichern", "S&peichern unter...", "&Mit Kodierung erneut öffnen",
-          "&Exportieren...", "&Bildschirmfoto", "&Drucken", "Beenden"},
+         {"&Neu", QString::fromUtf8("&\u00d6ffnen..."), "&Speichern", "S&peichern unter...",
+          "&Mit Kodierung erneut öffnen", "&Exportieren...", "&Bildschirmfoto", "&Drucken", "Beenden"},
          {"&Zeile 1", "Z&eile 2", "&Schrift", "S&tandard"},
          Qt::Key_D},
     };

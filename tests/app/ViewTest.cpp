@@ -199,7 +199,8 @@ TEST_F(ViewTest, AutoresizeSharesTheGridWidthAndLeavesTheLastColumnNarrower)
         {6, {105, 105, 105, 105, 105, 80}},
         {7, {90, 90, 90, 90, 90, 90, 65}},
         // Too many columns for the allowance: no column narrower than 8.
-        {40, [] {
+        {40,
+         [] {
              std::vector<int> w(39, 15);
              w.push_back(8);
              return w;
@@ -350,7 +351,8 @@ TEST_F(ViewTest, TooltipShowsTheWholeTextOfTheCellUnderTheMouseAsItIs)
     start();
     const QString longText =
         QStringLiteral("A text far wider than its column of a hundred pixels, ").repeated(3);
-    const QString markup = QStringLiteral("<h1>Big</h1><a href=\"http://e.example/\">click</a> &amp; <b>x</b>");
+    const QString markup =
+        QStringLiteral("<h1>Big</h1><a href=\"http://e.example/\">click</a> &amp; <b>x</b>");
     form->cellTable().setCell(1, 2, longText.toStdString());
     form->cellTable().setCell(2, 2, markup.toStdString());
     QWidget* viewport = grid()->viewport();
@@ -408,7 +410,8 @@ TEST_F(ViewTest, TextBelowTheBaselineIsPaintedWithinTheRow)
             painter.drawText(QRect(2, 2, 418, 3 * pixels), Qt::AlignLeft | Qt::AlignTop, text);
         }
         const int depth = lowestInk(free, free.rect(), white);
-        ASSERT_GT(depth, 2 + QFontMetrics(font).ascent()) << pixels << ": the text reaches below its baseline";
+        ASSERT_GT(depth, 2 + QFontMetrics(font).ascent())
+            << pixels << ": the text reaches below its baseline";
 
         const QImage shown = grid->grab().toImage();
         const QRect cell = cellRect(grid, 0, 1);

@@ -27,16 +27,15 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string golden(const std::string& name)
-{
-    return readFile(TABRIX_FIXTURES "/export/" + name);
-}
+std::string golden(const std::string& name) { return readFile(TABRIX_FIXTURES "/export/" + name); }
 
-class ExportTest : public testing::Test
-{
-  protected:
+class ExportTest : public testing::Test {
+protected:
     std::string file(const char* name) const { return dir.filePath(name).toStdString(); }
-    std::vector<std::string> folderEntries() const { return testfiles::folderEntries(dir.path().toStdString()); }
+    std::vector<std::string> folderEntries() const
+    {
+        return testfiles::folderEntries(dir.path().toStdString());
+    }
 
     QTemporaryDir dir;
 };
@@ -83,9 +82,7 @@ struct MarkupCase {
     std::string html;
 };
 
-class MarkupTextTest : public testing::TestWithParam<MarkupCase>
-{
-};
+class MarkupTextTest : public testing::TestWithParam<MarkupCase> {};
 
 TEST_P(MarkupTextTest, ConvertsCellBytes)
 {
@@ -259,9 +256,7 @@ struct XlsLimitCase {
     const char* reason;
 };
 
-class XlsLimitTest : public ExportTest, public testing::WithParamInterface<XlsLimitCase>
-{
-};
+class XlsLimitTest : public ExportTest, public testing::WithParamInterface<XlsLimitCase> {};
 
 TEST_P(XlsLimitTest, RefusesWhatTheRecordsCannotHold)
 {
@@ -363,14 +358,9 @@ struct ColourCase {
     const char* html;
 };
 
-class ColorToHtmlTest : public testing::TestWithParam<ColourCase>
-{
-};
+class ColorToHtmlTest : public testing::TestWithParam<ColourCase> {};
 
-TEST_P(ColorToHtmlTest, NamesOrSpellsTheColour)
-{
-    EXPECT_EQ(ColorToHtml(GetParam().value), GetParam().html);
-}
+TEST_P(ColorToHtmlTest, NamesOrSpellsTheColour) { EXPECT_EQ(ColorToHtml(GetParam().value), GetParam().html); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColorToHtmlTest,
                          testing::Values(
@@ -398,9 +388,7 @@ struct Writer {
     std::function<void(const CellTable&, const std::string&)> write;
 };
 
-class ExportFailureTest : public ExportTest, public testing::WithParamInterface<Writer>
-{
-};
+class ExportFailureTest : public ExportTest, public testing::WithParamInterface<Writer> {};
 
 TEST_P(ExportFailureTest, MissingFolderNamesThePathAndWritesNothing)
 {

@@ -90,7 +90,7 @@ TEST(FindCells, MatchesCaseOnlyWhenAskedAndCountsShownCharacters)
         std::string cell;
         const char* text;
         bool matchCase;
-        int position; // -1: no match
+        int position;             // -1: no match
         bool windows1252 = false; // the document's encoding, else UTF-8
     } cases[] = {
         {"case folded", "xaby", "AB", false, 1},

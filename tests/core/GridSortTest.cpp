@@ -125,7 +125,8 @@ TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
         std::vector<int> expected(texts.size());
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            return collator.compare(DocumentEncoding().decode(texts[a]), DocumentEncoding().decode(texts[b])) < 0;
+            return collator.compare(DocumentEncoding().decode(texts[a]),
+                                    DocumentEncoding().decode(texts[b])) < 0;
         });
 
         CellTable table;

@@ -64,13 +64,7 @@ int main(int argc, char** argv)
     const auto folder = useQuietProgramFolder();
 
     TForm1 form;
-    form.show();
-    form.activateWindow();
-    QApplication::processEvents();
-    CellTable& table = form.cellTable();
-    loadCsvTable(table, path, ',');
-    QApplication::processEvents();
-    check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
+    CellTable& table = showWithFile(form, path, expect);
     check(tableHash(table) == expect.hash, "the table does not hold the file");
     const bool goalSize = table.rowCount() <= GoalRows;
     const std::string block =

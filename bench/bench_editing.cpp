@@ -210,13 +210,7 @@ int main(int argc, char** argv)
     const auto folder = useQuietProgramFolder();
 
     TForm1 form;
-    form.show();
-    form.activateWindow();
-    QApplication::processEvents();
-    CellTable& table = form.cellTable();
-    loadCsvTable(table, path, ',');
-    QApplication::processEvents();
-    check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
+    CellTable& table = showWithFile(form, path, expect);
     std::printf("table %s: %d rows x %d columns, system locale %s\n", path.c_str(), table.rowCount(),
                 table.colCount(), qPrintable(QLocale::system().name()));
 

@@ -173,8 +173,16 @@ bool DocumentEncoding::bigEndian() const
 
 QString DocumentEncoding::decode(std::string_view stored) const
 {
-    if (codec_->kind != Kind::SingleByte)
-        return QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size()));
+    if (codec_->kind != Kind::SingleByte) {
+        // fromUtf8 drops a leading U+FEFF as a byte-order mark; in a cell it
+        // is text, and the file's own mark was set aside when it was read.
+        constexpr std::string_view Feff = "\xEF\xBB\xBF";
+        const bool feff = stored.starts_with(Feff);
+        if (feff)
+            stored.remove_prefix(Feff.size());
+        const QString text = QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size()));
+        return feff ? QChar(0xFEFF) + text : text;
+    }
     QString text(static_cast<qsizetype>(stored.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (char ch : stored)

@@ -253,8 +253,9 @@ void checkHtml(const CellTable& table)
     require(static_cast<int>(cells.size()) == table.colCount() * table.rowCount());
     for (int r = 0; r < table.rowCount(); ++r)
         for (int c = 0; c < table.colCount(); ++c)
-            require(QString::fromUtf8(cells[static_cast<std::size_t>(r * table.colCount() + c)]) ==
-                    shownText(table.encoding(), table.cell(c, r), QStringLiteral("\r\n")));
+            require(
+                cells[static_cast<std::size_t>(r * table.colCount() + c)] ==
+                shownText(table.encoding(), table.cell(c, r), QStringLiteral("\r\n")).toUtf8().toStdString());
 }
 
 } // namespace

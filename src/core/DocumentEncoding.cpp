@@ -176,10 +176,7 @@ QString DocumentEncoding::decode(std::string_view stored) const
     if (codec_->kind != Kind::SingleByte) {
         // fromUtf8 drops a leading U+FEFF as a byte-order mark; in a cell it
         // is text, and the file's own mark was set aside when it was read.
-        constexpr std::string_view Feff = "\xEF\xBB\xBF";
-        const bool feff = stored.starts_with(Feff);
-        if (feff)
-            stored.remove_prefix(Feff.size());
+        const bool feff = stored.starts_with("\xEF\xBB\xBF");
         const QString text = QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size()));
         return feff ? QChar(0xFEFF) + text : text;
     }

@@ -21,6 +21,7 @@ TEST(DocumentEncoding, DecodesEveryStoredCellAsItsText)
         {"UTF-8", "caf\xC3\xA9", QString::fromUtf8("caf\xC3\xA9")},
         {"UTF-8", "\xEF\xBB\xBF", QString(QChar(0xFEFF))},
         {"UTF-8", "\xEF\xBB\xBFName", QChar(0xFEFF) + QStringLiteral("Name")},
+        {"UTF-8", "\xEF\xBB\xBF\xEF\xBB\xBF", QString(2, QChar(0xFEFF))},
         {"UTF-16LE", "\xEF\xBB\xBFx", QChar(0xFEFF) + QStringLiteral("x")},
         {"windows-1252", "caf\xE9 \x80", QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC")},
         {"windows-1252", "\xEF\xBB\xBF", QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBF")},

@@ -307,7 +307,8 @@ int main(int argc, char** argv)
     const double rows = static_cast<double>(expect.rows), fields = rows * expect.cols;
     const std::string column = std::to_string(SortColumn);
     const std::string python = std::getenv("PYTHON") ? std::getenv("PYTHON") : "python3";
-    // Measured on the generator's 1 GB file, with room to spare.
+    // Peak memory per byte of the file, measured on the generator's files, with
+    // room to spare.
     if (peers.count("--python") && peerFits("python3 csv", 9, size)) {
         // rows fields seconds rows seconds sort-seconds
         std::vector<double> peer =
@@ -326,7 +327,7 @@ int main(int argc, char** argv)
         ratio = peer[5] / sort;
         figure("ratio: python3 list.sort() time / sort time", ratio, "x", "goal >= 1", ratio >= 1);
     }
-    if (peers.count("--pandas") && peerFits("pandas", 12, size)) {
+    if (peers.count("--pandas") && peerFits("pandas", 8, size)) {
         // rows fields load-seconds sort-seconds save-seconds peak-bytes
         const std::string pandasSaved = path + ".pandas";
         std::vector<double> peer = peerFigures(python + " " + quoted(peers["--pandas"]) + " " + quoted(path) + " " +

@@ -125,9 +125,11 @@ bool isAscii(std::string_view bytes)
     return any < 0x80;
 }
 
-// A row whose sort text is ASCII: its rank string lies in a shared buffer,
-// the first eight ranks also in `prefix` (big-endian, zero-padded; ranks are
-// never zero, so a shorter text sorts first).
+// A row whose sort text is ASCII: the first eight ranks of its rank string
+// lie in `prefix` (big-endian, zero-padded; ranks are never zero, so a
+// shorter text sorts first), the ranks after them in a shared buffer from
+// `offset` on. Most texts of a column are short, so the buffer holds far less
+// than the column's text.
 struct AsciiRow {
     std::uint64_t prefix;
     std::size_t offset;
@@ -191,20 +193,25 @@ private:
             if (i < length)
                 prefix |= static_cast<unsigned char>(rankBuffer_[offset + i]);
         }
+        rankBuffer_.erase(offset, std::min<std::size_t>(length, 8));
         asciiRows_.push_back({prefix, offset, length, row});
     }
 
     void sortAsciiRows()
     {
         const char* ranks = rankBuffer_.data();
-        std::stable_sort(asciiRows_.begin(), asciiRows_.end(), [ranks](const AsciiRow& a, const AsciiRow& b) {
+        // Equal texts go by their row, which makes the sort stable without
+        // the buffer of a stable sort, as large as the rows themselves.
+        std::sort(asciiRows_.begin(), asciiRows_.end(), [ranks](const AsciiRow& a, const AsciiRow& b) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
             // Equal prefixes: a text of eight ranks or fewer is all prefix.
             if (a.length <= 8 || b.length <= 8)
-                return a.length < b.length;
-            int c = std::memcmp(ranks + a.offset + 8, ranks + b.offset + 8, std::min(a.length, b.length) - 8);
-            return c != 0 ? c < 0 : a.length < b.length;
+                return a.length != b.length ? a.length < b.length : a.row < b.row;
+            int c = std::memcmp(ranks + a.offset, ranks + b.offset, std::min(a.length, b.length) - 8);
+            if (c != 0)
+                return c < 0;
+            return a.length != b.length ? a.length < b.length : a.row < b.row;
         });
     }
 
@@ -249,7 +256,7 @@ private:
         auto* units = reinterpret_cast<char16_t*>(out.data());
         for (std::uint32_t i = 0; i < row.length; ++i) {
             auto rank = static_cast<std::uint8_t>(
-                i < 8 ? row.prefix >> (56 - 8 * i) : static_cast<unsigned char>(rankBuffer_[row.offset + i]));
+                i < 8 ? row.prefix >> (56 - 8 * i) : static_cast<unsigned char>(rankBuffer_[row.offset + i - 8]));
             units[i] = textOfRank_[rank];
         }
     }

@@ -137,10 +137,12 @@ struct AsciiRow {
     int row;
 };
 
-// A row whose sort text needs the collator.
+// A row whose sort text needs the collator. Where the collator's keys
+// follow its compare(), its key is kept while the rows are sorted and its
+// text is decoded again when it is needed; elsewhere its text is kept.
 struct TextRow {
-    QString text;
     int row;
+    bool empty;
 };
 
 class RowSorter {
@@ -153,6 +155,10 @@ public:
         ranks_ = asciiRanks(collator_);
         if (ranks_)
             textOfRank_ = textOfRanks(*ranks_);
+        // Qt's keys for the C locale keep letter case although its compare()
+        // ignores it; there the texts are compared directly.
+        keysFollowCompare_ =
+            collator_.sortKey(QStringLiteral("a")).compare(collator_.sortKey(QStringLiteral("A"))) == 0;
     }
 
     // Rows first .. rowCount - 1 in sorted order, by their indexes.
@@ -178,8 +184,23 @@ private:
             if (ranks_ && isAscii(bytes))
                 addAsciiRow(bytes, r);
             else
-                textRows_.push_back({table_.encoding().decode(bytes), r});
+                addTextRow(bytes, r);
         }
+    }
+
+    void addTextRow(std::string_view bytes, int row)
+    {
+        QString text = table_.encoding().decode(bytes);
+        textRows_.push_back({row, text.isEmpty()});
+        if (keysFollowCompare_)
+            keys_.push_back(collator_.sortKey(text));
+        else
+            texts_.push_back(std::move(text));
+    }
+
+    QString textOf(std::size_t t) const
+    {
+        return keysFollowCompare_ ? table_.encoding().decode(text(textRows_[t].row)) : texts_[t];
     }
 
     void addAsciiRow(std::string_view bytes, int row)
@@ -217,33 +238,31 @@ private:
 
     void sortTextRows()
     {
-        // Qt's keys for the C locale keep letter case although its compare()
-        // ignores it; there the texts are compared directly.
-        bool keysFollowCompare =
-            collator_.sortKey(QStringLiteral("a")).compare(collator_.sortKey(QStringLiteral("A"))) == 0;
-        if (!keysFollowCompare) {
-            std::stable_sort(textRows_.begin(), textRows_.end(), [this](const TextRow& a, const TextRow& b) {
-                return collator_.compare(a.text, b.text) < 0;
+        std::vector<std::uint32_t> byText(textRows_.size());
+        std::iota(byText.begin(), byText.end(), 0u);
+        if (keysFollowCompare_) {
+            // Keys, unlike compare(), give a text of ignored characters the empty text's place.
+            std::stable_sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+                bool aEmpty = textRows_[a].empty;
+                if (aEmpty != textRows_[b].empty)
+                    return aEmpty;
+                return keys_[a].compare(keys_[b]) < 0;
             });
-            return;
+            std::vector<QCollatorSortKey>().swap(keys_);
+        } else {
+            std::stable_sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return collator_.compare(texts_[a], texts_[b]) < 0;
+            });
+            std::vector<QString> sortedTexts;
+            sortedTexts.reserve(texts_.size());
+            for (std::uint32_t i : byText)
+                sortedTexts.push_back(std::move(texts_[i]));
+            texts_ = std::move(sortedTexts);
         }
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(textRows_.size());
-        for (const TextRow& t : textRows_)
-            keys.push_back(collator_.sortKey(t.text));
-        std::vector<std::uint32_t> byKey(textRows_.size());
-        std::iota(byKey.begin(), byKey.end(), 0u);
-        // Keys, unlike compare(), give a text of ignored characters the empty text's place.
-        std::stable_sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
-            bool aEmpty = textRows_[a].text.isEmpty();
-            if (aEmpty != textRows_[b].text.isEmpty())
-                return aEmpty;
-            return keys[a].compare(keys[b]) < 0;
-        });
         std::vector<TextRow> sorted;
         sorted.reserve(textRows_.size());
-        for (std::uint32_t i : byKey)
-            sorted.push_back(std::move(textRows_[i]));
+        for (std::uint32_t i : byText)
+            sorted.push_back(textRows_[i]);
         textRows_ = std::move(sorted);
     }
 
@@ -268,19 +287,24 @@ private:
         std::vector<int> order;
         order.reserve(asciiRows_.size() + textRows_.size());
         std::size_t a = 0, t = 0;
-        QString asciiText;
-        bool asciiTextSpelt = false;
+        QString asciiText, otherText;
+        bool asciiTextSpelt = false, otherTextRead = false;
         while (a < asciiRows_.size() && t < textRows_.size()) {
             if (!asciiTextSpelt) {
                 spellRanks(asciiRows_[a], asciiText);
                 asciiTextSpelt = true;
             }
-            int c = collator_.compare(asciiText, textRows_[t].text);
+            if (!otherTextRead) {
+                otherText = textOf(t);
+                otherTextRead = true;
+            }
+            int c = collator_.compare(asciiText, otherText);
             if (c < 0 || (c == 0 && asciiRows_[a].row < textRows_[t].row)) {
                 order.push_back(asciiRows_[a++].row);
                 asciiTextSpelt = false;
             } else {
                 order.push_back(textRows_[t++].row);
+                otherTextRead = false;
             }
         }
         for (; a < asciiRows_.size(); ++a)
@@ -298,6 +322,9 @@ private:
     std::string rankBuffer_;
     std::vector<AsciiRow> asciiRows_;
     std::vector<TextRow> textRows_;
+    bool keysFollowCompare_ = false;
+    std::vector<QCollatorSortKey> keys_; // of textRows_, until they are sorted
+    std::vector<QString> texts_;         // of textRows_, where keys are not used
 };
 
 } // namespace

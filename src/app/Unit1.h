@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTable.h"
+#include "FindCells.h"
 #include "InterfaceTexts.h"
 #include "TableHistory.h"
 #include "WorkProgress.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class FindDialog;
+class ReplaceDialog;
 class GridModel;
 class QAction;
 class QLabel;
@@ -74,6 +76,8 @@ public:
     // Undo and redo (Unit1History.cpp).
     QAction *Undo1, *Redo1;
     QToolButton *ToolButton19, *ToolButton20;
+    // Find and replace, and the sort options (Unit1Editing.cpp).
+    QAction *FindNext1, *FindPrevious1, *Replace1, *SortDescending1, *NumbersByValue1;
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
     QStatusBar* StatusBar1;
@@ -121,6 +125,16 @@ public slots:
     void Find1Click();
     // The find dialog's Find Next.
     void FindDialog1Find();
+    // F3 and Shift+F3: the find dialog's search, forward and back.
+    void FindNext1Click();
+    void FindPrevious1Click();
+    void SortDescending1Click();
+    void NumbersByValue1Click();
+    void Replace1Click();
+    // The Replace dialog's buttons.
+    void ReplaceDialog1Find(bool backward);
+    void ReplaceDialog1Replace();
+    void ReplaceDialog1ReplaceAll();
 
     // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
     void Export1Click();
@@ -243,6 +257,12 @@ private:
     void connectEditing();
     // The grid, or its in-place editor, holds the window's focus.
     bool gridIsActiveControl() const;
+    // Sorts by the current column in the order the options ask for, as one step.
+    void sortRows(bool descending, TableCommand command, TextKey caption);
+    // Opens the editor on a found cell with the match selected.
+    void showMatch(const GridCoord& cell, int position, int length);
+    void showNotFound(QWidget* over, TextKey caption);
+    std::optional<CellPattern> replacePattern();
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
     void buildLanguageMenu();
@@ -290,6 +310,7 @@ private:
     // Editing, sort and find (Unit1Editing.cpp): the find dialog, one for the
     // window's life, so its text stays between searches.
     FindDialog* FindDialog1 = nullptr;
+    ReplaceDialog* ReplaceDialog1 = nullptr;
     bool shown_ = false;
     bool activated_ = false;
 };

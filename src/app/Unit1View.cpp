@@ -175,6 +175,7 @@ Settings TForm1::currentSettings() const
     s.languageIndex = currentLanguageIndex_;
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
+    s.numbersByValue = NumbersByValue1->isChecked();
     return s;
 }
 
@@ -209,6 +210,7 @@ void TForm1::readSettings()
     aotop->setChecked(s.alwaysOnTop);
     aotopClick();
     aotopClick();
+    NumbersByValue1->setChecked(s.numbersByValue);
     // A colour that cannot be read keeps its start value; the error is told
     // once and the later keys still apply.
     for (const std::string& error : colorErrors)

@@ -65,6 +65,7 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     // An empty address cannot be asked, so an empty override counts as none.
     if (std::string url = file.readString("Update", "Url", ""); !url.empty())
         versionUrl = url;
+    numbersByValue = readSwitch(file, "Settings", "SortNumbers", numbersByValue);
     return errors;
 }
 
@@ -90,6 +91,7 @@ void Settings::writeTo(IniFile& file) const
         writeInt(file, "Main", "LID", openFilterIndex);
         writeInt(file, "Main", "SID", saveFilterIndex);
         writeInt(file, "Main", "EID", exportFilterIndex);
+        writeSwitch(file, "Settings", "SortNumbers", numbersByValue);
     }
     writeSwitch(file, "Main", "SettingsSave", settingsSave);
     // One replacement of the file for all keys, not one per key.

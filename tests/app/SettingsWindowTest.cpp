@@ -96,7 +96,7 @@ TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
     EXPECT_TRUE(form->close());
     EXPECT_EQ(settingsLines(),
               (std::vector<std::string>{"[Settings]", "AutoResize=0", "Label=0", "Line1=$00EEEEEE",
-                                        "Line2=clWhite", "Font=clBlack", "UpdateCheck=1",
+                                        "Line2=clWhite", "Font=clBlack", "UpdateCheck=1", "SortNumbers=0",
                                         "[View]", "ToolBar=1", "StatusBar=1", "AlwaysOnTop=0",
                                         "[Search]", "Online=0",
                                         "[Language]", "ID=0", "Current=",

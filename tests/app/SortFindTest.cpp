@@ -1,4 +1,5 @@
 #include "FindDialog.h"
+#include "ReplaceDialog.h"
 #include "FormFixture.h"
 #include "StringGrid.h"
 
@@ -157,10 +158,15 @@ TEST_F(SortFindTest, FindNextWalksThroughLaterMatchesAndThenStops)
     EXPECT_EQ(second.selected, "abc");
     EXPECT_EQ(second.selectionStart, 2);
 
+    // Past the last match: "Not found", and nothing moves.
+    auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
     findNext({});
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(seen->text, "Not found");
+    EXPECT_EQ(seen->caption, "Find");
+    EXPECT_EQ(seen->icon, QMessageBox::Information);
     Edited third = edited();
     EXPECT_EQ(third.cell, (GridCoord{0, 5}));
-    EXPECT_EQ(third.selected, "abc");
     EXPECT_EQ(table.selection(), (GridRect{0, 5, 0, 5}));
 }
 
@@ -180,7 +186,9 @@ TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
         fill(6, 24, {{3, 2, "xaby"}}, {1, 1});
         CellTable& table = form->cellTable();
 
+        auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
         findNext(QStringLiteral("AB"), c.matchCase);
+        EXPECT_EQ(seen->shown, !c.found);
 
         Edited result = edited();
         if (c.found) {
@@ -190,7 +198,7 @@ TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
         } else {
             EXPECT_EQ(result.selectionStart, -1) << "no editor opened";
             EXPECT_EQ(table.current(), (GridCoord{1, 1}));
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog()));
+            EXPECT_TRUE(dialog()->isVisible());
         }
         form.reset();
     }
@@ -232,6 +240,64 @@ TEST_F(SortFindTest, TheFindDialogKeepsItsTextAndOffersOnlyWhatItCanDo)
     EXPECT_TRUE(find->isVisible());
     EXPECT_EQ(find->textField()->text(), "kept");
     EXPECT_EQ(find->textField()->selectedText(), "kept");
+}
+
+TEST_F(SortFindTest, SortDescendingAndNumbersByValueAreEachOneUndoableStep)
+{
+    struct Case {
+        const char* name;
+        bool numbers;
+        bool descending;
+        std::vector<std::string> sorted;
+    } cases[] = {
+        {"ascending text", false, false, {"Label", "", "-3", "1,5", "10", "9", "b"}},
+        {"descending text", false, true, {"Label", "b", "9", "10", "1,5", "-3", ""}},
+        {"numbers by value", true, false, {"Label", "-3", "1,5", "9", "10", "", "b"}},
+        {"numbers by value, descending", true, true, {"Label", "10", "9", "1,5", "-3", "b", ""}},
+    };
+    const std::vector<std::string> texts = {"Label", "9", "b", "10", "", "1,5", "-3"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        CellTable& table = form->cellTable();
+        table.setColCount(1);
+        table.setRowCount(static_cast<int>(texts.size()));
+        for (int r = 0; r < table.rowCount(); ++r)
+            table.setCell(0, r, texts[r]);
+        press(Qt::Key_F7); // the label row
+        if (c.numbers)
+            form->NumbersByValue1->trigger();
+        EXPECT_EQ(form->NumbersByValue1->isChecked(), c.numbers);
+        table.setCurrent(0, 1);
+
+        (c.descending ? form->SortDescending1 : form->sort)->trigger();
+        EXPECT_EQ(column(0), c.sorted);
+
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(column(0), texts);
+        form.reset();
+    }
+}
+
+TEST_F(SortFindTest, F3AndShiftF3SearchOnWithTheFindDialogsText)
+{
+    start();
+    fill(6, 24, {{2, 0, "abc"}, {0, 5, "xxabc"}}, {0, 0});
+    CellTable& table = form->cellTable();
+    // No text yet: F3 opens the find dialog.
+    press(Qt::Key_F3);
+    ASSERT_TRUE(dialog()->isVisible());
+    QTest::keyClicks(dialog()->textField(), QStringLiteral("abc"));
+    QTest::keyClick(dialog(), Qt::Key_F3);
+    EXPECT_EQ(edited().cell, (GridCoord{2, 0}));
+    press(Qt::Key_F3);
+    EXPECT_EQ(edited().cell, (GridCoord{0, 5}));
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(edited().cell, (GridCoord{2, 0}));
+    auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(table.current(), (GridCoord{2, 0}));
 }
 
 } // namespace

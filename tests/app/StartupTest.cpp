@@ -87,7 +87,8 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
                            "-", "Exit"}));
     EXPECT_EQ(menuCaptions(form->Edit1->actions()),
               QStringList({"Undo", "Redo", "-", "Copy", "Paste", "-", "Vertical", "Horizontal",
-                           "Delete Selected Line", "-", "Sort by selected col"}));
+                           "Delete Selected Line", "-", "Sort by selected col", "Sort Descending",
+                           "Compare Numbers by Value"}));
     EXPECT_EQ(menuCaptions(form->Help1->actions()),
               QStringList({"About...", "Translators", "-", "Webpage", "Email", "Donate", "-",
                            "Check for Updates..."}));

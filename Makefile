@@ -32,12 +32,13 @@ test-sanitize: deps
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure
 
 # The core tests under ThreadSanitizer: the threads beside the user-interface
-# thread (docs/threads.md) all live in the core.
+# thread (docs/threads.md) all live in the core. The killed-save tests fork a
+# child that saves (and so starts the writer thread) until it is killed.
 TSAN_BUILD ?= build-tsan
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABRIX_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tabrix_core_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -R '^core$$'
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0" ctest --output-on-failure -R '^core$$'
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -27,3 +27,12 @@ inline double seconds(const std::function<void()>& work)
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// One line per figure: its name, value and unit, then the goal and whether
+// the value meets it (nothing when there is no goal).
+inline void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
+{
+    std::printf("%-58s %10.3f %-5s %s%s\n", name.c_str(), value, unit, goal.c_str(),
+                goal.empty() ? "" : met ? "  [ok]" : "  [BELOW GOAL]");
+    std::fflush(stdout);
+}

@@ -40,12 +40,6 @@ const char Delimiter = ',';
 
 double megabytes(double bytes) { return bytes / 1e6; }
 
-void figure(const char* name, double value, const char* unit, const std::string& goal, bool met)
-{
-    std::printf("%-50s %10.3f %-5s %s%s\n", name, value, unit, goal.c_str(),
-                goal.empty() ? "" : met ? "  [ok]" : "  [BELOW GOAL]");
-    std::fflush(stdout);
-}
 
 // ---- What is measured ----
 
@@ -190,6 +184,32 @@ int main(int argc, char** argv)
     std::remove(savedPath.c_str());
     figure("save: saveCsvTable (file synced)", megabytes(size) / save, "MB/s", "goal >= 500",
            megabytes(size) / save >= 500);
+
+    // The same table as a spreadsheet's "Unicode text": UTF-16LE with a mark.
+    const std::string utf16Path = path + ".utf16le";
+    {
+        const DocumentEncoding utf16 = DocumentEncoding::byName("UTF-16LE", true).value();
+        table->setEncoding(utf16);
+        saveCsvTable(*table, Delimiter, utf16Path);
+    }
+    double open16 = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        table = std::make_unique<CellTable>();
+        open16 = std::min(open16, seconds([&] { openLikeTheEditor(*table, utf16Path); }));
+        checkTable(*table, expect);
+        check(table->encoding().name() == "UTF-16LE" && table->encoding().byteOrderMark(),
+              "the UTF-16LE copy was not recognised");
+    }
+    figure("open UTF-16LE copy: best", open16, "s", "goal <= 2x UTF-8 open", open16 <= 2 * open);
+    figure("ratio: open UTF-16LE / open UTF-8", open16 / open, "x", "goal <= 2", open16 <= 2 * open);
+    double save16 = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        save16 = std::min(save16, seconds([&] { saveCsvTable(*table, Delimiter, savedPath); }));
+        check(sameFiles(utf16Path, savedPath), "the saved UTF-16LE file differs from the opened one");
+    }
+    std::remove(savedPath.c_str());
+    std::remove(utf16Path.c_str());
+    figure("ratio: save UTF-16LE / save UTF-8", save16 / save, "x", "goal <= 2", save16 <= 2 * save);
     table.reset();
 
     const double rows = static_cast<double>(expect.rows), fields = rows * expect.cols;

@@ -45,14 +45,6 @@ constexpr int Runs = 3;
 constexpr int SortColumn = 4; // "title": words and phrases, some beyond ASCII
 constexpr int GoalRows = 1000000;
 
-void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
-{
-    std::printf("%-58s %10.3f %-3s %s%s\n", name.c_str(), value, unit, goal.c_str(),
-                goal.empty() ? ""
-                : met        ? "  [ok]"
-                             : "  [BELOW GOAL]");
-    std::fflush(stdout);
-}
 
 std::uint64_t rowHash(const CellTable& table, int row)
 {
@@ -218,13 +210,7 @@ int main(int argc, char** argv)
     const auto folder = useQuietProgramFolder();
 
     TForm1 form;
-    form.show();
-    form.activateWindow();
-    QApplication::processEvents();
-    CellTable& table = form.cellTable();
-    loadCsvTable(table, path, ',');
-    QApplication::processEvents();
-    check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
+    CellTable& table = showWithFile(form, path, expect);
     std::printf("table %s: %d rows x %d columns, system locale %s\n", path.c_str(), table.rowCount(),
                 table.colCount(), qPrintable(QLocale::system().name()));
 

@@ -126,11 +126,6 @@ Peak measure(const Sample& s)
     return best;
 }
 
-void figure(const char* name, double value, const char* unit, const char* goal, bool met)
-{
-    std::printf("%-50s %10.3f %-5s %s%s\n", name, value, unit, goal, *goal == '\0' ? "" : met ? "  [ok]" : "  [BELOW GOAL]");
-    std::fflush(stdout);
-}
 
 } // namespace
 

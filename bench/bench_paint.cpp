@@ -37,14 +37,6 @@ namespace {
 constexpr int Runs = 20;
 constexpr double PaintGoal = 0.010;
 
-void figure(const std::string& name, double value, const char* unit, const std::string& goal, bool met)
-{
-    std::printf("%-58s %10.3f %-3s %s%s\n", name.c_str(), value, unit, goal.c_str(),
-                goal.empty() ? ""
-                : met        ? "  [ok]"
-                             : "  [BELOW GOAL]");
-    std::fflush(stdout);
-}
 
 // Text is drawn in the font colour (black); an empty or unpainted grid has
 // only the light row colours and the grid lines.

@@ -13,7 +13,6 @@
 #include "CsvSaving.h"
 #include "ByteStream.h"
 #include "HtmlExport.h"
-#include "TextCodec.h"
 #include "XmlExport.h"
 
 #include <QString>
@@ -111,7 +110,11 @@ void checkCsv(const CellTable& table, char delimiter)
     saveCsvTable(table, delimiter, path);
     CellTable reread;
     loadCsvTable(reread, path, delimiter);
-    require(rowsOf(reread) == expected);
+    // A file whose first bytes read as a byte-order mark, or as UTF-16 or
+    // UTF-32, opens as such, as in every editor; every other file comes back
+    // as it was.
+    if (!reread.encoding().transcoded() && !reread.encoding().byteOrderMark())
+        require(rowsOf(reread) == expected);
 
     TCSVDocument doc;
     doc.Delimiter = delimiter;
@@ -129,10 +132,10 @@ void checkCsv(const CellTable& table, char delimiter)
 }
 
 // The cell's text as a reader of the export sees it: decoded as the grid
-// shows it, with `lineBreak` for every line break.
-QString shownText(std::string_view bytes, const QString& lineBreak)
+// shows it, in the document's encoding, with `lineBreak` for every line break.
+QString shownText(const DocumentEncoding& encoding, std::string_view bytes, const QString& lineBreak)
 {
-    QString text = decodeText(bytes);
+    QString text = encoding.decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     text.replace(QLatin1String("\n"), lineBreak);
@@ -162,8 +165,10 @@ void checkXml(const CellTable& table)
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("cell"))
             continue;
         const int c = cells / table.rowCount(), r = cells % table.rowCount();
-        require(xml.attributes().value("col").toInt() == c + 1 && xml.attributes().value("row").toInt() == r + 1);
-        require(xml.readElementText() == xmlText(shownText(table.cell(c, r), QStringLiteral("\n"))));
+        require(xml.attributes().value("col").toInt() == c + 1 &&
+                xml.attributes().value("row").toInt() == r + 1);
+        require(xml.readElementText() ==
+                xmlText(shownText(table.encoding(), table.cell(c, r), QStringLiteral("\n"))));
         ++cells;
     }
     require(!xml.hasError());
@@ -248,8 +253,9 @@ void checkHtml(const CellTable& table)
     require(static_cast<int>(cells.size()) == table.colCount() * table.rowCount());
     for (int r = 0; r < table.rowCount(); ++r)
         for (int c = 0; c < table.colCount(); ++c)
-            require(QString::fromUtf8(cells[static_cast<std::size_t>(r * table.colCount() + c)]) ==
-                    shownText(table.cell(c, r), QStringLiteral("\r\n")));
+            require(
+                cells[static_cast<std::size_t>(r * table.colCount() + c)] ==
+                shownText(table.encoding(), table.cell(c, r), QStringLiteral("\r\n")).toUtf8().toStdString());
 }
 
 } // namespace

@@ -8,10 +8,10 @@ QColor systemColor(unsigned index)
 {
     const QPalette palette = QApplication::palette();
     switch (index) {
-    case 1: // background (desktop)
+    case 1:  // background (desktop)
     case 12: // application work space
         return palette.color(QPalette::Dark);
-    case 2: // active caption
+    case 2:  // active caption
     case 13: // highlight
     case 27:
     case 29:
@@ -21,13 +21,13 @@ QColor systemColor(unsigned index)
         return palette.color(QPalette::Inactive, QPalette::Highlight);
     case 5: // window
         return palette.color(QPalette::Base);
-    case 6: // window frame
+    case 6:  // window frame
     case 21: // 3D dark shadow
         return palette.color(QPalette::Shadow);
     case 7: // menu text
     case 8: // window text
         return palette.color(QPalette::Text);
-    case 9: // caption text
+    case 9:  // caption text
     case 14: // highlight text
         return palette.color(QPalette::HighlightedText);
     case 16: // button shadow
@@ -66,5 +66,6 @@ QColor toQColor(std::uint32_t value)
 
 std::uint32_t fromQColor(const QColor& color)
 {
-    return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) | (std::uint32_t(color.blue()) << 16);
+    return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) |
+           (std::uint32_t(color.blue()) << 16);
 }

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -55,13 +59,53 @@ std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& fil
     return choose(dialog, filters, filterIndex);
 }
 
+namespace {
+// A row below the dialog's own: the encoding list and the mark's box, which
+// is open only for encodings that have a mark.
+void addEncodingRow(QFileDialog& dialog, EncodingChoice& choice, QComboBox*& names, QCheckBox*& mark)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    names = new QComboBox(&dialog);
+    names->setObjectName(QStringLiteral("EncodingBox"));
+    for (const std::string& name : offeredEncodings())
+        names->addItem(QString::fromStdString(name));
+    names->setCurrentText(QString::fromStdString(choice.encoding.name()));
+    mark = new QCheckBox(choice.markLabel, &dialog);
+    mark->setObjectName(QStringLiteral("ByteOrderMarkBox"));
+    mark->setChecked(choice.encoding.byteOrderMark());
+    auto follow = [names, mark] {
+        mark->setEnabled(DocumentEncoding::byName(names->currentText().toStdString())->hasMarkForm());
+    };
+    QObject::connect(names, &QComboBox::currentTextChanged, mark, follow);
+    follow();
+    auto* label = new QLabel(choice.label, &dialog);
+    label->setBuddy(names);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(names, row, 1);
+    grid->addWidget(mark, row, 2);
+}
+} // namespace
+
 std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                                         int filterIndex)
+                                         int filterIndex, EncodingChoice* encoding)
 {
     QFileDialog dialog(parent, withoutAmpersands(title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    return choose(dialog, filters, filterIndex);
+    // The layout exists once the dialog is told to be Qt's own.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QComboBox* names = nullptr;
+    QCheckBox* mark = nullptr;
+    if (encoding)
+        addEncodingRow(dialog, *encoding, names, mark);
+    std::optional<FileChoice> choice = choose(dialog, filters, filterIndex);
+    if (choice && names)
+        encoding->encoding = DocumentEncoding::byName(names->currentText().toStdString())
+                                 ->withByteOrderMark(mark->isEnabled() && mark->isChecked());
+    return choice;
 }
 
 std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentEncoding.h"
 #include "InterfaceTexts.h"
 
 #include <QString>
@@ -26,8 +27,15 @@ struct FileChoice {
 // starts in the folder of the window's open file, else in the folder last
 // chosen in one of them, else in the home folder.
 std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& filters, int filterIndex);
+// The Save as dialog's choice of encoding and byte-order mark: shown with
+// `encoding` chosen, and holding the user's choice once confirmed.
+struct EncodingChoice {
+    QString label;
+    QString markLabel;
+    DocumentEncoding encoding;
+};
 std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                                         int filterIndex);
+                                         int filterIndex, EncodingChoice* encoding = nullptr);
 
 // Where a confirmed choice is written: the chosen file itself when it exists
 // and the user agrees to replace it (nothing when not), otherwise the chosen

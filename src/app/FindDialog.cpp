@@ -61,15 +61,9 @@ void FindDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
-QString FindDialog::findText() const
-{
-    return text_->text();
-}
+QString FindDialog::findText() const { return text_->text(); }
 
-bool FindDialog::matchCase() const
-{
-    return matchCase_->isChecked();
-}
+bool FindDialog::matchCase() const { return matchCase_->isChecked(); }
 
 void FindDialog::showForSearch()
 {

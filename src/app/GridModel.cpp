@@ -1,7 +1,5 @@
 #include "GridModel.h"
 
-#include "TextCodec.h"
-
 #include <QTextDocument>
 
 GridModel::GridModel(CellTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
@@ -24,19 +22,19 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = decodeText(table_.cell(index.column(), index.row()));
+        QString text = table_.encoding().decode(table_.cell(index.column(), index.row()));
         // The grid shows one line; the cell keeps its line break.
         text.replace(QLatin1String("\r\n"), QLatin1String(" "));
         return text;
     }
     case Qt::ToolTipRole: {
         // A tooltip reads markup in its text; a cell's text is shown as it is.
-        const QString text = decodeText(table_.cell(index.column(), index.row()));
+        const QString text = table_.encoding().decode(table_.cell(index.column(), index.row()));
         return text.isEmpty() ? text : Qt::convertFromPlainText(text);
     }
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
-        return decodeText(table_.cell(index.column(), index.row()));
+        return table_.encoding().decode(table_.cell(index.column(), index.row()));
     default:
         return {};
     }
@@ -44,7 +42,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || table_.fixedRows() == 0)
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (table_.fixedRows() == 0)
         return {};
     if (role == Qt::DisplayRole)
         return data(index(0, section), Qt::DisplayRole);
@@ -58,12 +58,15 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     QString text = value.toString();
-    // An editor closed without a change must not rewrite the bytes: a cell
-    // that is not valid UTF-8 would otherwise come back converted.
-    if (text == decodeText(table_.cell(index.column(), index.row())))
+    // An editor closed without a change must not rewrite the bytes: a byte
+    // that the encoding leaves undefined would otherwise come back converted.
+    if (text == table_.encoding().decode(table_.cell(index.column(), index.row())))
         return true;
+    std::optional<std::string> bytes = storer_ ? storer_(text) : table_.encoding().encode(text);
+    if (!bytes)
+        return false;
     emit aboutToEditCell(index.column(), index.row());
-    table_.setCell(index.column(), index.row(), encodeText(text));
+    table_.setCell(index.column(), index.row(), *bytes);
     return true;
 }
 

@@ -4,6 +4,10 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 // A thin adapter that shows the cell table to Qt's views. The table stays the
 // one owner of the texts, the current cell and the selection; the model only
 // translates and passes the table's news on as signals.
@@ -16,12 +20,19 @@ public:
 
     CellTable& table() { return table_; }
 
+    // How an edited text is stored; nothing keeps the cell as it was. By
+    // default the table's encoding, where a character it cannot hold
+    // refuses the edit.
+    using TextStorer = std::function<std::optional<std::string>(const QString&)>;
+    void setTextStorer(TextStorer storer) { storer_ = std::move(storer); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     // DisplayRole: the text in one line (a CR LF pair shows as one blank);
     // EditRole and ToolTipRole: the whole text.
     QVariant data(const QModelIndex& index, int role) const override;
-    // The label row, while it is on, is shown by the horizontal header.
+    // The label row, while it is on, is shown by the horizontal header; the
+    // vertical header numbers the rows from 1.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -44,6 +55,7 @@ private:
     void columnWidthsChanged() override;
 
     CellTable& table_;
+    TextStorer storer_;
     int oldCols_ = 0;
     int oldRows_ = 0;
     int newCols_ = 0;

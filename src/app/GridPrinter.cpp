@@ -1,7 +1,6 @@
 #include "GridPrinter.h"
 
 #include "TabrixError.h"
-#include "TextCodec.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -16,9 +15,9 @@ TabrixError printerError(const QPrinter& printer)
 }
 
 // Every line break of a cell (CR, LF or CR LF) breaks the printed line.
-QString printedText(std::string_view bytes)
+QString printedText(std::string_view bytes, const DocumentEncoding& encoding)
 {
-    QString text = decodeText(bytes);
+    QString text = encoding.decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
@@ -51,7 +50,7 @@ void GridPrinter::drawRow(int row, const RowSpan& span)
         // No mnemonic flag: an ampersand prints as itself. Without
         // Qt::TextDontClip the text is cut off at the frame.
         painter_.drawText(frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                          printedText(table_.cell(c, row)));
+                          printedText(table_.cell(c, row), table_.encoding()));
     }
 }
 

@@ -84,9 +84,9 @@ void prepareBox(QDialog& box, QWidget* owner, const QString& caption, QSize oute
     box.setWindowTitle(caption);
     QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
     QMargins frame = ownerWindow ? ownerWindow->frameMargins() : QMargins();
-    box.setFixedSize(QSize(outer.width() - frame.left() - frame.right(),
-                           outer.height() - frame.top() - frame.bottom())
-                         .expandedTo(content));
+    box.setFixedSize(
+        QSize(outer.width() - frame.left() - frame.right(), outer.height() - frame.top() - frame.bottom())
+            .expandedTo(content));
 }
 } // namespace
 

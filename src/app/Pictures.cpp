@@ -251,7 +251,8 @@ QIcon picture(int number)
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing, number == 7 || number == 8 || number == 19 || number >= 23);
+        painter.setRenderHint(QPainter::Antialiasing,
+                              number == 7 || number == 8 || number == 19 || number >= 23);
         draw(painter, number);
         painter.end();
         icon = QIcon(pixmap);

@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-
 int main(int argc, char** argv)
 {
     // Numbers convert with the C locale here; the version reply's comma

@@ -67,7 +67,8 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : QDialog(parent)
     connect(close_, &QPushButton::clicked, this, &ReplaceDialog::reject);
     // As in the main window, F3 and Shift+F3 search on.
     for (bool backward : {false, true}) {
-        auto* key = new QShortcut(backward ? QKeySequence(Qt::SHIFT | Qt::Key_F3) : QKeySequence(Qt::Key_F3), this);
+        auto* key =
+            new QShortcut(backward ? QKeySequence(Qt::SHIFT | Qt::Key_F3) : QKeySequence(Qt::Key_F3), this);
         connect(key, &QShortcut::activated, this, [this, backward] {
             if (!find_->text().isEmpty())
                 emit find(backward);

@@ -16,8 +16,7 @@
 
 namespace {
 // Paints one cell: the row's parity colour, the text one line at +2,+2
-// clipped to the cell, a frame in the background colour just inside. A
-// selected block looks like any other cells; only the current cell stands out.
+// clipped to the cell, a frame in the background colour just inside.
 //
 // The frame goes first: drawn over the text it would cut off the lowest
 // pixels of descenders and underscores, which reach the cell's last line.
@@ -43,7 +42,8 @@ int rowPitch(const QFont& font)
 {
     const QFontMetrics metrics(font);
     const int deepest = metrics.boundingRect(QStringLiteral("gjpqy_\u00e7")).bottom();
-    const int cell = std::max({CellTable::RowHeight, 2 + metrics.lineSpacing(), 2 + metrics.ascent() + deepest + 1});
+    const int cell =
+        std::max({CellTable::RowHeight, 2 + metrics.lineSpacing(), 2 + metrics.ascent() + deepest + 1});
     return cell + 1;
 }
 } // namespace
@@ -54,10 +54,26 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        std::uint32_t bg = index.row() % 2 == 0 ? grid_->line1_ : grid_->line2_;
-        paintCell(painter, option.rect, index.data(Qt::DisplayRole).toString(), toQColor(bg),
-                  toQColor(grid_->font_));
-        if (option.state & QStyle::State_HasFocus) {
+        // A block of several cells is drawn in the highlight colours over the
+        // line colours, all but the current cell, which is framed instead.
+        const GridRect sel = grid_->model_->table().selection();
+        const bool block = sel.left != sel.right || sel.top != sel.bottom;
+        const bool current = index == grid_->currentIndex();
+        QColor background = toQColor(index.row() % 2 == 0 ? grid_->line1_ : grid_->line2_);
+        QColor ink = toQColor(grid_->font_);
+        if (block && !current && (option.state & QStyle::State_Selected)) {
+            const QPalette::ColorGroup group =
+                option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+            background = option.palette.color(group, QPalette::Highlight);
+            ink = option.palette.color(group, QPalette::HighlightedText);
+        }
+        paintCell(painter, option.rect, index.data(Qt::DisplayRole).toString(), background, ink);
+        if (block && current) {
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+            painter->restore();
+        } else if (option.state & QStyle::State_HasFocus) {
             painter->save();
             QPen pen(Qt::black, 1, Qt::DotLine);
             painter->setPen(pen);
@@ -90,7 +106,8 @@ private:
     StringGrid* grid_;
 };
 
-// Row 0 as a label row: frozen on top, button-face background, black text.
+// On top of the grid: the column names (when shown) and, below them, row 0
+// as a label row, frozen on top, button-face background, black text.
 class LabelRowHeader : public QHeaderView {
 public:
     explicit LabelRowHeader(StringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
@@ -99,21 +116,62 @@ public:
         setHighlightSections(false);
     }
 
+    // The band of the column names, empty when they are not shown.
+    QRect namesBand(const QRect& section) const
+    {
+        return grid_->columnNames_ ? QRect(section.left(), section.top(), section.width(), rowPitch(font()))
+                                   : QRect();
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
-        QString text = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QRect names = namesBand(rect);
+        if (!names.isEmpty())
+            paintBand(painter, names, QString::fromStdString(columnName(logicalIndex)), Qt::AlignHCenter);
+        const QRect label = rect.adjusted(0, names.height(), 0, 0);
+        if (label.height() > 0) {
+            QString text = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+            paintBand(painter, label, text, Qt::AlignLeft);
+        }
+    }
+
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        // What fitting a column to its contents makes room for: its name and
+        // its label, beside the cells below.
+        const QFontMetrics metrics(font());
+        int width = 0;
+        if (grid_->columnNames_)
+            width = metrics.horizontalAdvance(QString::fromStdString(columnName(logicalIndex))) + 8;
+        if (grid_->model_->table().fixedRows() > 0)
+            width = std::max(
+                width, metrics.horizontalAdvance(
+                           model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                           5);
+        return {width, 0};
+    }
+
+private:
+    void paintBand(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align) const
+    {
         // The cell leaves its right and bottom pixel to the grid's lines, as
         // the cells below it do; black text whatever the font colour.
-        paintCell(painter, rect.adjusted(0, 0, -1, -1), text, toQColor(clBtnFace), Qt::black);
+        if (align == Qt::AlignLeft) {
+            paintCell(painter, rect.adjusted(0, 0, -1, -1), text, toQColor(clBtnFace), Qt::black);
+        } else {
+            painter->save();
+            painter->fillRect(rect.adjusted(0, 0, -1, -1), toQColor(clBtnFace));
+            painter->setPen(Qt::black);
+            painter->drawText(rect.adjusted(0, 0, -1, -1), Qt::AlignCenter | Qt::TextSingleLine, text);
+            painter->restore();
+        }
         painter->save();
         painter->setPen(grid_->gridLineColor());
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->restore();
     }
-
-    QSize sectionSizeFromContents(int) const override { return {0, 0}; }
 
 private:
     StringGrid* grid_;
@@ -166,7 +224,17 @@ void StringGrid::fitRowsToFont()
 {
     const int pitch = rowPitch(font());
     verticalHeader()->setDefaultSectionSize(pitch);
-    horizontalHeader()->setFixedHeight(pitch);
+    const int bands = (columnNames_ ? 1 : 0) + (model_->table().fixedRows() > 0 ? 1 : 0);
+    horizontalHeader()->setFixedHeight(pitch * std::max(bands, 1));
+}
+
+void StringGrid::setHeadersShown(bool rowNumbers, bool columnNames)
+{
+    columnNames_ = columnNames;
+    verticalHeader()->setVisible(rowNumbers);
+    // A click on a name selects its column; the label row alone takes none.
+    horizontalHeader()->setSectionsClickable(columnNames);
+    followLabelRow();
 }
 
 void StringGrid::changeEvent(QEvent* event)
@@ -216,7 +284,8 @@ void StringGrid::followLabelRow()
 {
     bool label = model_->table().fixedRows() > 0;
     setRowHidden(0, label);
-    horizontalHeader()->setVisible(label);
+    fitRowsToFont();
+    horizontalHeader()->setVisible(label || columnNames_);
     horizontalHeader()->viewport()->update();
 }
 
@@ -319,6 +388,33 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     emit cellEditorClosed();
 }
 
+QItemSelectionModel::SelectionFlags StringGrid::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent* event) const
+{
+    // Ctrl+Shift+End and the like extend the block as with Shift alone, as
+    // in spreadsheets; Qt would move the current cell and drop the block.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if ((key->modifiers() & both) == both)
+                return QItemSelectionModel::SelectCurrent;
+            break;
+        default:
+            break;
+        }
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
 bool StringGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // The type first: the editor also sends events while it is being
@@ -331,7 +427,9 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event)
         QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
         const QList<QAction*> actions = window()->findChildren<QAction*>();
         for (QAction* action : actions) {
-            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+            // A shortcut of the grid alone (Delete) leaves the editor its key.
+            if (action->isEnabled() && action->shortcutContext() != Qt::WidgetShortcut &&
+                action->shortcuts().contains(pressed)) {
                 event->ignore();
                 return true;
             }

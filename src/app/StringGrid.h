@@ -9,10 +9,11 @@ class GridModel;
 class QLineEdit;
 
 // The cell table's view: uniform rows of 15 pixels or as much as the font
-// needs, resizable columns, editing in place, block selection. The label
-// row (row 0 while the table has a fixed row) is shown by the horizontal
-// header, which keeps it on top while the rows scroll and keeps it out of
-// the current cell and of editing.
+// needs, resizable columns, editing in place, block selection drawn in the
+// palette's highlight colours. The label row (row 0 while the table has a
+// fixed row) is shown by the horizontal header, which keeps it on top while
+// the rows scroll and keeps it out of the current cell and of editing; the
+// column names, when shown, take a band of that header above it.
 //
 // The view follows the cell table's current cell and selection, and reports
 // the user's moves back to the table, so the table is the one place that
@@ -28,6 +29,10 @@ public:
     std::uint32_t line1Color() const { return line1_; }
     std::uint32_t line2Color() const { return line2_; }
     std::uint32_t fontColor() const { return font_; }
+
+    // Row numbers on the left, column names on top (above the label row).
+    void setHeadersShown(bool rowNumbers, bool columnNames);
+    bool columnNamesShown() const { return columnNames_; }
 
     // The colour of the lines between the cells.
     QColor gridLineColor() const;
@@ -57,6 +62,8 @@ protected:
     // Keeps the window's menu shortcuts working in the in-place editor.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     void fitRowsToFont();
@@ -71,6 +78,7 @@ private:
     std::uint32_t line2_ = 0x00FFFFFF;
     std::uint32_t font_ = 0;
     bool syncing_ = false;
+    bool columnNames_ = false;
     QPointer<QLineEdit> editor_;
 
     friend class GridDelegate;

@@ -90,7 +90,8 @@ void THTTPGet::start(Mode mode)
         request.setRawHeader("User-Agent", agent_.toUtf8());
     // Bytes as sent, never unpacked on the way, so Content-Length counts what is stored.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     if (!useCache_) {
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -180,8 +181,8 @@ bool THTTPGet::openFile()
     if (announced_ > limits_.maxFile)
         return false;
     const QFileInfo target(fileName_);
-    file_ = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                             QStringLiteral(".XXXXXX"));
+    file_ = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") +
+                                             target.fileName() + QStringLiteral(".XXXXXX"));
     // Whatever the file of that name allowed, the new one is run by nobody.
     return file_->open() &&
            file_->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);

@@ -49,7 +49,9 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent
     createCommands();
     createStatusBar();
     connectEditing();
+    connectBlocks();
     connectOnline();
+    createEncodingCommands();
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     showCurrentCell();
     FormCreate();
@@ -74,8 +76,8 @@ void TForm1::createStatusBar()
     StatusBar1->setFixedHeight(std::max(19, QFontMetrics(font()).height() + 2 + 5));
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
-    const int widths[3] = {80, 25, 50};
-    for (int i = 0; i < 3; ++i) {
+    const int widths[4] = {80, 25, 50, 110};
+    for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
@@ -83,7 +85,7 @@ void TForm1::createStatusBar()
         // A file name is shown as it is, never as markup.
         panel->setTextFormat(Qt::PlainText);
         panel->setMinimumWidth(widths[i]);
-        if (i < 2)
+        if (i != 2)
             panel->setFixedWidth(widths[i]);
         if (i == 1)
             panel->setAlignment(Qt::AlignCenter);
@@ -184,6 +186,9 @@ void TForm1::Close1Click()
     fileName_.clear();
     setStatusPanel(2, QString());
     table_.clearCells();
+    table_.setEncoding(DocumentEncoding());
+    fileLineBreak_.clear();
+    showEncoding();
     table_.setRowCount(CellTable::DesignRowCount);
     table_.setColCount(CellTable::DesignColCount);
     table_.setFixedRows(0);

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class FindDialog;
@@ -71,17 +73,23 @@ public:
     QAction *About1, *ranslators1, *Homepage1, *Email1, *PayPal1, *Flattr1, *Checkversion1;
     QToolBar* ToolBar1;
     QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton16, *ToolButton4, *ToolButton5,
-        *ToolButton6, *ToolButton7, *ToolButton18, *ToolButton15, *ToolButton9, *ToolButton14,
-        *ToolButton17;
+        *ToolButton6, *ToolButton7, *ToolButton18, *ToolButton15, *ToolButton9, *ToolButton14, *ToolButton17;
     // Undo and redo (Unit1History.cpp).
     QAction *Undo1, *Redo1;
     QToolButton *ToolButton19, *ToolButton20;
     // Find and replace, and the sort options (Unit1Editing.cpp).
     QAction *FindNext1, *FindPrevious1, *Replace1, *SortDescending1, *NumbersByValue1;
+    // Blocks of cells, rows and columns anywhere, headers (Unit1Blocks.cpp).
+    QAction *Cut1, *Clear1, *SelectAll1, *InsertRowAbove1, *InsertRowBelow1, *InsertColumnLeft1,
+        *InsertColumnRight1, *DeleteRows1, *DeleteColumns1, *RowNumbers1, *ColumnNames1;
+    // The grid's context menu.
+    QMenu* GridMenu1;
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
     QStatusBar* StatusBar1;
-    QLabel* statusPanels[3];
+    // Cursor, delimiter, file name, encoding.
+    QLabel* statusPanels[4];
+    QMenu *ReopenEncoding1 = nullptr, *LineBreaks1 = nullptr;
 
 public slots:
     // ---- Lifecycle and shell (Unit1.cpp) -----------------------------------
@@ -135,6 +143,19 @@ public slots:
     void ReplaceDialog1Find(bool backward);
     void ReplaceDialog1Replace();
     void ReplaceDialog1ReplaceAll();
+
+    // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
+    void Cut1Click();
+    void Clear1Click();
+    void SelectAll1Click();
+    void InsertRowAbove1Click();
+    void InsertRowBelow1Click();
+    void InsertColumnLeft1Click();
+    void InsertColumnRight1Click();
+    void DeleteRows1Click();
+    void DeleteColumns1Click();
+    void RowNumbers1Click();
+    void ColumnNames1Click();
 
     // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
     void Export1Click();
@@ -220,9 +241,9 @@ private:
     QStringList saveFilterList() const;
     // Both false when the user cancelled them.
     bool gridtocsv(char delimiter, const QString& path);
-    bool csvtogrid(const QString& path, char delimiter);
-    bool readLines(const QString& path);
-    void openFile(const QString& path, char delimiter);
+    bool csvtogrid(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
+    bool readLines(const QString& path, const std::optional<DocumentEncoding>& encoding = {});
+    void openFile(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
     void showFileResult();
     // Both true when the table was written, false when a dialog was
     // cancelled; a failed write raises its error.
@@ -244,6 +265,19 @@ private:
     // go on, the table being as saved, saved now, or given up by the user.
     bool offerToSave();
 
+    // ---- Encodings and line breaks (Unit1Encoding.cpp) ----------------------
+    void createEncodingCommands();
+    void showEncodingTexts();
+    void showEncoding();
+    // 0: CR LF, 1: LF, 2: as in the file; anything else is 0.
+    void setLineBreaks(int choice);
+    std::string_view lineBreakText() const;
+    // How typed or pasted text is stored in the document; asks to convert
+    // the document to UTF-8 when its encoding cannot hold the text, and
+    // gives nothing when the user keeps it.
+    std::optional<std::string> storedText(const QString& text);
+    void reopenWithEncoding(const std::string& name);
+
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();
     void writeSettings();
@@ -261,8 +295,17 @@ private:
     void sortRows(bool descending, TableCommand command, TextKey caption);
     // Opens the editor on a found cell with the match selected.
     void showMatch(const GridCoord& cell, int position, int length);
+    // Find Next or Find Previous of the Find dialog, with progress on a big table.
+    void findFromDialog(SearchDirection direction);
     void showNotFound(QWidget* over, TextKey caption);
     std::optional<CellPattern> replacePattern();
+
+    // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
+    void connectBlocks();
+    // Copy and Paste of a block of cells; false when the selection or the
+    // clipboard holds a single cell's text, which they take as it is.
+    bool copyBlock();
+    bool pasteBlock();
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
     void buildLanguageMenu();
@@ -293,8 +336,15 @@ private:
     int selectedEngineIndex_ = 0;
     int currentLanguageIndex_ = 0;
     QString currentLanguageName_;
-    // What the first line of the file being opened gives for its delimiter.
+    // What the first line of the file being opened gives for its delimiter,
+    // and the line break after it.
     char firstLineDelimiter_ = ',';
+    std::string firstLineBreak_;
+    // Encodings (Unit1Encoding.cpp): the line-break setting, and the first
+    // line break of the open file (empty for a new table).
+    int lineBreaks_ = 0;
+    std::string fileLineBreak_;
+    QAction* lineBreakItems_[3] = {};
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

@@ -116,12 +116,26 @@ const Entry EditMenu[] = {
     item(COMPONENT(Undo1),       TextKey::Undo,       23,        Qt::CTRL | Qt::Key_Z,      Check::None, {COMPONENT(ToolButton19)}, &TForm1::Undo1Click),
     item(COMPONENT(Redo1),       TextKey::Redo,       24,        Qt::CTRL | Qt::Key_Y,      Check::None, {COMPONENT(ToolButton20)}, &TForm1::Redo1Click),
     separator,
+    // Blocks of cells (Unit1Blocks.cpp); Delete (Clear) acts in the grid
+    // only, so that it still deletes characters in the editor.
+    item(COMPONENT(Cut1),        TextKey::Cut,        NoPicture, Qt::CTRL | Qt::Key_X,      Check::None, NoButton,                  &TForm1::Cut1Click),
     item(COMPONENT(Copy1),       TextKey::Copy,       5,         Qt::CTRL | Qt::Key_C,      Check::None, {COMPONENT(ToolButton6)},  &TForm1::Copy1Click),
     item(COMPONENT(Paste1),      TextKey::Paste,      6,         Qt::CTRL | Qt::Key_V,      Check::None, {COMPONENT(ToolButton7)},  &TForm1::Paste1Click),
+    item(COMPONENT(Clear1),      TextKey::Clear,      NoPicture, Qt::Key_Delete,            Check::None, NoButton,                  &TForm1::Clear1Click),
+    // Ctrl+A is Always On Top.
+    item(COMPONENT(SelectAll1),  TextKey::SelectAll,  NoPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_A, Check::None, NoButton,           &TForm1::SelectAll1Click),
     separator,
     submenu(COMPONENT(Rows1),    TextKey::Rows,       NoPicture, RowsMenu),
     submenu(COMPONENT(cols1),    TextKey::Cols,       NoPicture, ColsMenu),
     item(COMPONENT(DeleteSelected1), TextKey::DeleteSelected, 10, NoKey,                    Check::None, {COMPONENT(ToolButton15)}, &TForm1::DeleteSelected1Click),
+    separator,
+    // Rows and columns anywhere (Unit1Blocks.cpp).
+    item(COMPONENT(InsertRowAbove1), TextKey::InsertRowAbove, NoPicture, NoKey,             Check::None, NoButton,                  &TForm1::InsertRowAbove1Click),
+    item(COMPONENT(InsertRowBelow1), TextKey::InsertRowBelow, NoPicture, NoKey,             Check::None, NoButton,                  &TForm1::InsertRowBelow1Click),
+    item(COMPONENT(InsertColumnLeft1), TextKey::InsertColumnLeft, NoPicture, NoKey,         Check::None, NoButton,                  &TForm1::InsertColumnLeft1Click),
+    item(COMPONENT(InsertColumnRight1), TextKey::InsertColumnRight, NoPicture, NoKey,       Check::None, NoButton,                  &TForm1::InsertColumnRight1Click),
+    item(COMPONENT(DeleteRows1), TextKey::DeleteRows, NoPicture, NoKey,                     Check::None, NoButton,                  &TForm1::DeleteRows1Click),
+    item(COMPONENT(DeleteColumns1), TextKey::DeleteColumns, NoPicture, NoKey,               Check::None, NoButton,                  &TForm1::DeleteColumns1Click),
     separator,
     item(COMPONENT(sort),        TextKey::Sort,       15,        NoKey,                     Check::None, {COMPONENT(ToolButton18)}, &TForm1::sortClick),
     item(COMPONENT(SortDescending1), TextKey::SortDescending, NoPicture, NoKey,             Check::None, NoButton,                  &TForm1::SortDescending1Click),
@@ -143,6 +157,8 @@ const Entry ViewMenu[] = {
     item(COMPONENT(oolbar1),     TextKey::Toolbar,    NoPicture, Qt::Key_F4,                Check::On,   NoButton,                  &TForm1::oolbar1Click),
     item(COMPONENT(Statusbar2),  TextKey::Statusbar,  NoPicture, Qt::Key_F5,                Check::On,   NoButton,                  &TForm1::Statusbar2Click),
     item(COMPONENT(aotop),       TextKey::AlwaysOnTop, NoPicture, Qt::CTRL | Qt::Key_A,     Check::Off,  NoButton,                  &TForm1::aotopClick),
+    item(COMPONENT(RowNumbers1), TextKey::RowNumbers, NoPicture, NoKey,                     Check::Off,  NoButton,                  &TForm1::RowNumbers1Click),
+    item(COMPONENT(ColumnNames1), TextKey::ColumnNames, NoPicture, NoKey,                   Check::Off,  NoButton,                  &TForm1::ColumnNames1Click),
 };
 
 // The language files' items follow "English" once the window is first

@@ -7,7 +7,6 @@
 #include "LongWork.h"
 #include "MessageBoxes.h"
 #include "StringGrid.h"
-#include "TextCodec.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -29,10 +28,7 @@ void TForm1::connectEditing()
     connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this, &TForm1::ReplaceDialog1ReplaceAll);
 }
 
-void TForm1::Add1Click()
-{
-    history_.setColCount(table_.colCount() + 1);
-}
+void TForm1::Add1Click() { history_.setColCount(table_.colCount() + 1); }
 
 void TForm1::Remove1Click()
 {
@@ -72,34 +68,28 @@ void TForm1::DeleteSelected1Click()
 void TForm1::Copy1Click()
 {
     StringGrid1->commitCellEditor();
+    if (copyBlock())
+        return;
     GridCoord cur = table_.current();
-    QGuiApplication::clipboard()->setText(decodeText(table_.cell(cur.col, cur.row)));
+    QGuiApplication::clipboard()->setText(table_.encoding().decode(table_.cell(cur.col, cur.row)));
 }
 
 void TForm1::Paste1Click()
 {
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    if (!clip || !clip->hasText())
+    if (!clip || !clip->hasText() || pasteBlock())
         return;
     // Whole: line breaks, tabs and delimiters stay inside the one cell.
     GridCoord cur = table_.current();
-    history_.setCell(cur.col, cur.row, encodeText(clip->text()));
+    if (std::optional<std::string> bytes = storedText(clip->text()))
+        history_.setCell(cur.col, cur.row, *bytes);
 }
 
-void TForm1::sortClick()
-{
-    sortRows(false, TableCommand::Sort, TextKey::Sort);
-}
+void TForm1::sortClick() { sortRows(false, TableCommand::Sort, TextKey::Sort); }
 
-void TForm1::SortDescending1Click()
-{
-    sortRows(true, TableCommand::SortDescending, TextKey::SortDescending);
-}
+void TForm1::SortDescending1Click() { sortRows(true, TableCommand::SortDescending, TextKey::SortDescending); }
 
-void TForm1::NumbersByValue1Click()
-{
-    NumbersByValue1->setChecked(!NumbersByValue1->isChecked());
-}
+void TForm1::NumbersByValue1Click() { NumbersByValue1->setChecked(!NumbersByValue1->isChecked()); }
 
 void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
 {
@@ -114,10 +104,7 @@ void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
         history_.reorderRows(table_.fixedRows(), std::move(order), command);
 }
 
-void TForm1::Find1Click()
-{
-    FindDialog1->showForSearch();
-}
+void TForm1::Find1Click() { FindDialog1->showForSearch(); }
 
 void TForm1::showMatch(const GridCoord& cell, int position, int length)
 {
@@ -129,19 +116,11 @@ void TForm1::showMatch(const GridCoord& cell, int position, int length)
 
 void TForm1::showNotFound(QWidget* over, TextKey caption)
 {
-    informationBox(over->isVisible() ? over : this, texts_[TextKey::NotFound], withoutAmpersands(texts_[caption]));
+    informationBox(over->isVisible() ? over : this, texts_[TextKey::NotFound],
+                   withoutAmpersands(texts_[caption]));
 }
 
-void TForm1::FindDialog1Find()
-{
-    StringGrid1->commitCellEditor();
-    std::optional<CellMatch> match = findNextCell(table_, FindDialog1->findText(), FindDialog1->matchCase());
-    if (!match) {
-        showNotFound(FindDialog1, TextKey::Find);
-        return;
-    }
-    showMatch(match->cell, match->position, match->length);
-}
+void TForm1::FindDialog1Find() { findFromDialog(SearchDirection::Forward); }
 
 void TForm1::FindNext1Click()
 {
@@ -149,7 +128,7 @@ void TForm1::FindNext1Click()
         Find1Click();
         return;
     }
-    FindDialog1Find();
+    findFromDialog(SearchDirection::Forward);
 }
 
 void TForm1::FindPrevious1Click()
@@ -158,8 +137,23 @@ void TForm1::FindPrevious1Click()
         Find1Click();
         return;
     }
+    findFromDialog(SearchDirection::Backward);
+}
+
+void TForm1::findFromDialog(SearchDirection direction)
+{
     StringGrid1->commitCellEditor();
-    std::optional<CellMatch> match = findPreviousCell(table_, FindDialog1->findText(), FindDialog1->matchCase());
+    const QString text = FindDialog1->findText();
+    const bool matchCase = FindDialog1->matchCase();
+    std::optional<CellMatch> match;
+    const bool searched =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Find]), [&](WorkProgress& progress) {
+            match = direction == SearchDirection::Forward
+                        ? findNextCell(table_, text, matchCase, progress)
+                        : findPreviousCell(table_, text, matchCase, progress);
+        });
+    if (!searched)
+        return;
     if (!match) {
         showNotFound(FindDialog1, TextKey::Find);
         return;
@@ -167,10 +161,7 @@ void TForm1::FindPrevious1Click()
     showMatch(match->cell, match->position, match->length);
 }
 
-void TForm1::Replace1Click()
-{
-    ReplaceDialog1->showForSearch();
-}
+void TForm1::Replace1Click() { ReplaceDialog1->showForSearch(); }
 
 namespace {
 // The cells the Replace dialog works on: the selection, or every cell.
@@ -186,7 +177,7 @@ GridRect searchArea(const CellTable& table, bool inSelection)
 // is not valid, which the user is then told.
 std::optional<CellPattern> TForm1::replacePattern()
 {
-    CellPattern pattern(ReplaceDialog1->findText(), ReplaceDialog1->options());
+    CellPattern pattern(ReplaceDialog1->findText(), ReplaceDialog1->options(), table_.encoding());
     if (!pattern.isValid()) {
         if (!pattern.errorString().isEmpty())
             warningBox(ReplaceDialog1, texts_.format(TextKey::BadPattern, pattern.errorString()),
@@ -206,10 +197,11 @@ void TForm1::ReplaceDialog1Find(bool backward)
     const GridRect area = searchArea(table_, inSelection);
     const GridCoord from = table_.current();
     std::optional<CellMatch> match;
-    const bool searched = runLongWork(this, withoutAmpersands(texts_[TextKey::Replace]), [&](WorkProgress& progress) {
-        match = findInArea(table_, *pattern, area, from,
-                           backward ? SearchDirection::Backward : SearchDirection::Forward, progress);
-    });
+    const bool searched =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Replace]), [&](WorkProgress& progress) {
+            match = findInArea(table_, *pattern, area, from,
+                               backward ? SearchDirection::Backward : SearchDirection::Forward, progress);
+        });
     if (!searched)
         return;
     if (!match) {
@@ -226,11 +218,15 @@ void TForm1::ReplaceDialog1Find(bool backward)
 void TForm1::ReplaceDialog1Replace()
 {
     StringGrid1->closeCellEditor();
+    // A replacement the document's encoding holds makes new texts it holds.
+    if (!storedText(ReplaceDialog1->replaceText()))
+        return;
     std::optional<CellPattern> pattern = replacePattern();
     if (!pattern)
         return;
     const GridCoord at = table_.current();
-    if (std::optional<std::string> after = pattern->replaced(table_.cell(at.col, at.row), ReplaceDialog1->replaceText()))
+    if (std::optional<std::string> after =
+            pattern->replaced(table_.cell(at.col, at.row), ReplaceDialog1->replaceText()))
         history_.setCell(at.col, at.row, *after, TableCommand::Replace);
     ReplaceDialog1Find(false);
 }
@@ -238,15 +234,18 @@ void TForm1::ReplaceDialog1Replace()
 void TForm1::ReplaceDialog1ReplaceAll()
 {
     StringGrid1->closeCellEditor();
+    if (!storedText(ReplaceDialog1->replaceText()))
+        return;
     std::optional<CellPattern> pattern = replacePattern();
     if (!pattern)
         return;
     const QString replacement = ReplaceDialog1->replaceText();
     const GridRect area = searchArea(table_, ReplaceDialog1->inSelection());
     CellTexts changes;
-    const bool done = runLongWork(this, withoutAmpersands(texts_[TextKey::ReplaceAll]), [&](WorkProgress& progress) {
-        changes = replaceInArea(table_, *pattern, replacement, area, progress);
-    });
+    const bool done =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::ReplaceAll]), [&](WorkProgress& progress) {
+            changes = replaceInArea(table_, *pattern, replacement, area, progress);
+        });
     if (!done)
         return;
     const std::size_t changed = changes.size();

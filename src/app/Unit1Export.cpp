@@ -121,19 +121,27 @@ void TForm1::Export1Click()
     if (target) {
         const HtmlColours colours{FontColor, Line1Color, Line2Color};
         const QString dateText = currentShortDate();
-        runLongWork(this, commandLabel(TextKey::Export, *target), [&](WorkProgress& progress) {
-            switch (k) {
-            case 1:
-                ExportXls(table_, localPath(*target), progress);
-                break;
-            case 2:
-                ExportHtml(table_, localPath(*target), colours, fileName_, progress);
-                break;
-            default:
-                ExportXml(*target, dateText, progress);
-                break;
-            }
-        });
+        XlsExportResult xls;
+        const bool done =
+            runLongWork(this, commandLabel(TextKey::Export, *target), [&](WorkProgress& progress) {
+                switch (k) {
+                case 1:
+                    xls = ExportXls(table_, localPath(*target), progress);
+                    break;
+                case 2:
+                    ExportHtml(table_, localPath(*target), colours, fileName_, progress);
+                    break;
+                default:
+                    ExportXml(*target, dateText, progress);
+                    break;
+                }
+            });
+        if (done && xls.lossyCells > 0) {
+            QString text = texts_.format(TextKey::XlsLossy, QString::number(xls.lossyCells));
+            text = InterfaceTexts::fill(text, QString::number(xls.firstLossy.col + 1));
+            text = InterfaceTexts::fill(text, QString::number(xls.firstLossy.row + 1));
+            informationBox(this, text, withoutAmpersands(texts_[TextKey::Export]));
+        }
     }
     // Kept when a writer failed: its error left the command above.
     exportFilterIndex_ = k;
@@ -186,28 +194,29 @@ void TForm1::PrintGrid(StringGrid* Grid, QPrinter& printer)
     const QFont font = printFont(*this);
     const QColor textColor = palette().color(QPalette::WindowText);
     // A printer is painted on like a picture, which may be done beside the window.
-    bool printed = runLongWork(this, commandLabel(TextKey::Print, printer.docName()), [&](WorkProgress& progress) {
-        progress.setTotal(static_cast<std::uint64_t>(table.rowCount()));
-        GridPrinter job(printer, table, font, textColor, std::move(extents), sx, sy);
-        job.drawRow(0, headingSpan());
-        PageBreaker pages(printer.height(), sy);
-        try {
-            for (int r = 1; r < table.rowCount(); ++r) {
-                progress.reach(static_cast<std::uint64_t>(r));
-                PageBreaker::Placement place = pages.next();
-                if (place.newPage) {
-                    job.newPage();
-                    job.drawRow(0, headingSpan());
+    bool printed =
+        runLongWork(this, commandLabel(TextKey::Print, printer.docName()), [&](WorkProgress& progress) {
+            progress.setTotal(static_cast<std::uint64_t>(table.rowCount()));
+            GridPrinter job(printer, table, font, textColor, std::move(extents), sx, sy);
+            job.drawRow(0, headingSpan());
+            PageBreaker pages(printer.height(), sy);
+            try {
+                for (int r = 1; r < table.rowCount(); ++r) {
+                    progress.reach(static_cast<std::uint64_t>(r));
+                    PageBreaker::Placement place = pages.next();
+                    if (place.newPage) {
+                        job.newPage();
+                        job.drawRow(0, headingSpan());
+                    }
+                    job.drawRow(r, place.span);
                 }
-                job.drawRow(r, place.span);
+            } catch (const WorkCancelled&) {
+                // Nothing of a cancelled job reaches the printer.
+                printer.abort();
+                throw;
             }
-        } catch (const WorkCancelled&) {
-            // Nothing of a cancelled job reaches the printer.
-            printer.abort();
-            throw;
-        }
-        job.finish();
-    });
+            job.finish();
+        });
     // A document file of a cancelled job would hold only its first pages.
     if (!printed && !printer.outputFileName().isEmpty())
         QFile::remove(printer.outputFileName());

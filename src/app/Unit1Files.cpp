@@ -43,8 +43,8 @@ struct SaveFilter {
 // The Save as dialog's filters, by index from 1; they number the
 // delimiters differently from the Open dialog.
 constexpr SaveFilter SaveFilters[] = {
-    {TextKey::Filter4, ".csv", ','},  {TextKey::Filter5, ".csv", ';'},  {TextKey::Filter8, ".csv", '|'},
-    {TextKey::Filter9, ".csv", '*'},  {TextKey::Filter10, ".csv", ':'}, {TextKey::Filter11, ".csv", '$'},
+    {TextKey::Filter4, ".csv", ','},   {TextKey::Filter5, ".csv", ';'},   {TextKey::Filter8, ".csv", '|'},
+    {TextKey::Filter9, ".csv", '*'},   {TextKey::Filter10, ".csv", ':'},  {TextKey::Filter11, ".csv", '$'},
     {TextKey::Filter12, ".tab", '\t'}, {TextKey::Filter12, ".tsv", '\t'},
 };
 
@@ -57,8 +57,8 @@ QStringList TForm1::openFilterList() const
     QStringList filters;
     for (const OpenFilter& f : OpenFilters) {
         QString patterns = QString::fromLatin1(f.patterns);
-        filters << texts_[f.description] + QStringLiteral(" (") + patterns.replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        filters << texts_[f.description] + QStringLiteral(" (") +
+                       patterns.replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters;
 }
@@ -67,20 +67,22 @@ QStringList TForm1::saveFilterList() const
 {
     QStringList filters;
     for (const SaveFilter& f : SaveFilters)
-        filters << texts_[f.description] + QStringLiteral(" (*") + QLatin1String(f.extension) + QLatin1Char(')');
+        filters << texts_[f.description] + QStringLiteral(" (*") + QLatin1String(f.extension) +
+                       QLatin1Char(')');
     return filters;
 }
 
 // Reads the file's first line; a file that is empty (no bytes, or a NUL first)
 // gets the warning and false.
-bool TForm1::readLines(const QString& path)
+bool TForm1::readLines(const QString& path, const std::optional<DocumentEncoding>& encoding)
 {
-    LinesHead lines = readLinesHead(localPath(path));
+    LinesHead lines = readLinesHead(localPath(path), encoding);
     if (lines.empty) {
         warningBox(this, texts_[TextKey::CsvEmpty], texts_[TextKey::AlertTxt]);
         return false;
     }
     firstLineDelimiter_ = lines.delimiter;
+    firstLineBreak_ = std::move(lines.lineBreak);
     return true;
 }
 
@@ -153,31 +155,38 @@ void TForm1::openCommandLineFile()
 // The file becomes the open one only once its rows are in the table: a
 // cancelled or failed read leaves the table, its name and its delimiter as
 // they were, so that a later Save cannot write them over the other file.
-void TForm1::openFile(const QString& path, char delimiter)
+void TForm1::openFile(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding)
 {
-    if (!csvtogrid(path, delimiter))
+    if (!csvtogrid(path, delimiter, encoding))
         return;
     history_.clear();
     fileName_ = path;
     delimiter_ = delimiter;
+    fileLineBreak_ = firstLineBreak_;
     showFileResult();
 }
 
-bool TForm1::csvtogrid(const QString& path, char delimiter)
+bool TForm1::csvtogrid(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding)
 {
     CsvFileRows file;
     bool read = runLongWork(this, commandLabel(TextKey::Open, path), [&](WorkProgress& progress) {
-        file = readCsvFile(localPath(path), delimiter, progress);
+        file = readCsvFile(localPath(path), delimiter, progress, encoding);
     });
-    if (read)
-        showCsvRows(table_, std::move(file));
-    return read;
+    if (!read)
+        return false;
+    const bool replaced = file.replaced;
+    showCsvRows(table_, std::move(file));
+    // Told once, after the rows are shown: nothing else was lost.
+    if (replaced)
+        warningBox(this, texts_.format(TextKey::BytesReplaced, table_.encoding().label()),
+                   texts_[TextKey::AlertTxt]);
+    return true;
 }
 
 bool TForm1::gridtocsv(char delimiter, const QString& path)
 {
     return runLongWork(this, commandLabel(TextKey::Save, path), [&](WorkProgress& progress) {
-        saveCsvTable(table_, delimiter, localPath(path), progress);
+        saveCsvTable(table_, delimiter, localPath(path), progress, lineBreakText());
     });
 }
 
@@ -208,8 +217,12 @@ bool TForm1::saveTable()
 
 bool TForm1::saveTableAs()
 {
-    // The dialog's title is the system's own.
-    std::optional<FileChoice> choice = chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_);
+    // The dialog's title is the system's own. It offers the encoding and
+    // the mark, as the file was opened unless the user changes them.
+    EncodingChoice encoding{texts_[TextKey::EncodingLabel], texts_[TextKey::ByteOrderMark],
+                            table_.encoding()};
+    std::optional<FileChoice> choice =
+        chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_, &encoding);
     if (!choice)
         return false;
     const SaveFilter& filter = SaveFilters[choice->filterIndex - 1];
@@ -218,7 +231,17 @@ bool TForm1::saveTableAs()
 
     std::optional<QString> target =
         targetFile(this, texts_, choice->path, QLatin1String(filter.extension), TextKey::SaveAs);
-    const bool saved = target && gridtocsv(delimiter_, *target);
+    // The document takes the chosen encoding only when it can hold every cell.
+    const bool recoded = !(encoding.encoding == table_.encoding());
+    bool saved = false;
+    if (target && !table_.convertTo(encoding.encoding)) {
+        warningBox(this, texts_.format(TextKey::EncodingCannotHold, encoding.encoding.label()),
+                   texts_[TextKey::AlertTxt]);
+    } else if (target) {
+        if (recoded)
+            history_.recoded();
+        saved = gridtocsv(delimiter_, *target);
+    }
     if (saved) {
         fileName_ = *target;
         history_.markSaved();
@@ -231,4 +254,5 @@ void TForm1::showFileResult()
 {
     showFileName();
     setStatusPanel(1, delimiter_ == '\t' ? QStringLiteral("Tab") : QString(QLatin1Char(delimiter_)));
+    showEncoding();
 }

@@ -35,6 +35,18 @@ TextKey commandCaption(TableCommand command)
         return TextKey::ReplaceAll;
     case TableCommand::SortDescending:
         return TextKey::SortDescending;
+    case TableCommand::Cut:
+        return TextKey::Cut;
+    case TableCommand::Clear:
+        return TextKey::Clear;
+    case TableCommand::InsertRows:
+        return TextKey::InsertRows;
+    case TableCommand::DeleteRows:
+        return TextKey::DeleteRows;
+    case TableCommand::InsertColumns:
+        return TextKey::InsertColumns;
+    case TableCommand::DeleteColumns:
+        return TextKey::DeleteColumns;
     }
     return TextKey::Typing;
 }
@@ -47,7 +59,8 @@ void TForm1::createHistoryCommands()
 
     // Every keystroke reaches the cell at once; the edit is one step when
     // the editor closes.
-    connect(model_, &GridModel::aboutToEditCell, this, [this](int col, int row) { history_.typing(col, row); });
+    connect(model_, &GridModel::aboutToEditCell, this,
+            [this](int col, int row) { history_.typing(col, row); });
     connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showHistory);
     connect(StringGrid1, &StringGrid::cellEditorClosed, this, [this] { history_.finishTyping(); });
     connect(this, &TForm1::languageApplied, this, &TForm1::showHistory);
@@ -68,8 +81,10 @@ void TForm1::showHistory()
         TextKey named;
     };
     const Command commands[] = {
-        {Undo1, ToolButton19, history_.canUndo(), history_.undoCommand(), TextKey::Undo, TextKey::UndoCommand},
-        {Redo1, ToolButton20, history_.canRedo(), history_.redoCommand(), TextKey::Redo, TextKey::RedoCommand},
+        {Undo1, ToolButton19, history_.canUndo(), history_.undoCommand(), TextKey::Undo,
+         TextKey::UndoCommand},
+        {Redo1, ToolButton20, history_.canRedo(), history_.redoCommand(), TextKey::Redo,
+         TextKey::RedoCommand},
     };
     for (const Command& c : commands) {
         const QString caption =

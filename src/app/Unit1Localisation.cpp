@@ -30,6 +30,9 @@ void TForm1::langtolang(const QString& name)
     }
     currentLanguageName_ = name;
     emit languageApplied();
+    // Receivers of languageApplied set captions of their own (Undo, Redo,
+    // the encoding menus): the marks are chosen once all are in place.
+    markAccelerators(menuBar());
 }
 
 QString TForm1::searchEngineEditorCaption() const

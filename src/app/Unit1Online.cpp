@@ -5,7 +5,6 @@
 #include "SearchEngines.h"
 #include "ShellOpen.h"
 #include "THTTPGet.h"
-#include "TextCodec.h"
 #include "Unit2.h"
 #include "VersionReply.h"
 
@@ -106,7 +105,7 @@ void TForm1::Searchonline1Click()
     const std::string_view text = table_.cell(cur.col, cur.row);
     if (text.empty() || engineUrl_.isEmpty())
         return;
-    shellOpen(searchUrl(engineUrl_, decodeText(text)));
+    shellOpen(searchUrl(engineUrl_, table_.encoding().decode(text)));
 }
 
 void TForm1::SearchEngines1Click()

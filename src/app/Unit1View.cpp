@@ -168,6 +168,8 @@ Settings TForm1::currentSettings() const
     s.toolBar = oolbar1->isChecked();
     s.statusBar = Statusbar2->isChecked();
     s.alwaysOnTop = aotop->isChecked();
+    s.rowNumbers = RowNumbers1->isChecked();
+    s.columnNames = ColumnNames1->isChecked();
     s.Line1Color = Line1Color;
     s.Line2Color = Line2Color;
     s.FontColor = FontColor;
@@ -176,6 +178,7 @@ Settings TForm1::currentSettings() const
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
     s.numbersByValue = NumbersByValue1->isChecked();
+    s.lineBreaks = lineBreaks_;
     return s;
 }
 
@@ -211,6 +214,9 @@ void TForm1::readSettings()
     aotopClick();
     aotopClick();
     NumbersByValue1->setChecked(s.numbersByValue);
+    RowNumbers1->setChecked(s.rowNumbers);
+    ColumnNames1->setChecked(s.columnNames);
+    StringGrid1->setHeadersShown(s.rowNumbers, s.columnNames);
     // A colour that cannot be read keeps its start value; the error is told
     // once and the later keys still apply.
     for (const std::string& error : colorErrors)
@@ -224,6 +230,7 @@ void TForm1::readSettings()
     currentLanguageName_ = decodeText(s.languageName);
     CheckUpdatetoStart1->setChecked(s.updateCheck);
     versionUrl_ = QString::fromStdString(s.versionUrl);
+    setLineBreaks(s.lineBreaks);
 }
 
 void TForm1::writeSettings()

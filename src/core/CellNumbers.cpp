@@ -1,7 +1,5 @@
 #include "CellNumbers.h"
 
-#include "TextCodec.h"
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -80,7 +78,8 @@ bool mayBeNumber(std::string_view text, bool& plainOnly, bool& hasDot, bool& has
 }
 } // namespace
 
-CellNumbers::CellNumbers(const QLocale& locale) : locale_(locale), decimalMark_(0)
+CellNumbers::CellNumbers(const QLocale& locale, DocumentEncoding encoding)
+    : locale_(locale), encoding_(std::move(encoding)), decimalMark_(0)
 {
     const QString mark = locale.decimalPoint();
     if (mark == QLatin1String("."))
@@ -108,7 +107,7 @@ std::optional<double> CellNumbers::value(std::string_view bytes) const
                 return plainNumber(bytes, decimalMark_);
         }
     }
-    const QString text = decodeText(bytes);
+    const QString text = encoding_.decode(bytes);
     // Qt trims blanks and reads "inf" and "nan"; neither is a cell's number.
     if (text.front().isSpace() || text.back().isSpace())
         return std::nullopt;

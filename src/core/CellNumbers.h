@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentEncoding.h"
+
 #include <QLocale>
 
 #include <optional>
@@ -14,11 +16,13 @@
 // text.
 class CellNumbers {
 public:
-    explicit CellNumbers(const QLocale& locale = QLocale());
+    // Cells are read in `encoding`.
+    explicit CellNumbers(const QLocale& locale = QLocale(), DocumentEncoding encoding = {});
 
     std::optional<double> value(std::string_view bytes) const;
 
 private:
     QLocale locale_;
+    DocumentEncoding encoding_;
     char decimalMark_; // the locale's, when it is "." or ","; else 0
 };

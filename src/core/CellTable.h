@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentEncoding.h"
+#include "CellBlock.h"
 #include "RowStore.h"
 
 class CellTexts;
@@ -38,6 +40,9 @@ struct GridRect {
     int bottom = 0;
     bool operator==(const GridRect&) const = default;
 };
+
+// A column's name in the grid's header: A .. Z, AA .. AZ, BA and so on.
+std::string columnName(int col);
 
 // The editor's grid of text cells.
 //
@@ -86,6 +91,14 @@ public:
     void adoptRows(RowStore&& rows);
     const RowStore& rows() const { return store_; }
 
+    // How the stored bytes read as text and how the file holds them.
+    const DocumentEncoding& encoding() const { return encoding_; }
+    void setEncoding(const DocumentEncoding& encoding) { encoding_ = encoding; }
+    // Makes the document's encoding `target`, storing every cell, shown or
+    // not, as that encoding stores it. False, with nothing changed, when the
+    // target cannot hold a character of some cell.
+    bool convertTo(const DocumentEncoding& target);
+
     // Removes shown row `row`: the rows below it move up, the last shown row
     // is dropped and the row count falls by one. Rows stored beyond the
     // count keep their places.
@@ -99,6 +112,32 @@ public:
     // Rows first .. first + order.size() - 1 become those at the listed indexes.
     void reorderRows(int first, const std::vector<int>& order);
 
+    // ---- Blocks, and rows and columns anywhere ----------------------------
+    // The stored texts of the rectangle, shown or not.
+    CellBlock block(const GridRect& rect) const;
+    // Writes the block's rows and columns with their top left cell at
+    // (left, top); a row of the block shorter than its widest row writes
+    // empty texts after its end. The counts are left to the caller.
+    void setBlock(int left, int top, const CellBlock& texts);
+    // Empties the stored cells of the rectangle.
+    void clearBlock(const GridRect& rect);
+    // `count` rows without text come in before `row`; every stored row from
+    // there on, shown or not, moves down, and the row count grows by `count`.
+    void insertRows(int row, int count);
+    // The same with the rows of `stored` (every stored cell of each).
+    void insertRows(int row, const CellBlock& stored);
+    // The reverse: the stored rows go, those below move up, and the row count
+    // falls by `count`, which must leave a row below the fixed row. Returns
+    // every stored cell of the rows taken out.
+    CellBlock removeRows(int row, int count);
+    // The same for columns, in every stored row: `count` empty columns of the
+    // default width before `col`, or the cells of `stored` (a row of it for
+    // each stored row) with the given widths; and the reverse, which must
+    // leave a column.
+    void insertCols(int col, int count);
+    void insertCols(int col, const CellBlock& stored, const std::vector<int>& widths);
+    CellBlock removeCols(int col, int count);
+
     int colWidth(int col) const;
     void setColWidth(int col, int width);
     const std::vector<int>& colWidths() const { return widths_; }
@@ -108,7 +147,8 @@ public:
     // and makes the selection that single cell.
     void setCurrent(int col, int row);
     GridRect selection() const { return selection_; }
-    // Sets the selection; the current cell must lie inside it.
+    // Sets the selection, clamped into the table and out of the fixed row;
+    // when it then misses the current cell it becomes that cell.
     void setSelection(const GridRect& rect);
 
 private:
@@ -116,6 +156,7 @@ private:
 
     CellTableListener* listener_ = nullptr;
     RowStore store_;
+    DocumentEncoding encoding_;
     int cols_ = DesignColCount;
     int rows_ = DesignRowCount;
     int fixed_ = 0;

@@ -99,8 +99,8 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::int64_t remaining_ = 0; // bytes of the stream not yet read
-    char* cur_ = nullptr; // the look-ahead byte, unless AtEnd
-    char* end_ = nullptr; // end of the bytes read
+    char* cur_ = nullptr;        // the look-ahead byte, unless AtEnd
+    char* end_ = nullptr;        // end of the bytes read
     // The field's text so far: [fieldStart_, textEnd_), textEnd_ <= cur_.
     // Outside a field the two are equal.
     char* fieldStart_ = nullptr;

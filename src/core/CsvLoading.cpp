@@ -4,11 +4,13 @@
 #include "ByteStream.h"
 #include "CellTable.h"
 #include "CsvDocument.h"
+#include "Transcoding.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 // The delimiter candidates of a line, counted piece by piece.
@@ -74,69 +76,74 @@ char detectdelim(std::string_view line)
     return tally.best();
 }
 
-LinesHead readLinesHead(const std::string& path)
+namespace {
+// Enough of the first lines to tell UTF-16 from 8-bit text and UTF-8 from
+// legacy bytes in all but a few files; the rest of a UTF-8 candidate is
+// checked while it is parsed.
+constexpr std::size_t HeadBytes = std::size_t{1} << 16;
+
+std::string readHead(InputStream& file)
 {
-    FileInputStream file(path);
-    LinesHead head;
-    DelimiterTally tally;
-    constexpr std::size_t ChunkSize = std::size_t{64} << 10;
-    std::unique_ptr<char[]> chunk(new char[ChunkSize]);
-    bool first = true;
-    for (;;) {
-        std::size_t got = file.read(chunk.get(), ChunkSize);
-        if (got == 0)
+    std::string head(static_cast<std::size_t>(std::min<std::int64_t>(file.size(), HeadBytes)), '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        std::size_t n = file.read(head.data() + got, head.size() - got);
+        if (n == 0)
             break;
-        std::string_view bytes(chunk.get(), got);
-        auto stop = bytes.find_first_of(std::string_view("\r\n\0", 3));
-        // A NUL as the very first byte ends the text before any line began.
-        if (first && stop == 0 && bytes[0] == '\0')
-            return head;
-        first = false;
-        head.empty = false;
-        tally.add(bytes.substr(0, stop));
-        if (stop != std::string_view::npos)
-            break;
+        got += n;
     }
-    head.delimiter = tally.best();
+    head.resize(got);
     return head;
 }
 
-namespace {
-// A file whose reads tell how far they got.
+RecognisedEncoding recognise(const std::string& head, std::int64_t fileSize,
+                             const std::optional<DocumentEncoding>& chosen)
+{
+    if (chosen)
+        return withMarkOf(*chosen, head);
+    return recogniseEncoding(head, static_cast<std::int64_t>(head.size()) >= fileSize);
+}
+
+// The stream's bytes from `skip` on, as if they were all there is. Reads
+// tell the progress how far they got and feed the check of UTF-8, if any.
 class WatchedInputStream : public InputStream {
 public:
-    WatchedInputStream(const std::string& path, WorkProgress& progress) : file_(path), progress_(progress)
+    WatchedInputStream(InputStream& in, std::int64_t skip, WorkProgress& progress, std::uint64_t base,
+                       Utf8Check* check)
+        : in_(in), skip_(skip), progress_(progress), base_(base), check_(check)
     {
-        progress_.setTotal(static_cast<std::uint64_t>(file_.size()));
     }
 
-    std::int64_t size() const override { return file_.size(); }
+    std::int64_t size() const override { return in_.size() - skip_; }
     void seek(std::int64_t position) override
     {
-        file_.seek(position);
+        in_.seek(position + skip_);
         position_ = static_cast<std::uint64_t>(position);
     }
     std::size_t read(char* data, std::size_t count) override
     {
-        std::size_t got = file_.read(data, count);
+        std::size_t got = in_.read(data, count);
+        if (check_)
+            check_->feed(std::string_view(data, got));
         position_ += got;
-        progress_.reach(position_);
+        progress_.reach(base_ + position_);
         return got;
     }
 
 private:
-    FileInputStream file_;
+    InputStream& in_;
+    std::int64_t skip_;
     WorkProgress& progress_;
+    std::uint64_t base_;
+    Utf8Check* check_;
     std::uint64_t position_ = 0;
 };
-} // namespace
 
-CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& progress)
+CsvFileRows parseRows(InputStream& stream, char delimiter)
 {
-    WatchedInputStream file(path, progress);
     TCSVDocument document;
     document.Delimiter = delimiter;
-    document.LoadFromStream(file);
+    document.LoadFromStream(stream);
 
     CsvFileRows result;
     result.rowCount = document.RowCount();
@@ -145,11 +152,128 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
     result.rows = document.takeRows();
     return result;
 }
+} // namespace
+
+namespace {
+// The line break at the start of `rest`; a CR at the end of what was read
+// may be followed by an LF in the next bytes.
+std::string readLineBreak(std::string_view rest, InputStream& file, std::optional<ToUtf8Decoder>& decoder)
+{
+    if (rest[0] == '\n')
+        return "\n";
+    if (rest.size() >= 2)
+        return rest[1] == '\n' ? "\r\n" : "\r";
+    char next[4];
+    std::size_t got = file.read(next, decoder ? 4 : 1);
+    std::string more(next, got);
+    if (decoder) {
+        std::string text;
+        decoder->decode(more, text);
+        more = text;
+    }
+    return !more.empty() && more[0] == '\n' ? "\r\n" : "\r";
+}
+} // namespace
+
+LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEncoding>& chosen)
+{
+    FileInputStream file(path);
+    std::string head = readHead(file);
+    RecognisedEncoding found = recognise(head, file.size(), chosen);
+    std::optional<ToUtf8Decoder> decoder;
+    if (found.encoding.transcoded())
+        decoder.emplace(found.encoding);
+
+    LinesHead lines;
+    DelimiterTally tally;
+    std::string piece = head.substr(found.markLength);
+    std::string text;
+    bool first = true;
+    for (;;) {
+        std::string_view bytes = piece;
+        if (decoder) {
+            text.clear();
+            decoder->decode(piece, text);
+            if (piece.empty())
+                decoder->finish(text);
+            bytes = text;
+        }
+        if (!bytes.empty()) {
+            auto stop = bytes.find_first_of(std::string_view("\r\n\0", 3));
+            // A NUL as the very first character ends the text before any line began.
+            if (first && stop == 0 && bytes[0] == '\0')
+                return lines;
+            first = false;
+            lines.empty = false;
+            tally.add(bytes.substr(0, stop));
+            if (stop != std::string_view::npos) {
+                if (bytes[stop] != '\0')
+                    lines.lineBreak = readLineBreak(bytes.substr(stop), file, decoder);
+                break;
+            }
+        }
+        if (piece.empty())
+            break;
+        char chunk[4096];
+        piece.assign(chunk, file.read(chunk, sizeof chunk));
+    }
+    lines.delimiter = tally.best();
+    return lines;
+}
+
+CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& progress,
+                        const std::optional<DocumentEncoding>& chosen)
+{
+    FileInputStream file(path);
+    const std::int64_t size = file.size();
+    progress.setTotal(static_cast<std::uint64_t>(size));
+    RecognisedEncoding found = recognise(readHead(file), size, chosen);
+    const auto skip = static_cast<std::int64_t>(found.markLength);
+
+    if (!found.encoding.transcoded()) {
+        // Stored as the file has it: UTF-8 only if all of it is UTF-8, which
+        // the parse checks on the way at the cost of one pass over bytes
+        // that are in the cache anyway.
+        Utf8Check check;
+        WatchedInputStream stream(file, skip, progress, static_cast<std::uint64_t>(skip),
+                                  found.provisional ? &check : nullptr);
+        CsvFileRows result = parseRows(stream, delimiter);
+        result.encoding =
+            found.provisional && !check.finish() ? DocumentEncoding::windows1252() : found.encoding;
+        return result;
+    }
+
+    // Decoded to UTF-8 first, since the parser works on bytes: half the
+    // progress for decoding, half for parsing.
+    progress.setTotal(2 * static_cast<std::uint64_t>(size));
+    ToUtf8Decoder decoder(found.encoding);
+    std::string utf8;
+    utf8.reserve(static_cast<std::size_t>(size / std::max(1, found.encoding.unitBytes()) + 16));
+    file.seek(skip);
+    std::vector<char> chunk(std::size_t{1} << 20);
+    std::uint64_t done = 0;
+    while (std::size_t got = file.read(chunk.data(), chunk.size())) {
+        decoder.decode(std::string_view(chunk.data(), got), utf8);
+        done += got;
+        progress.reach(done);
+    }
+    decoder.finish(utf8);
+
+    MemoryInputStream memory(std::move(utf8));
+    const auto decoded = static_cast<std::uint64_t>(memory.size());
+    progress.setTotal(static_cast<std::uint64_t>(size) + decoded);
+    WatchedInputStream stream(memory, 0, progress, static_cast<std::uint64_t>(size), nullptr);
+    CsvFileRows result = parseRows(stream, delimiter);
+    result.encoding = found.encoding;
+    result.replaced = decoder.replaced();
+    return result;
+}
 
 void showCsvRows(CellTable& table, CsvFileRows&& file)
 {
     // Moving the rows in also empties every cell stored before, shown or not.
     table.adoptRows(std::move(file.rows));
+    table.setEncoding(file.encoding);
     table.setRowCount(file.rowCount);
     table.setColCount(file.colCount);
     table.setFixedRows(0);

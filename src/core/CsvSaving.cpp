@@ -3,23 +3,28 @@
 #include "ByteStream.h"
 #include "CellTable.h"
 #include "CsvDocument.h"
+#include "Transcoding.h"
 
-void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out, WorkProgress& progress)
+void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out, WorkProgress& progress,
+                  std::string_view lineEnding)
 {
     progress.setTotal(static_cast<std::uint64_t>(table.rowCount()));
     // Written straight from the table: a document in between would hold a
     // second copy of every cell.
-    CsvWriter writer(out, '"', delimiter, CsvLineEnding);
+    EncodedOutputStream encoded(out, table.encoding());
+    CsvWriter writer(encoded, '"', delimiter, lineEnding);
     for (int r = 0; r < table.rowCount(); ++r) {
         progress.reach(static_cast<std::uint64_t>(r));
         writer.row(table.rows(), r, table.colCount());
     }
     writer.flush();
+    encoded.finish();
 }
 
-void saveCsvTable(const CellTable& table, char delimiter, const std::string& path, WorkProgress& progress)
+void saveCsvTable(const CellTable& table, char delimiter, const std::string& path, WorkProgress& progress,
+                  std::string_view lineEnding)
 {
     SafeFileOutputStream file(path);
-    saveCsvTable(table, delimiter, file, progress);
+    saveCsvTable(table, delimiter, file, progress, lineEnding);
     file.commit();
 }

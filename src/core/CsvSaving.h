@@ -3,19 +3,21 @@
 #include "WorkProgress.h"
 
 #include <string>
+#include <string_view>
 
 class CellTable;
 class OutputStream;
 
-// Writes the table's shown cells as delimited text with '"' as the quote:
-// one line per row, each with exactly colCount() fields and ended by CR LF.
+// Writes the table's shown cells as delimited text with '"' as the quote, in
+// the table's encoding and with its byte-order mark: one line per row, each
+// with exactly colCount() fields and ended by `lineEnding`.
 // Cells stored beyond the counts are not written. The file is replaced
 // whole or not at all; errors name the path ("Cannot create file") or the
 // failed write ("Stream write error"). Reports the rows written to
 // `progress`; a WorkCancelled stop leaves the old file too.
 void saveCsvTable(const CellTable& table, char delimiter, const std::string& path,
-                  WorkProgress& progress = WorkProgress::unwatched());
-// The same text into a stream of bytes, which it leaves unflushed beyond
-// what it wrote: the caller commits or wraps it.
+                  WorkProgress& progress = WorkProgress::unwatched(), std::string_view lineEnding = "\r\n");
+// The same bytes into a stream, which it leaves uncommitted: the caller
+// commits or wraps it.
 void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out,
-                  WorkProgress& progress = WorkProgress::unwatched());
+                  WorkProgress& progress = WorkProgress::unwatched(), std::string_view lineEnding = "\r\n");

@@ -1,8 +1,8 @@
 #include "FindCells.h"
 
-#include "TextCodec.h"
-
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -34,105 +34,7 @@ QString lowerKeepingLength(QString text)
     return text;
 }
 
-// Looks for one text in cells. Most cells are ASCII, and for them the bytes
-// are the shown text, so they are searched without decoding.
-class CellSearch {
-public:
-    CellSearch(const QString& text, bool matchCase)
-        : needle_(matchCase ? text : lowerKeepingLength(text)), matchCase_(matchCase)
-    {
-        bool ascii = true;
-        for (QChar ch : needle_)
-            ascii = ascii && ch.unicode() < 0x80;
-        // Lower-cased ASCII stays ASCII, so a needle beyond ASCII can only
-        // be in a cell beyond ASCII.
-        if (ascii)
-            asciiNeedle_ = needle_.toLatin1().toStdString();
-    }
-
-    // The needle's first position in the cell's shown text, or -1.
-    qsizetype in(std::string_view bytes)
-    {
-        qsizetype at = asciiSearch(bytes);
-        if (at != NotAscii)
-            return at;
-        QString shown = decodeText(bytes);
-        if (!matchCase_)
-            shown = lowerKeepingLength(shown);
-        return shown.indexOf(needle_);
-    }
-
-private:
-    static constexpr qsizetype NotAscii = -2;
-
-    // The search in an ASCII cell, or NotAscii for a cell beyond ASCII.
-    qsizetype asciiSearch(std::string_view bytes)
-    {
-        unsigned char any = 0;
-        std::string_view haystack = bytes;
-        if (matchCase_) {
-            for (char c : bytes)
-                any |= static_cast<unsigned char>(c);
-        } else {
-            lowered_.resize(bytes.size());
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                auto c = static_cast<unsigned char>(bytes[i]);
-                any |= c;
-                lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-            }
-            haystack = lowered_;
-        }
-        if (any >= 0x80)
-            return NotAscii;
-        if (asciiNeedle_.empty())
-            return -1;
-        std::size_t at = haystack.find(asciiNeedle_);
-        return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
-    }
-
-    QString needle_;
-    bool matchCase_;
-    std::string asciiNeedle_; // empty when the needle is not ASCII
-    std::string lowered_;
-};
-
 } // namespace
-
-std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    CellSearch search(text, matchCase);
-    const int cols = table.colCount();
-    const int rows = table.rowCount();
-    GridRect selection = table.selection();
-    for (int r = selection.top, c = selection.left + 1; r < rows; ++r, c = 0) {
-        for (; c < cols; ++c) {
-            qsizetype at = search.in(table.cell(c, r));
-            if (at >= 0)
-                return CellMatch{{c, r}, static_cast<int>(at), static_cast<int>(text.size())};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    CellSearch search(text, matchCase);
-    const int cols = table.colCount();
-    const int first = table.fixedRows();
-    GridRect selection = table.selection();
-    for (int r = selection.top, c = selection.left - 1; r >= first; --r, c = cols - 1) {
-        for (; c >= 0; --c) {
-            qsizetype at = search.in(table.cell(c, r));
-            if (at >= 0)
-                return CellMatch{{c, r}, static_cast<int>(at), static_cast<int>(text.size())};
-        }
-    }
-    return std::nullopt;
-}
 
 namespace {
 bool asciiBytes(std::string_view bytes)
@@ -144,15 +46,15 @@ bool asciiBytes(std::string_view bytes)
 }
 } // namespace
 
-CellPattern::CellPattern(const QString& text, const SearchOptions& options)
-    : text_(text), options_(options)
+CellPattern::CellPattern(const QString& text, const SearchOptions& options, DocumentEncoding encoding)
+    : text_(text), options_(options), encoding_(std::move(encoding))
 {
     if (options.regularExpression) {
         QRegularExpression::PatternOptions flags = QRegularExpression::NoPatternOption;
         if (!options.matchCase)
             flags |= QRegularExpression::CaseInsensitiveOption;
-        expression_ = QRegularExpression(
-            options.wholeCell ? QRegularExpression::anchoredPattern(text) : text, flags);
+        expression_ =
+            QRegularExpression(options.wholeCell ? QRegularExpression::anchoredPattern(text) : text, flags);
         expression_.optimize();
         return;
     }
@@ -176,7 +78,7 @@ bool CellPattern::isAsciiOnly(std::string_view bytes) const { return asciiBytes(
 QStringView CellPattern::shown(std::string_view bytes)
 {
     if (!isAsciiOnly(bytes)) {
-        shown_ = decodeText(bytes);
+        shown_ = encoding_.decode(bytes);
         return shown_;
     }
     // Resizing keeps the buffer, so most cells cost no allocation.
@@ -195,7 +97,8 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
         QRegularExpressionMatch match = expression_.match(shown(bytes));
         if (!match.hasMatch())
             return std::nullopt;
-        return CellMatch{{}, static_cast<int>(match.capturedStart()), static_cast<int>(match.capturedLength())};
+        return CellMatch{
+            {}, static_cast<int>(match.capturedStart()), static_cast<int>(match.capturedLength())};
     }
     const int length = static_cast<int>(text_.size());
     // ASCII cells and an ASCII needle: the bytes are the shown text.
@@ -203,8 +106,9 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
         std::string_view haystack = bytes;
         if (!options_.matchCase) {
             lowered_.resize(bytes.size());
-            std::transform(bytes.begin(), bytes.end(), lowered_.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; });
+            std::transform(bytes.begin(), bytes.end(), lowered_.begin(), [](char c) {
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+            });
             haystack = lowered_;
         }
         if (options_.wholeCell)
@@ -214,7 +118,7 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
             return std::nullopt;
         return CellMatch{{}, static_cast<int>(at), length};
     }
-    QString text = decodeText(bytes);
+    QString text = encoding_.decode(bytes);
     if (!options_.matchCase)
         text = lowerKeepingLength(text);
     if (options_.wholeCell)
@@ -231,10 +135,10 @@ std::optional<std::string> CellPattern::replaced(std::string_view bytes, const Q
     if (!first)
         return std::nullopt;
     if (options_.wholeCell && !options_.regularExpression)
-        return encodeText(replacement);
-    QString text = decodeText(bytes);
+        return encoding_.encode(replacement);
+    QString text = encoding_.decode(bytes);
     if (options_.regularExpression)
-        return encodeText(text.replace(expression_, replacement));
+        return encoding_.encode(text.replace(expression_, replacement));
     // Every match, found in the lowered text, replaced in the shown one: the
     // two have the same length.
     const QString searched = options_.matchCase ? text : lowerKeepingLength(text);
@@ -246,20 +150,147 @@ std::optional<std::string> CellPattern::replaced(std::string_view bytes, const Q
         from = at + needle_.size();
     }
     result += QStringView(text).mid(from);
-    return encodeText(result);
+    return encoding_.encode(result);
 }
 
 namespace {
-// The cells of the area in reading order, as positions 0 .. count - 1.
-struct AreaWalk {
-    GridRect area;
-    long long width() const { return area.right - area.left + 1; }
-    long long count() const { return width() * (area.bottom - area.top + 1); }
-    long long indexOf(GridCoord at) const { return (at.row - area.top) * width() + (at.col - area.left); }
-    GridCoord at(long long index) const
+// Cells in reading order within the columns left .. right, from `first` to
+// `last` (both included), walked in `direction`: going back, `first` is the
+// later cell.
+struct Stretch {
+    int left;
+    int right;
+    GridCoord first;
+    GridCoord last;
+    SearchDirection direction;
+
+    bool forward() const { return direction == SearchDirection::Forward; }
+    bool isEmpty() const
     {
-        return {area.left + static_cast<int>(index % width()), area.top + static_cast<int>(index / width())};
+        if (left > right)
+            return true;
+        const bool before = first.row < last.row || (first.row == last.row && first.col <= last.col);
+        const bool after = first.row > last.row || (first.row == last.row && first.col >= last.col);
+        return forward() ? !before : !after;
     }
+    int rows() const { return std::abs(last.row - first.row) + 1; }
+};
+
+// The cell after `at` in the direction, on the next row past the row's end.
+GridCoord stepped(GridCoord at, int left, int right, SearchDirection direction)
+{
+    if (direction == SearchDirection::Forward)
+        return at.col >= right ? GridCoord{left, at.row + 1} : GridCoord{at.col + 1, at.row};
+    return at.col <= left ? GridCoord{right, at.row - 1} : GridCoord{at.col - 1, at.row};
+}
+
+// The first match of the stretch in its direction. A stretch of many rows
+// is searched in two halves at once, the later half on another core; it
+// stops as soon as the earlier half has a match, which always wins.
+class StretchSearch {
+public:
+    StretchSearch(const CellTable& table, const CellPattern& pattern, WorkProgress& progress)
+        : table_(table), pattern_(pattern), progress_(progress)
+    {
+    }
+
+    // Rows already searched in earlier stretches count towards the progress.
+    std::optional<CellMatch> find(const Stretch& stretch, std::uint64_t rowsBefore)
+    {
+        if (stretch.isEmpty())
+            return std::nullopt;
+        const bool split = stretch.rows() >= SplitRows && std::thread::hardware_concurrency() > 1;
+        if (!split)
+            return walk(stretch, pattern_, rowsBefore, 1, nullptr);
+
+        const int step = stretch.forward() ? 1 : -1;
+        const int middle = stretch.first.row + step * (stretch.rows() / 2);
+        Stretch earlier = stretch;
+        earlier.last =
+            stretch.forward() ? GridCoord{stretch.right, middle - 1} : GridCoord{stretch.left, middle + 1};
+        Stretch later = stretch;
+        later.first = stretch.forward() ? GridCoord{stretch.left, middle} : GridCoord{stretch.right, middle};
+
+        std::atomic<bool> earlierFound{false};
+        std::optional<CellMatch> laterMatch;
+        std::exception_ptr laterFailure;
+        std::thread helper([&] {
+            try {
+                laterMatch = walk(later, pattern_, 0, 2, &earlierFound);
+            } catch (...) {
+                laterFailure = std::current_exception();
+            }
+        });
+        std::optional<CellMatch> match;
+        try {
+            match = walk(earlier, pattern_, rowsBefore, 2, nullptr);
+        } catch (...) {
+            earlierFound = true;
+            helper.join();
+            throw;
+        }
+        earlierFound = match.has_value();
+        helper.join();
+        if (match)
+            return match;
+        if (laterFailure)
+            std::rethrow_exception(laterFailure);
+        return laterMatch;
+    }
+
+private:
+    static constexpr int SplitRows = 4096;
+
+    // One half, or the whole stretch. The half that reports progress is the
+    // one without `stop`, counting each of its rows as `scale` rows of the
+    // stretch; the other watches `stop` and the cancel request.
+    std::optional<CellMatch> walk(const Stretch& s, CellPattern own, std::uint64_t rowsBefore, int scale,
+                                  const std::atomic<bool>* stop) const
+    {
+        const int step = s.forward() ? 1 : -1;
+        for (int r = s.first.row, done = 0;; r += step, ++done) {
+            if ((done & 0x3FF) == 0x3FF) {
+                if (!stop)
+                    progress_.reach(rowsBefore +
+                                    static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(scale));
+                else if (stop->load(std::memory_order_relaxed))
+                    return std::nullopt;
+                else if (progress_.cancelRequested())
+                    throw WorkCancelled{};
+            }
+            // The row's columns in the stretch, in reading order.
+            int from = s.left;
+            int to = s.right;
+            if (r == s.first.row)
+                (s.forward() ? from : to) = s.first.col;
+            if (r == s.last.row)
+                (s.forward() ? to : from) = s.last.col;
+            if (std::optional<CellMatch> match = inRow(own, r, from, to, s.forward()))
+                return match;
+            if (r == s.last.row)
+                return std::nullopt;
+        }
+    }
+
+    // The first (or, going back, the last) match among the row's columns
+    // from .. to.
+    std::optional<CellMatch> inRow(CellPattern& own, int row, int from, int to, bool forward) const
+    {
+        std::optional<CellMatch> found;
+        table_.rows().forEachCell(row, to + 1, [&](int c, std::string_view text) {
+            if (c < from || (found && forward))
+                return;
+            if (std::optional<CellMatch> match = own.firstIn(text)) {
+                match->cell = {c, row};
+                found = match;
+            }
+        });
+        return found;
+    }
+
+    const CellTable& table_;
+    const CellPattern& pattern_;
+    WorkProgress& progress_;
 };
 
 // The area within the shown cells, or an empty one (right < left).
@@ -271,31 +302,62 @@ GridRect shownPart(const CellTable& table, GridRect area)
     area.bottom = std::min(area.bottom, table.rowCount() - 1);
     return area;
 }
+
+// Find Next and Find Previous of the Find dialog: from beside the selection's
+// top left cell to the end (or the start) of the table, without wrapping.
+std::optional<CellMatch> findFromSelection(const CellTable& table, const QString& text, bool matchCase,
+                                           SearchDirection direction, WorkProgress& progress)
+{
+    const CellPattern pattern(text, {matchCase, false, false}, table.encoding());
+    if (!pattern.isValid())
+        return std::nullopt;
+    const int right = table.colCount() - 1;
+    const GridRect selection = table.selection();
+    const GridCoord corner{selection.left, selection.top};
+    Stretch stretch{0, right, stepped(corner, 0, right, direction), {}, direction};
+    stretch.last = direction == SearchDirection::Forward ? GridCoord{right, table.rowCount() - 1}
+                                                         : GridCoord{0, table.fixedRows()};
+    progress.setTotal(static_cast<std::uint64_t>(stretch.rows()));
+    return StretchSearch(table, pattern, progress).find(stretch, 0);
+}
 } // namespace
+
+std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase,
+                                      WorkProgress& progress)
+{
+    return findFromSelection(table, text, matchCase, SearchDirection::Forward, progress);
+}
+
+std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase,
+                                          WorkProgress& progress)
+{
+    return findFromSelection(table, text, matchCase, SearchDirection::Backward, progress);
+}
 
 std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern, const GridRect& area,
                                     GridCoord from, SearchDirection direction, WorkProgress& progress)
 {
-    const AreaWalk walk{shownPart(table, area)};
-    if (!pattern.isValid() || walk.area.right < walk.area.left || walk.area.bottom < walk.area.top)
+    const GridRect a = shownPart(table, area);
+    if (!pattern.isValid() || a.right < a.left || a.bottom < a.top)
         return std::nullopt;
-    const long long count = walk.count();
-    // A start outside the area starts the walk at its first (or last) cell.
-    const bool inside = from.col >= walk.area.left && from.col <= walk.area.right && from.row >= walk.area.top &&
-                        from.row <= walk.area.bottom;
-    const long long start = inside ? walk.indexOf(from) : (direction == SearchDirection::Forward ? count - 1 : 0);
-    const long long step = direction == SearchDirection::Forward ? 1 : count - 1;
-    progress.setTotal(static_cast<std::uint64_t>(count));
-    for (long long k = 1; k <= count; ++k) {
-        if ((k & 0xFFFF) == 0)
-            progress.reach(static_cast<std::uint64_t>(k));
-        const GridCoord at = walk.at((start + k * step) % count);
-        if (std::optional<CellMatch> match = pattern.firstIn(table.cell(at.col, at.row))) {
-            match->cell = at;
-            return match;
-        }
-    }
-    return std::nullopt;
+    const bool forward = direction == SearchDirection::Forward;
+    const GridCoord start{forward ? a.left : a.right, forward ? a.top : a.bottom};
+    const GridCoord end{forward ? a.right : a.left, forward ? a.bottom : a.top};
+    const bool inside =
+        from.col >= a.left && from.col <= a.right && from.row >= a.top && from.row <= a.bottom;
+    // From the cell after `from` to the area's end, then round from its start
+    // to `from` itself; a start outside the area walks the area once.
+    const Stretch rest{a.left, a.right, inside ? stepped(from, a.left, a.right, direction) : start, end,
+                       direction};
+    const Stretch round{a.left, a.right, start, inside ? from : end, direction};
+    const std::uint64_t restRows = rest.isEmpty() ? 0 : static_cast<std::uint64_t>(rest.rows());
+    progress.setTotal(restRows + (inside ? static_cast<std::uint64_t>(round.rows()) : 0));
+    StretchSearch search(table, pattern, progress);
+    if (std::optional<CellMatch> match = search.find(rest, 0))
+        return match;
+    if (!inside)
+        return std::nullopt;
+    return search.find(round, restRows);
 }
 
 CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,

@@ -2,6 +2,7 @@
 
 #include "CellTable.h"
 #include "CellTexts.h"
+#include "DocumentEncoding.h"
 #include "WorkProgress.h"
 
 #include <QRegularExpression>
@@ -25,13 +26,15 @@ struct CellMatch {
 // going on row by row from column 0 down to the last row; there is no
 // wrap-around. Without `matchCase` both sides are lower-cased first. An
 // empty text never matches.
-std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase);
+std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase,
+                                      WorkProgress& progress = WorkProgress::unwatched());
 
 // Find Previous of the same dialog (Shift+F3): findNextCell() going back,
 // from the column left of the selection's left column in its top row, and
 // then row by row from the last column up to the first row below the fixed
 // rows; there is no wrap-around either.
-std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase);
+std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase,
+                                          WorkProgress& progress = WorkProgress::unwatched());
 
 // ---- Find and Replace -------------------------------------------------------
 
@@ -47,7 +50,8 @@ struct SearchOptions {
 // space between cells, so each thread searching at once needs its own copy.
 class CellPattern {
 public:
-    CellPattern(const QString& text, const SearchOptions& options);
+    // Cells are read, and new texts stored, in `encoding`.
+    CellPattern(const QString& text, const SearchOptions& options, DocumentEncoding encoding = {});
 
     // An empty text, or a regular expression that does not compile, matches
     // nothing; errorString() then says why (empty for an empty text).
@@ -58,7 +62,9 @@ public:
     std::optional<CellMatch> firstIn(std::string_view bytes);
     // The cell's text with every match replaced by `replacement` (for a
     // regular expression, \1 to \99 stand for its groups), stored as typed
-    // text is; nothing when the cell holds no match.
+    // text is; nothing when the cell holds no match, or when the encoding
+    // cannot hold the new text (only possible for a cell whose bytes were
+    // not valid text, as a replacement the encoding holds is checked first).
     std::optional<std::string> replaced(std::string_view bytes, const QString& replacement);
 
 private:
@@ -68,7 +74,8 @@ private:
 
     QString text_;
     SearchOptions options_;
-    QString needle_;        // lower-cased without matchCase
+    DocumentEncoding encoding_;
+    QString needle_;          // lower-cased without matchCase
     std::string asciiNeedle_; // the same, when it is ASCII; else empty
     QRegularExpression expression_;
     QString shown_;

@@ -50,10 +50,7 @@ void appendRankString(const AsciiRanks& ranks, std::string_view text, std::strin
     out.resize(start + length);
 }
 
-int sign(int value)
-{
-    return (value > 0) - (value < 0);
-}
+int sign(int value) { return (value > 0) - (value < 0); }
 
 // Ranks that give the collator's order for every ASCII text, or none when the
 // locale makes text more than its characters in a row: a contraction ("ch"
@@ -202,7 +199,7 @@ private:
             if (ranks_ && isAscii(bytes))
                 addAsciiRow(bytes, r);
             else
-                textRows_.push_back({decodeText(bytes), r});
+                textRows_.push_back({table_.encoding().decode(bytes), r});
         }
     }
 
@@ -340,10 +337,7 @@ void applyRowOrder(CellTable& table, const std::vector<int>& order)
         table.reorderRows(table.fixedRows(), order);
 }
 
-void SortGridByColumn(CellTable& table, int column)
-{
-    applyRowOrder(table, sortedRowOrder(table, column));
-}
+void SortGridByColumn(CellTable& table, int column) { applyRowOrder(table, sortedRowOrder(table, column)); }
 
 namespace {
 // Sorted rows of the given list, in either direction; equal texts keep the
@@ -379,7 +373,7 @@ std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOp
     std::vector<NumberRow> numbers;
     std::vector<int> texts;
     texts.reserve(static_cast<std::size_t>(rows - first));
-    const CellNumbers reader;
+    const CellNumbers reader(QLocale(), table.encoding());
     for (int r = first; r < rows; ++r) {
         if ((r & 0xFFF) == 0)
             progress.reach(static_cast<std::uint64_t>(r - first) / 2);
@@ -403,7 +397,8 @@ std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOp
     for (const NumberRow& n : numbers)
         order.push_back(n.row);
     if (!texts.empty()) {
-        std::vector<int> sortedTexts = orderOfTexts(table, column, std::move(texts), options.descending, progress);
+        std::vector<int> sortedTexts =
+            orderOfTexts(table, column, std::move(texts), options.descending, progress);
         order.insert(order.end(), sortedTexts.begin(), sortedTexts.end());
     }
     if (std::is_sorted(order.begin(), order.end()))

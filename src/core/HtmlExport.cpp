@@ -21,7 +21,7 @@ std::string pageName(const QString& currentFileName)
     QByteArray name = currentFileName.mid(currentFileName.lastIndexOf(u'/') + 1).toUtf8();
     std::string text;
     appendMarkupText(text, std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
-                     Markup::Html);
+                     Markup::Html, DocumentEncoding());
     return text;
 }
 
@@ -92,7 +92,7 @@ void ExportHtml(const CellTable& table, const std::string& path, const HtmlColou
                 line += "px;";
             }
             line += "\">";
-            appendMarkupText(line, text, Markup::Html);
+            appendMarkupText(line, text, Markup::Html, table.encoding());
             line += "</td>\r\n";
             out.write(line);
         }

@@ -91,6 +91,34 @@ constexpr TextEntry Entries[] = {
     {"findwhat", "Fi&nd what:"},
     {"matchcase", "Match &case"},
     {"findnext", "&Find Next"},
+    {"ReopenEncoding", "Reopen with Encoding"},
+    {"LineBreaks", "Line breaks"},
+    {"LineBreaksWindows", "Windows (CR LF)"},
+    {"LineBreaksUnix", "Unix (LF)"},
+    {"LineBreaksAsFile", "As in the file"},
+    {"EncodingLabel", "Encoding:"},
+    {"ByteOrderMark", "Byte order mark"},
+    {"ConvertToUtf8", "The encoding of this document (%s) cannot hold a character you entered. Convert the "
+                      "document to UTF-8?"},
+    {"BytesReplaced",
+     "Some bytes of this file are no valid %s; they are shown as the replacement character «�»."},
+    {"XlsLossy", "Windows-1252 cannot hold some characters of %s cells; they were written as \"?\". The "
+                 "first is in column %s, row %s."},
+    {"EncodingCannotHold",
+     "The encoding %s cannot hold every character of this document. The file was not saved."},
+    {"cut", "Cut"},
+    {"clear", "Clear"},
+    {"selectall", "Select All"},
+    {"insertrowabove", "Insert Row Above"},
+    {"insertrowbelow", "Insert Row Below"},
+    {"insertcolumnleft", "Insert Column Left"},
+    {"insertcolumnright", "Insert Column Right"},
+    {"deleterows", "Delete Rows"},
+    {"deletecolumns", "Delete Columns"},
+    {"insertrows", "Insert Rows"},
+    {"insertcolumns", "Insert Columns"},
+    {"rownumbers", "Row Numbers"},
+    {"columnnames", "Column Names"},
     {"replace", "Replace"},
     {"replacewith", "Re&place with:"},
     {"wholecell", "&Whole cell"},
@@ -117,13 +145,18 @@ InterfaceTexts::InterfaceTexts()
 {
     for (int i = 0; i < TextKeyCount; ++i) {
         std::string_view english = Entries[i].english;
-        texts_[static_cast<std::size_t>(i)] = QString::fromUtf8(english.data(), static_cast<qsizetype>(english.size()));
+        texts_[static_cast<std::size_t>(i)] =
+            QString::fromUtf8(english.data(), static_cast<qsizetype>(english.size()));
     }
 }
 
 QString InterfaceTexts::format(TextKey key, const QString& argument) const
 {
-    QString pattern = (*this)[key];
+    return fill((*this)[key], argument);
+}
+
+QString InterfaceTexts::fill(const QString& pattern, const QString& argument)
+{
     qsizetype at = pattern.indexOf(QLatin1String("%s"));
     if (at < 0)
         return pattern;

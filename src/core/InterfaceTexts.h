@@ -85,13 +85,37 @@ enum class TextKey {
     Redo,
     UndoCommand, // "Undo %s": the name of the command undone
     RedoCommand,
-    Typing,      // the name of a finished edit of a cell
+    Typing, // the name of a finished edit of a cell
     SaveChanges,
-    Unsaved,     // the caption of the question above
-    Untitled,    // the name of a table never saved
+    Unsaved,  // the caption of the question above
+    Untitled, // the name of a table never saved
     FindWhat,
     MatchCase,
     FindNext,
+    ReopenEncoding,
+    LineBreaks,
+    LineBreaksWindows,
+    LineBreaksUnix,
+    LineBreaksAsFile,
+    EncodingLabel,
+    ByteOrderMark,
+    ConvertToUtf8,
+    BytesReplaced,
+    XlsLossy,
+    EncodingCannotHold,
+    Cut,
+    Clear,
+    SelectAll,
+    InsertRowAbove,
+    InsertRowBelow,
+    InsertColumnLeft,
+    InsertColumnRight,
+    DeleteRows,
+    DeleteColumns,
+    InsertRows,
+    InsertColumns,
+    RowNumbers,
+    ColumnNames,
     Replace,
     ReplaceWith,
     WholeCell,
@@ -125,6 +149,8 @@ public:
 
     // A pattern with one "%s" filled with the argument.
     QString format(TextKey key, const QString& argument) const;
+    // The pattern's first "%s" filled, for patterns with several.
+    static QString fill(const QString& pattern, const QString& argument);
 
 private:
     std::array<QString, TextKeyCount> texts_;

@@ -44,8 +44,8 @@ QStringList listLanguages(const QString& folder)
     // Hidden files too, so that the name pattern alone decides (an empty
     // language name has the file ".lng"). Sorted by the names' characters as
     // they are: independent of the locale and of the file system's order.
-    QStringList fileNames = QDir(folder).entryList({QStringLiteral("*.lng")},
-                                                   QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
+    QStringList fileNames = QDir(folder).entryList(
+        {QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
     std::sort(fileNames.begin(), fileNames.end());
     QStringList names;
     names.reserve(fileNames.size());

@@ -64,7 +64,8 @@ void appendValidUtf8(std::string& out, std::string_view utf8, Markup markup)
 }
 } // namespace
 
-void appendMarkupText(std::string& out, std::string_view bytes, Markup markup)
+void appendMarkupText(std::string& out, std::string_view bytes, Markup markup,
+                      const DocumentEncoding& encoding)
 {
     std::size_t plain = 0;
     while (plain < bytes.size() && isPlain(static_cast<unsigned char>(bytes[plain])))
@@ -73,12 +74,12 @@ void appendMarkupText(std::string& out, std::string_view bytes, Markup markup)
     std::string_view rest = bytes.substr(plain);
     if (rest.empty())
         return;
-    if (isValidUtf8(rest)) {
+    if (!encoding.singleByte() && isValidUtf8(rest)) {
         appendValidUtf8(out, rest, markup);
         return;
     }
-    // Not UTF-8: the whole cell reads as Windows-1252 (the plain prefix is
-    // ASCII, which reads the same either way).
-    QByteArray utf8 = decodeText(rest).toUtf8();
+    // The plain prefix is ASCII, which every offered single-byte encoding
+    // reads the same.
+    QByteArray utf8 = encoding.decode(rest).toUtf8();
     appendValidUtf8(out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), markup);
 }

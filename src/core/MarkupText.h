@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentEncoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,8 +9,9 @@
 enum class Markup { Xml, Html };
 
 // Appends the cell's bytes to `out` as UTF-8 markup text: the bytes are
-// decoded by the rule of shown text (UTF-8 when valid, Windows-1252
-// otherwise), "&", "<" and ">" become the predefined entities, and every line
-// break (CR, LF or CR LF) becomes CR LF. Nothing else changes, except that
-// for XML the characters that XML 1.0 forbids become U+FFFD (see the .cpp).
-void appendMarkupText(std::string& out, std::string_view bytes, Markup markup);
+// decoded with the document's encoding, "&", "<" and ">" become the
+// predefined entities, and every line break (CR, LF or CR LF) becomes CR LF.
+// Nothing else changes, except that for XML the characters that XML 1.0
+// forbids become U+FFFD (see the .cpp).
+void appendMarkupText(std::string& out, std::string_view bytes, Markup markup,
+                      const DocumentEncoding& encoding);

@@ -20,10 +20,10 @@ void writeEnd(char* at, std::uint32_t end, std::size_t width)
 } // namespace
 
 RowStore::RowStore(RowStore&& other) noexcept
-    : rows_(std::exchange(other.rows_, {})), supply_(std::move(other.supply_)), blocks_(std::exchange(other.blocks_, {})),
-      tail_(std::exchange(other.tail_, nullptr)), blockEnd_(std::exchange(other.blockEnd_, nullptr)),
-      open_(std::exchange(other.open_, false)), openEnds_(std::exchange(other.openEnds_, {})),
-      allocated_(std::exchange(other.allocated_, 0))
+    : rows_(std::exchange(other.rows_, {})), supply_(std::move(other.supply_)),
+      blocks_(std::exchange(other.blocks_, {})), tail_(std::exchange(other.tail_, nullptr)),
+      blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
+      openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0))
 {
 }
 
@@ -274,6 +274,25 @@ void RowStore::clearRow(int row)
     rows_[row] = RowRef{};
 }
 
+void RowStore::spliceRow(int row, int at, int remove, const std::vector<std::string_view>& insert)
+{
+    seal();
+    const int n = cellCount(row);
+    if (n <= at && insert.empty())
+        return;
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    std::vector<std::string_view> cells;
+    cells.reserve(static_cast<std::size_t>(std::max(n, at)) + insert.size());
+    for (int i = 0; i < std::min(n, at); ++i)
+        cells.push_back(cell(i, row));
+    cells.resize(static_cast<std::size_t>(at));
+    cells.insert(cells.end(), insert.begin(), insert.end());
+    for (int i = at + remove; i < n; ++i)
+        cells.push_back(cell(i, row));
+    writeRow(row, cells);
+}
+
 void RowStore::swapRows(int a, int b)
 {
     seal();
@@ -290,6 +309,20 @@ void RowStore::insertRow(int row)
 {
     seal();
     rows_.insert(rows_.begin() + row, RowRef{});
+}
+
+void RowStore::insertRows(int row, int count)
+{
+    seal();
+    rows_.insert(rows_.begin() + row, static_cast<std::size_t>(count), RowRef{});
+}
+
+void RowStore::eraseRows(int row, int count)
+{
+    seal();
+    const int end = std::min(row + count, rowCount());
+    if (row < end)
+        rows_.erase(rows_.begin() + row, rows_.begin() + end);
 }
 
 void RowStore::reorderRows(int first, const std::vector<int>& order)

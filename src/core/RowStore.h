@@ -84,11 +84,19 @@ public:
     // Replaces the row with one without cells; extends the rows when needed.
     void clearRow(int row);
 
+    // Cells at .. at + remove - 1 of the row (those it has) give way to
+    // `insert`; the cells after them follow. A row shorter than `at` gets
+    // empty cells up to it when something is inserted.
+    void spliceRow(int row, int at, int remove, const std::vector<std::string_view>& insert);
+
     void swapRows(int a, int b);
     // Removes a row; the rows below move up by one.
     void eraseRow(int row);
     // Inserts a row without cells before `row` (row == rowCount() appends).
     void insertRow(int row);
+    // The same for `count` rows at once, and the reverse.
+    void insertRows(int row, int count);
+    void eraseRows(int row, int count);
     // Rows first .. first + order.size() - 1 become the rows that stood at
     // the indexes listed in order (a permutation of that range).
     void reorderRows(int first, const std::vector<int>& order);
@@ -108,7 +116,7 @@ public:
 
 private:
     struct RowRef {
-        char* data = nullptr;   // cell bytes, then `cells` end offsets
+        char* data = nullptr; // cell bytes, then `cells` end offsets
         std::uint32_t cells = 0;
         std::uint32_t bytes = 0;
     };
@@ -127,9 +135,9 @@ private:
     std::vector<RowRef> rows_;
     std::unique_ptr<BlockSupply> supply_; // made at the first allocation
     std::vector<BlockSupply::Block> blocks_;
-    char* tail_ = nullptr;      // first free byte of the current block
-    char* blockEnd_ = nullptr;  // end of the current block
-    bool open_ = false;         // the last row is still being appended to
+    char* tail_ = nullptr;     // first free byte of the current block
+    char* blockEnd_ = nullptr; // end of the current block
+    bool open_ = false;        // the last row is still being appended to
     std::vector<std::uint32_t> openEnds_;
     std::size_t allocated_ = 0;
 };

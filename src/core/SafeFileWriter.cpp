@@ -310,9 +310,8 @@ void SafeFileWriter::flush()
     if (!behind_ && buffer_.size() == buffer_.capacity()) {
         // A full buffer and more to come: the file is large enough to be
         // worth writing behind.
-        behind_ = std::make_unique<WriteBehind>([this](const char* data, std::size_t size) {
-            writeAll(data, size);
-        });
+        behind_ = std::make_unique<WriteBehind>(
+            [this](const char* data, std::size_t size) { writeAll(data, size); });
     }
     if (behind_) {
         behind_->hand(buffer_);
@@ -424,8 +423,8 @@ void SafeFileWriter::overwriteTarget()
     // (holes of a sparse file included) without changing a byte. Where it
     // cannot, the part beyond the old end goes first, and a failure there
     // cuts the file back to its old length.
-    if (newSize > 0 && ::fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, 0, newSize) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
+    if (newSize > 0 && ::fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, 0, newSize) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
         throw TabrixError::streamWrite();
     if (newSize > oldSize && !copyRange(fd_, targetFd_, oldSize, newSize)) {
         ::ftruncate(targetFd_, oldSize);

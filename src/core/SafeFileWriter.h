@@ -76,12 +76,12 @@ private:
     std::string target_; // the file written, symbolic links followed
     Way way_ = Way::Replace;
     bool targetExisted_ = false;
-    int fd_ = -1;          // where the bytes go first
-    int targetFd_ = -1;    // in place: the target, open for writing
-    std::string tempPath_; // a named temporary, where O_TMPFILE is not supported
-    long long replacedSize_ = 0;   // of the target the rename replaces
-    long long written_ = 0;        // bytes handed to the system
-    long long writebackFrom_ = 0;  // where the disk has not been asked to write yet
+    int fd_ = -1;                 // where the bytes go first
+    int targetFd_ = -1;           // in place: the target, open for writing
+    std::string tempPath_;        // a named temporary, where O_TMPFILE is not supported
+    long long replacedSize_ = 0;  // of the target the rename replaces
+    long long written_ = 0;       // bytes handed to the system
+    long long writebackFrom_ = 0; // where the disk has not been asked to write yet
     std::vector<char> buffer_;
     std::unique_ptr<WriteBehind> behind_; // from the first full buffer on
 };

@@ -54,6 +54,8 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     toolBar = readSwitch(file, "View", "ToolBar", toolBar);
     statusBar = readSwitch(file, "View", "StatusBar", statusBar);
     alwaysOnTop = readSwitch(file, "View", "AlwaysOnTop", alwaysOnTop);
+    rowNumbers = readSwitch(file, "View", "RowNumbers", rowNumbers);
+    columnNames = readSwitch(file, "View", "ColumnNames", columnNames);
     readColor(file, "Line1", Line1Color, errors);
     readColor(file, "Line2", Line2Color, errors);
     readColor(file, "Font", FontColor, errors);
@@ -62,6 +64,9 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     languageIndex = readInt(file, "Language", "ID", 0);
     languageName = file.readString("Language", "current", languageName);
     updateCheck = readSwitch(file, "Settings", "UpdateCheck", updateCheck);
+    lineBreaks = readInt(file, "Settings", "LineBreaks", lineBreaks);
+    if (lineBreaks < 0 || lineBreaks > 2)
+        lineBreaks = 0;
     // An empty address cannot be asked, so an empty override counts as none.
     if (std::string url = file.readString("Update", "Url", ""); !url.empty())
         versionUrl = url;
@@ -80,7 +85,11 @@ void Settings::writeTo(IniFile& file) const
         writeSwitch(file, "View", "ToolBar", toolBar);
         writeSwitch(file, "View", "StatusBar", statusBar);
         writeSwitch(file, "View", "AlwaysOnTop", alwaysOnTop);
+        writeSwitch(file, "View", "RowNumbers", rowNumbers);
+        writeSwitch(file, "View", "ColumnNames", columnNames);
         writeSwitch(file, "Settings", "UpdateCheck", updateCheck);
+        writeInt(file, "Settings", "LineBreaks", lineBreaks);
+        writeSwitch(file, "Settings", "SortNumbers", numbersByValue);
         writeInt(file, "Search", "Online", engineIndex);
         writeInt(file, "Language", "ID", languageIndex);
         file.setString("Language", "Current", languageName);
@@ -91,7 +100,6 @@ void Settings::writeTo(IniFile& file) const
         writeInt(file, "Main", "LID", openFilterIndex);
         writeInt(file, "Main", "SID", saveFilterIndex);
         writeInt(file, "Main", "EID", exportFilterIndex);
-        writeSwitch(file, "Settings", "SortNumbers", numbersByValue);
     }
     writeSwitch(file, "Main", "SettingsSave", settingsSave);
     // One replacement of the file for all keys, not one per key.

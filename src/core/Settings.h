@@ -28,6 +28,8 @@ struct Settings {
     bool toolBar = true;
     bool statusBar = true;
     bool alwaysOnTop = false;
+    bool rowNumbers = false; // the grid's headers
+    bool columnNames = false;
     Color Line1Color = rgbColor(238, 238, 238);
     Color Line2Color = clWhite;
     Color FontColor = clBlack;
@@ -35,6 +37,8 @@ struct Settings {
     int languageIndex = 0;
     std::string languageName; // empty: the built-in English texts
     bool updateCheck = true;  // "Startup Update Check"
+    // How saved lines end: 0 CR LF, 1 LF, 2 as the open file's first line.
+    int lineBreaks = 0;
     // Where the version check asks; a non-empty "Update" "Url" overrides the
     // build's endpoint. Read only, never written.
     std::string versionUrl = TABRIX_VERSION_URL;

@@ -1,6 +1,7 @@
 #include "TableHistory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -37,7 +38,10 @@ struct Shape {
     int rows;
     int fixed;
 
-    static Shape of(const CellTable& table) { return {table.colCount(), table.rowCount(), table.fixedRows()}; }
+    static Shape of(const CellTable& table)
+    {
+        return {table.colCount(), table.rowCount(), table.fixedRows()};
+    }
     void applyTo(CellTable& table) const
     {
         table.setColCount(cols);
@@ -130,7 +134,8 @@ private:
 // A sort: the order the rows were put in, which also leads back.
 class OrderStep : public TableStep {
 public:
-    OrderStep(const TableFocus& focus, int first, std::vector<int> order, TableCommand command = TableCommand::Sort)
+    OrderStep(const TableFocus& focus, int first, std::vector<int> order,
+              TableCommand command = TableCommand::Sort)
         : TableStep(command, focus), first_(first), order_(std::move(order))
     {
     }
@@ -174,6 +179,151 @@ protected:
 private:
     CellTexts before_;
     std::function<std::string(std::string_view)> rule_;
+};
+
+// Paste of a block, Cut and Clear: the rectangle's texts before and, for a
+// paste, after; and the counts, which a paste may grow.
+class BlockStep : public TableStep {
+public:
+    BlockStep(TableCommand command, const TableFocus& focus, const GridRect& rect, CellBlock before,
+              std::optional<CellBlock> after, const Shape& shapeBefore, const Shape& shapeAfter)
+        : TableStep(command, focus), rect_(rect), before_(std::move(before)), after_(std::move(after)),
+          shapeBefore_(shapeBefore), shapeAfter_(shapeAfter)
+    {
+    }
+    std::size_t bytes() const override
+    {
+        return sizeof *this + before_.bytes() + (after_ ? after_->bytes() : 0);
+    }
+
+protected:
+    void takeBack(CellTable& table) const override
+    {
+        table.setBlock(rect_.left, rect_.top, before_);
+        shapeBefore_.applyTo(table);
+    }
+    void makeAgain(CellTable& table) const override
+    {
+        shapeAfter_.applyTo(table);
+        if (after_)
+            table.setBlock(rect_.left, rect_.top, *after_);
+        else
+            table.clearBlock(rect_);
+    }
+
+private:
+    GridRect rect_;
+    CellBlock before_;
+    std::optional<CellBlock> after_; // none: the rectangle is emptied
+    Shape shapeBefore_;
+    Shape shapeAfter_;
+};
+
+// Rows or columns put in or taken out. Taking out keeps their texts; when
+// the last row below the label row or the last column would go, the first
+// of them stays and is emptied instead (its texts are `kept`).
+class LinesStep : public TableStep {
+public:
+    LinesStep(TableCommand command, const TableFocus& focus, int at, int count)
+        : TableStep(command, focus), at_(at), count_(count)
+    {
+    }
+    bool columns() const
+    {
+        return command() == TableCommand::InsertColumns || command() == TableCommand::DeleteColumns;
+    }
+    bool inserts() const
+    {
+        return command() == TableCommand::InsertRows || command() == TableCommand::InsertColumns;
+    }
+    std::size_t bytes() const override
+    {
+        return sizeof *this + removed_.bytes() + kept_.bytes() + widths_.capacity() * sizeof(int);
+    }
+
+    // The change the first time: it learns the texts it takes out.
+    void doFirst(CellTable& table)
+    {
+        if (inserts()) {
+            makeAgain(table);
+            return;
+        }
+        const int lines = columns() ? table.colCount() : table.rowCount() - table.fixedRows();
+        keepsFirst_ = count_ >= lines;
+        const int from = keepsFirst_ ? at_ + 1 : at_;
+        const int gone = keepsFirst_ ? count_ - 1 : count_;
+        if (columns()) {
+            keptWidth_ = table.colWidth(at_);
+            widths_.assign(table.colWidths().begin() + from, table.colWidths().begin() + from + gone);
+            removed_ = table.removeCols(from, gone);
+            if (keepsFirst_) {
+                kept_ = table.block({at_, 0, at_, table.rows().rowCount() - 1});
+                table.clearBlock({at_, 0, at_, table.rows().rowCount() - 1});
+            }
+        } else {
+            removed_ = table.removeRows(from, gone);
+            if (keepsFirst_) {
+                const int stored = std::max(table.rows().cellCount(at_), 1);
+                kept_ = table.block({0, at_, stored - 1, at_});
+                table.clearBlock({0, at_, stored - 1, at_});
+            }
+        }
+    }
+
+protected:
+    void takeBack(CellTable& table) const override
+    {
+        const int from = keepsFirst_ ? at_ + 1 : at_;
+        if (columns()) {
+            if (inserts()) {
+                table.removeCols(at_, count_);
+                return;
+            }
+            table.insertCols(from, removed_, widths_);
+            if (keepsFirst_) {
+                table.setBlock(at_, 0, kept_);
+                table.setColWidth(at_, keptWidth_);
+            }
+        } else {
+            if (inserts()) {
+                table.removeRows(at_, count_);
+                return;
+            }
+            table.insertRows(from, removed_);
+            if (keepsFirst_)
+                table.setBlock(0, at_, kept_);
+        }
+    }
+    void makeAgain(CellTable& table) const override
+    {
+        if (inserts()) {
+            if (columns())
+                table.insertCols(at_, count_);
+            else
+                table.insertRows(at_, count_);
+            return;
+        }
+        const int from = keepsFirst_ ? at_ + 1 : at_;
+        const int gone = keepsFirst_ ? count_ - 1 : count_;
+        if (columns()) {
+            table.removeCols(from, gone);
+            if (keepsFirst_)
+                table.clearBlock({at_, 0, at_, table.rows().rowCount() - 1});
+        } else {
+            table.removeRows(from, gone);
+            if (keepsFirst_)
+                table.clearBlock({0, at_, std::max(table.rows().cellCount(at_), 1) - 1, at_});
+        }
+    }
+
+private:
+    int at_;
+    int count_;
+    bool keepsFirst_ = false;
+    int keptWidth_ = CellTable::DefaultColWidth;
+    CellBlock removed_;
+    CellBlock kept_;
+    std::vector<int> widths_;
 };
 } // namespace
 
@@ -322,6 +472,63 @@ void TableHistory::changeCells(TableCommand command, const CellTexts& after,
     push(std::move(step));
 }
 
+void TableHistory::pasteBlock(int left, int top, CellBlock texts)
+{
+    finishTyping();
+    if (texts.rowCount() == 0 || texts.colCount() == 0)
+        return;
+    const TableFocus focus = TableFocus::of(table_);
+    const Shape before = Shape::of(table_);
+    const GridRect rect{left, top, left + texts.colCount() - 1, top + texts.rowCount() - 1};
+    CellBlock old = table_.block(rect);
+    table_.setColCount(std::max(table_.colCount(), rect.right + 1));
+    table_.setRowCount(std::max(table_.rowCount(), rect.bottom + 1));
+    table_.setBlock(left, top, texts);
+    // The pasted block is the selection, the current cell where it was.
+    table_.setSelection(rect);
+    auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old),
+                                            std::move(texts), before, Shape::of(table_));
+    step->setFocusAfter(TableFocus::of(table_));
+    push(std::move(step));
+}
+
+void TableHistory::clearBlock(const GridRect& rect, TableCommand command)
+{
+    finishTyping();
+    CellBlock old = table_.block(rect);
+    bool empty = true;
+    for (int r = 0; r < old.rowCount() && empty; ++r)
+        for (int c = 0; c < old.cellCount(r) && empty; ++c)
+            empty = old.cell(c, r).empty();
+    if (empty)
+        return;
+    const TableFocus focus = TableFocus::of(table_);
+    const Shape shape = Shape::of(table_);
+    auto step = std::make_unique<BlockStep>(command, focus, rect, std::move(old), std::nullopt, shape, shape);
+    step->apply(table_);
+    step->setFocusAfter(TableFocus::of(table_));
+    push(std::move(step));
+}
+
+void TableHistory::insertRows(int at, int count) { changeLines(TableCommand::InsertRows, at, count); }
+
+void TableHistory::insertColumns(int at, int count) { changeLines(TableCommand::InsertColumns, at, count); }
+
+void TableHistory::deleteRows(int at, int count) { changeLines(TableCommand::DeleteRows, at, count); }
+
+void TableHistory::deleteColumns(int at, int count) { changeLines(TableCommand::DeleteColumns, at, count); }
+
+void TableHistory::changeLines(TableCommand command, int at, int count)
+{
+    finishTyping();
+    if (count <= 0)
+        return;
+    auto step = std::make_unique<LinesStep>(command, TableFocus::of(table_), at, count);
+    step->doFirst(table_);
+    step->setFocusAfter(TableFocus::of(table_));
+    push(std::move(step));
+}
+
 bool TableHistory::canUndo() const { return done_ > 0 || typingChangedCell(); }
 
 bool TableHistory::canRedo() const
@@ -373,6 +580,16 @@ void TableHistory::clear()
     steps_.clear();
     done_ = 0;
     saved_ = 0;
+    bytes_ = 0;
+    typing_.reset();
+    notify();
+}
+
+void TableHistory::recoded()
+{
+    steps_.clear();
+    done_ = 0;
+    saved_ = Unreachable;
     bytes_ = 0;
     typing_.reset();
     notify();

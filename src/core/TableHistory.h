@@ -14,18 +14,24 @@
 
 // The commands that change a table, as the history names its steps.
 enum class TableCommand {
-    Typing,       // a finished edit of one cell in place
+    Typing, // a finished edit of one cell in place
     Paste,
     AddColumn,
     RemoveColumn,
     AddRow,
     RemoveRow,
-    DeleteRow,    // Delete Selected Line
+    DeleteRow, // Delete Selected Line
     Sort,
     LabelRow,
-    Replace,        // one cell, from the Replace dialog
+    Replace, // one cell, from the Replace dialog
     ReplaceAll,
     SortDescending,
+    Cut,
+    Clear, // Delete on a block of cells
+    InsertRows,
+    DeleteRows,
+    InsertColumns,
+    DeleteColumns,
 };
 
 // Where the user works: restored with the table by undo and redo.
@@ -124,6 +130,21 @@ public:
     // redo makes the new ones again from them with `rule`.
     void changeCells(TableCommand command, const CellTexts& after,
                      std::function<std::string(std::string_view)> rule);
+    // A block pasted with its top left cell at (left, top); the counts grow
+    // to hold it. The step keeps the block and the texts it replaced.
+    void pasteBlock(int left, int top, CellBlock texts);
+    // Empties the rectangle's cells (Delete; Cut after its copy). The step
+    // keeps the rectangle's old texts.
+    void clearBlock(const GridRect& rect, TableCommand command = TableCommand::Clear);
+    // `count` empty rows or columns come in before `at`: the step keeps only
+    // where and how many.
+    void insertRows(int at, int count);
+    void insertColumns(int at, int count);
+    // The rows or columns at .. at + count - 1 go; the step keeps their
+    // stored texts. When that would leave no row below the label row, or no
+    // column, the first of them stays, emptied.
+    void deleteRows(int at, int count);
+    void deleteColumns(int at, int count);
 
     // ---- Undo and redo ------------------------------------------------------
     bool canUndo() const;
@@ -142,6 +163,9 @@ public:
     void clear();
     // The table as it is now was written to its file.
     void markSaved();
+    // Every cell was converted to another encoding: the steps' texts are in
+    // the old one, so they go, and the table no longer matches its file.
+    void recoded();
     // The table differs from what was last opened or saved: some step
     // between the two changes the content, or typing has changed a cell.
     bool isModified() const;
@@ -160,6 +184,8 @@ private:
 
     // Runs a change of the counts or of the label row and keeps it as a step.
     void changeShape(TableCommand command, const std::function<void()>& change);
+    // Rows or columns put in or taken out (insertRows() and the like).
+    void changeLines(TableCommand command, int at, int count);
     void push(std::unique_ptr<TableStep> step);
     void notify() const;
     void dropOldest();

@@ -1,5 +1,8 @@
 #include "TextCodec.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five bytes that
 // it leaves undefined map to the C1 controls of the same value.
@@ -15,6 +18,15 @@ bool isValidUtf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Most text is ASCII: eight bytes at a time while it is.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         unsigned char c = *p;
         if (c < 0x80) {
             ++p;

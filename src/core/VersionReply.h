@@ -15,8 +15,8 @@ inline constexpr QStringView ProgramFileName = u"tabrix";
 
 // A newer version that the version server offers for download.
 struct NewVersion {
-    QString label;       // shown to the user, e.g. in "New %s version available"
-    QString fileName;    // the name under which it is stored in the program folder
+    QString label;    // shown to the user, e.g. in "New %s version available"
+    QString fileName; // the name under which it is stored in the program folder
     QString downloadUrl;
 
     bool operator==(const NewVersion&) const = default;

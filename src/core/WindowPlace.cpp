@@ -11,8 +11,9 @@ bool holds(const QRect& area, qint64 x, qint64 y)
 
 bool overlaps(const QRect& area, const WindowPlace& place)
 {
-    return place.left < area.left() + qint64(area.width()) && place.left + qint64(place.width) > area.left() &&
-           place.top < area.top() + qint64(area.height()) && place.top + qint64(place.height) > area.top();
+    return place.left < area.left() + qint64(area.width()) &&
+           place.left + qint64(place.width) > area.left() && place.top < area.top() + qint64(area.height()) &&
+           place.top + qint64(place.height) > area.top();
 }
 } // namespace
 

@@ -7,7 +7,8 @@
 #include <QDate>
 #include <QLocale>
 
-void ExportXml(const CellTable& table, const std::string& path, const QString& dateText, WorkProgress& progress)
+void ExportXml(const CellTable& table, const std::string& path, const QString& dateText,
+               WorkProgress& progress)
 {
     const int cols = table.colCount();
     const int rows = table.rowCount();
@@ -32,7 +33,7 @@ void ExportXml(const CellTable& table, const std::string& path, const QString& d
                 line += "\" />\r\n";
             } else {
                 line += "\">";
-                appendMarkupText(line, text, Markup::Xml);
+                appendMarkupText(line, text, Markup::Xml, table.encoding());
                 line += "</cell>\r\n";
             }
             out.write(line);
@@ -42,7 +43,4 @@ void ExportXml(const CellTable& table, const std::string& path, const QString& d
     out.commit();
 }
 
-QString currentShortDate()
-{
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-}
+QString currentShortDate() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }

@@ -33,7 +33,8 @@ TEST_F(DesktopWindowTest, FileNameShowsInTheStatusBarAsItIs)
         QLabel* label = form->statusPanels[2];
         EXPECT_EQ(label->text(), file);
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
-        EXPECT_GE(label->contentsRect().height(), QFontMetrics(label->font()).height()) << "room for a whole line";
+        EXPECT_GE(label->contentsRect().height(), QFontMetrics(label->font()).height())
+            << "room for a whole line";
         const QImage shown = label->grab().toImage();
         label->setText(QString(file).replace(QLatin1Char('_'), QLatin1Char(' ')));
         EXPECT_NE(label->grab().toImage(), shown) << name << ": the underscore is not drawn";
@@ -104,7 +105,8 @@ TEST(LanguageFolders, UsersOwnFileWinsAndTheMenuListsEachNameOnce)
     const QStringList folders = {shipped.path() + '/', own.path() + '/'};
 
     EXPECT_EQ(languageFile(QStringLiteral("German"), folders), own.filePath("German.lng"));
-    EXPECT_EQ(languageFile(QStringLiteral("Simplified Chinese"), folders), shipped.filePath("Simplified_Chinese.lng"));
+    EXPECT_EQ(languageFile(QStringLiteral("Simplified Chinese"), folders),
+              shipped.filePath("Simplified_Chinese.lng"));
     // None has it: the user's folder, where reading finds nothing and shows English.
     EXPECT_EQ(languageFile(QStringLiteral("Thai"), folders), own.filePath("Thai.lng"));
     EXPECT_EQ(languageNames(folders), QStringList({"Czech", "German", "Klingon", "Simplified Chinese"}));

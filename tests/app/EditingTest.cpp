@@ -197,21 +197,25 @@ TEST_F(EditingTest, CopyAndPasteCarryTheWholeTextOfOneCell)
 {
     struct Case {
         const char* name;
-        std::string stored; // the copied cell's bytes
-        QString clipboard;  // what Copy puts on the clipboard
-        std::string pasted; // what Paste stores
+        std::string stored;       // the copied cell's bytes
+        QString clipboard;        // what Copy puts on the clipboard
+        std::string pasted;       // what Paste stores
+        bool windows1252 = false; // the document's encoding, else UTF-8
     } cases[] = {
         {"plain", "hello", "hello", "hello"},
         {"empty", "", "", ""},
         {"a line break stays in the cell", "two\r\nlines", "two\r\nlines", "two\r\nlines"},
         {"tabs and delimiters stay in the cell", "a\tb;c,d", "a\tb;c,d", "a\tb;c,d"},
-        // Shown as Windows-1252, stored back as typed text is: UTF-8.
-        {"bytes that are not UTF-8", "caf\xE9", QString::fromUtf8("café"), "caf\xC3\xA9"},
+        // Read and stored in the document's encoding.
+        {"UTF-8 document", "caf\xC3\xA9", QString::fromUtf8("café"), "caf\xC3\xA9"},
+        {"Windows-1252 document", "caf\xE9", QString::fromUtf8("café"), "caf\xE9", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
         CellTable& table = form->cellTable();
+        if (c.windows1252)
+            table.setEncoding(DocumentEncoding::windows1252());
         table.setCell(1, 2, c.stored);
         table.setCell(3, 4, "old");
         table.setCurrent(1, 2);

@@ -26,17 +26,25 @@ std::string FormFixture::readFile(const QString& name) const
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void FormFixture::editCell(int col, int row, const QString& text)
+QLineEdit* FormFixture::openCellEditor(int col, int row)
 {
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     StringGrid* grid = form->StringGrid1;
     QRect rect = grid->visualRect(grid->model()->index(row, col));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr) << "no in-place editor opened";
-    editor->selectAll();
+    EXPECT_NE(editor, nullptr) << "no in-place editor opened";
+    if (editor)
+        editor->selectAll();
+    return editor;
+}
+
+void FormFixture::editCell(int col, int row, const QString& text)
+{
+    QLineEdit* editor = openCellEditor(col, row);
+    ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The view closes the editor on its next pass through the event loop.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +113,9 @@ protected:
     // Double-clicks the cell to open the in-place editor, replaces its text
     // by typing and confirms with Return, as a user does.
     void editCell(int col, int row, const QString& text);
+    // The first half of that: the opened editor, its text selected; null
+    // (and a test failure) when none opened.
+    QLineEdit* openCellEditor(int col, int row);
 
     QString path(const QString& name) const { return folder.filePath(name); }
 

@@ -72,9 +72,9 @@ struct LabelCase {
 };
 
 const LabelCase AboutLabels[] = {
-    {10, 14, false, false, QColor(1, 96, 199)},     {40, 10, false, false, QColor(240, 116, 1)},
-    {60, 10, true, false, QColor(0, 0, 0)},         {80, 8, false, true, QColor(102, 102, 102)},
-    {95, 8, false, true, QColor(102, 102, 102)},    {110, 8, false, true, QColor(102, 102, 102)},
+    {10, 14, false, false, QColor(1, 96, 199)},  {40, 10, false, false, QColor(240, 116, 1)},
+    {60, 10, true, false, QColor(0, 0, 0)},      {80, 8, false, true, QColor(102, 102, 102)},
+    {95, 8, false, true, QColor(102, 102, 102)}, {110, 8, false, true, QColor(102, 102, 102)},
 };
 } // namespace
 
@@ -131,7 +131,8 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionAndCreditsUnderACaptionInTheWindowLangua
     chooseGerman();
     auto german = closeNextInfoBox(inspect);
     form->About1->trigger();
-    EXPECT_EQ(german->caption, QString::fromUtf8("Tabrix \xc3\x9c""ber..."));
+    EXPECT_EQ(german->caption, QString::fromUtf8("Tabrix \xc3\x9c"
+                                                 "ber..."));
     // The contents have no language of their own.
     EXPECT_EQ(texts[2], "Thanks to:");
 }
@@ -169,9 +170,9 @@ TEST_F(HelpTest, TranslatorsBoxListsEveryTranslatorInAReadOnlyScrollingText)
     EXPECT_TRUE(english->fixedSize);
     EXPECT_EQ(afterTyping, lines.join('\n'));
 
-    const char* languages[] = {"Russian", "Japanese", "Czech",  "Portuguese", "Spanish",  "German",
-                               "Dutch",   "Thai",     "Slovak", "French",     "Italiano",
-                               "Simplified Chinese"};
+    const char* languages[] = {"Russian", "Japanese", "Czech",    "Portuguese",
+                               "Spanish", "German",   "Dutch",    "Thai",
+                               "Slovak",  "French",   "Italiano", "Simplified Chinese"};
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(2 + std::size(languages)));
     EXPECT_EQ(lines[0], "Thanks to:");
     EXPECT_EQ(lines[1], "");
@@ -185,8 +186,10 @@ TEST_F(HelpTest, TranslatorsBoxListsEveryTranslatorInAReadOnlyScrollingText)
     chooseGerman();
     auto german = closeNextInfoBox(inspect);
     form->ranslators1->trigger();
-    EXPECT_EQ(german->caption, QString::fromUtf8("Tabrix \xc3\x9c""bersetzer"));
-    EXPECT_EQ(withoutAmpersands(form->ranslators1->text()), QString::fromUtf8("\xc3\x9c""bersetzer"));
+    EXPECT_EQ(german->caption, QString::fromUtf8("Tabrix \xc3\x9c"
+                                                 "bersetzer"));
+    EXPECT_EQ(withoutAmpersands(form->ranslators1->text()), QString::fromUtf8("\xc3\x9c"
+                                                                              "bersetzer"));
 }
 
 TEST_F(HelpTest, LinksHandTheirAddressesToTheShell)

@@ -340,7 +340,8 @@ TEST_F(LanguageWindowTest, MessagesAndFiltersSpeakTheAppliedLanguage)
     press(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(firstFilter, "CSV-Dateien [automatische Erkennung] (*.csv *.tsv *.tab *.txt)");
     EXPECT_TRUE(seen->shown);
-    EXPECT_EQ(seen->text, QString::fromUtf8("Diese Datei ist leer oder besch\xc3\xa4""digt!"));
+    EXPECT_EQ(seen->text, QString::fromUtf8("Diese Datei ist leer oder besch\xc3\xa4"
+                                            "digt!"));
     EXPECT_EQ(seen->caption, "Warnung");
     EXPECT_EQ(form->searchEngineEditorCaption(), "Tabrix - Suchmaschinen");
 }
@@ -401,10 +402,12 @@ TEST_F(LanguageWindowTest, StandardDialogsAndOurDialogsSpeakTheChosenLanguage)
     choose("German");
     auto buttons = buttonsOfNextFileDialog();
     press(Qt::Key_O, Qt::ControlModifier);
-    EXPECT_THAT(*buttons, testing::UnorderedElementsAre(QStringLiteral("Öffnen"), QStringLiteral("Abbrechen")));
+    EXPECT_THAT(*buttons,
+                testing::UnorderedElementsAre(QStringLiteral("Öffnen"), QStringLiteral("Abbrechen")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(findDialogTexts(*form), QStringList({"Suchen", "Suchen &nach:", "&Groß-/Kleinschreibung beachten",
-                                                   "&Weitersuchen", "Abbrechen"}));
+    EXPECT_EQ(findDialogTexts(*form),
+              QStringList({"Suchen", "Suchen &nach:", "&Groß-/Kleinschreibung beachten", "&Weitersuchen",
+                           "Abbrechen"}));
 
     choose("English");
     buttons = buttonsOfNextFileDialog();

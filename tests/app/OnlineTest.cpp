@@ -537,7 +537,7 @@ const EngineCase EngineCases[] = {
     {"HttpsKept", "Secure|https://s.example/find?q=\r\n", 0, "x", "https://s.example/find?q=x"},
     {"AmpersandAndSpacesEncoded", DefaultList, 0, "fish & chips",
      "http://www.google.com/search?q=fish%20%26%20chips"},
-    {"Windows1252CellSentAsUtf8", DefaultList, 0, "caf\xE9", "http://www.google.com/search?q=caf%C3%A9"},
+    {"Utf8CellPercentEncoded", DefaultList, 0, "caf\xC3\xA9", "http://www.google.com/search?q=caf%C3%A9"},
     {"EmptyCellOpensNothing", DefaultList, 0, "", nullptr},
     {"EmptyNameChoosesNothing", "|http://e.example/?q=\r\n", 0, "x", nullptr},
     {"NoEngineChosenOpensNothing", DefaultList, -1, "x", nullptr},
@@ -637,7 +637,8 @@ TEST_F(OnlineTest, TheToolButtonAndTheMenuItemSearchAsCtrlIDoes)
 TEST_F(OnlineTest, ARedirectOnTheSameHostIsFollowed)
 {
     server.answer("/version.php", offer(server.url("/files/x.bin")));
-    server.answer("/files/x.bin", "HTTP/1.0 302 Found\r\nLocation: /files/moved.bin\r\nContent-Length: 0\r\n\r\n");
+    server.answer("/files/x.bin",
+                  "HTTP/1.0 302 Found\r\nLocation: /files/moved.bin\r\nContent-Length: 0\r\n\r\n");
     server.answer("/files/moved.bin", okWith("new version"));
     startAsking(server.url("/version.php"), false);
     form->Checkversion1->trigger();
@@ -675,9 +676,8 @@ TEST_F(OnlineTest, ADownloadIsANewFileThatNobodyRunsAndALinkOfItsNameIsReplacedN
         ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
         const QFileInfo landed(path(name));
         EXPECT_FALSE(landed.isSymLink());
-        EXPECT_EQ(landed.permissions(),
-                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
-                      QFile::ReadOther);
+        EXPECT_EQ(landed.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     }
     EXPECT_EQ(readFile("x.bin"), "new x");
     EXPECT_EQ(readFile("link.bin"), "new link");
@@ -703,7 +703,10 @@ TEST(THTTPGetTest, TextBeyondItsLimitEndsAsTooLongAndAFileBeyondItsLimitFails)
         get.setWaitThread(true);
         QStringList outcomes;
         QString result;
-        QObject::connect(&get, &THTTPGet::doneString, [&](const QString& text) { outcomes << "done"; result = text; });
+        QObject::connect(&get, &THTTPGet::doneString, [&](const QString& text) {
+            outcomes << "done";
+            result = text;
+        });
         QObject::connect(&get, &THTTPGet::textTooLong, [&] { outcomes << "too long"; });
         QObject::connect(&get, &THTTPGet::error, [&] { outcomes << "error"; });
         get.getString();
@@ -753,7 +756,10 @@ QStringList folderState(const QString& root)
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         QString line = QDir(root).relativeFilePath(info.filePath()) +
-                       QStringLiteral(" %1 %2").arg(info.isSymLink() ? "link" : info.isDir() ? "folder" : "file")
+                       QStringLiteral(" %1 %2")
+                           .arg(info.isSymLink() ? "link"
+                                : info.isDir()   ? "folder"
+                                                 : "file")
                            .arg(static_cast<int>(info.permissions()), 0, 16);
         QFile file(info.filePath());
         if (info.isFile() && file.open(QIODevice::ReadOnly))
@@ -853,9 +859,9 @@ std::vector<HostileCase> hostileCases()
          300},
         {"DownloadRedirectedToAnotherHost",
          downloading([](LocalHttpServer& s) {
-             s.answer("/files/x.bin", "HTTP/1.0 302 Found\r\nLocation: " +
-                                          s.url("/elsewhere/x.bin", "localhost").toUtf8() +
-                                          "\r\nContent-Length: 0\r\n\r\n");
+             s.answer("/files/x.bin",
+                      "HTTP/1.0 302 Found\r\nLocation: " + s.url("/elsewhere/x.bin", "localhost").toUtf8() +
+                          "\r\nContent-Length: 0\r\n\r\n");
              s.answer("/elsewhere/x.bin", okWith(Program));
          }),
          {Offer, downFail},
@@ -889,9 +895,9 @@ TEST_P(HostileServerTest, NothingInTheProgramFolderChangesAndNothingRunnableAppe
     const HostileCase& c = GetParam();
     // The folder holds what the program runs and reads.
     writeFile(ownFileName(), "#!/bin/sh\necho tabrix\n");
-    ASSERT_TRUE(QFile::setPermissions(path(ownFileName()), QFile::ReadOwner | QFile::WriteOwner |
-                                                               QFile::ExeOwner | QFile::ReadGroup |
-                                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        path(ownFileName()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                 QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     writeFile("search.egs", DefaultList);
     ASSERT_TRUE(QDir().mkpath(path("lang")));
     writeFile("lang/German.lng", "[Language]\r\nfile=Datei\r\n");
@@ -907,8 +913,8 @@ TEST_P(HostileServerTest, NothingInTheProgramFolderChangesAndNothingRunnableAppe
 
     form->Checkversion1->trigger();
     ASSERT_TRUE(waitUntil([&] {
-        return boxes.seen.size() == static_cast<std::size_t>(c.messages.size()) && !form->HTTPGet1->isRunning() &&
-               !form->HTTPGet2->isRunning();
+        return boxes.seen.size() == static_cast<std::size_t>(c.messages.size()) &&
+               !form->HTTPGet1->isRunning() && !form->HTTPGet2->isRunning();
     }));
 
     QStringList shown;

@@ -163,7 +163,6 @@ TEST_F(SaveFailureTest, FolderWithoutWriteAccessShowsTheErrorAndLosesNothing)
     EXPECT_EQ(readFile("locked/a.csv"), "1,2\r\n");
     EXPECT_EQ(QDir(path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.csv"}));
     EXPECT_EQ(cell(0, 0), "edited");
-
 }
 
 TEST_F(SaveFailureTest, ReadOnlyFileIsNeitherSavedNorExportedOver)
@@ -215,7 +214,8 @@ TEST_F(SaveFailureTest, ReadOnlyFileIsNeitherSavedNorExportedOver)
         struct stat st {};
         ASSERT_EQ(stat(file.toLocal8Bit().constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0444u);
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"locked.csv", "settings.cfg"}));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"locked.csv", "settings.cfg"}));
         form.reset();
         QFile::remove(file);
     }
@@ -228,7 +228,9 @@ TEST_F(SaveFailureTest, SaveThroughALinkWritesEveryNameOfTheFile)
     QDir(folder.path()).mkdir("data");
     writeFile("data/real.csv", "1,2\r\n");
     ASSERT_TRUE(QFile::link("data/real.csv", path("link.csv")));
-    ASSERT_EQ(link(path("data/real.csv").toLocal8Bit().constData(), path("data/other.csv").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(link(path("data/real.csv").toLocal8Bit().constData(),
+                   path("data/other.csv").toLocal8Bit().constData()),
+              0);
     start(path("link.csv"));
     editCell(0, 0, "edited");
     auto saved = answerNextMessageBox();
@@ -237,5 +239,6 @@ TEST_F(SaveFailureTest, SaveThroughALinkWritesEveryNameOfTheFile)
     EXPECT_TRUE(QFileInfo(path("link.csv")).isSymLink());
     for (const char* name : {"link.csv", "data/real.csv", "data/other.csv"})
         EXPECT_EQ(readFile(name), "edited,2\r\n") << name;
-    EXPECT_EQ(QDir(path("data")).entryList(QDir::Files | QDir::Hidden), QStringList({"other.csv", "real.csv"}));
+    EXPECT_EQ(QDir(path("data")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"other.csv", "real.csv"}));
 }

@@ -74,10 +74,8 @@ TEST_F(SaveTest, SaveAsAddsTheFilterExtensionAndSetsTheDelimiter)
         const char* panel1;
         const char* bytes;
     } cases[] = {
-        {"data", 8, "data.tsv", "Tab", "a\tb;c\r\n"},
-        {"data", 7, "data.tab", "Tab", "a\tb;c\r\n"},
-        {"semi", 2, "semi.csv", ";", "a;\"b;c\"\r\n"},
-        {"report.csv", 1, "report.csv.csv", ",", "a,b;c\r\n"},
+        {"data", 8, "data.tsv", "Tab", "a\tb;c\r\n"},  {"data", 7, "data.tab", "Tab", "a\tb;c\r\n"},
+        {"semi", 2, "semi.csv", ";", "a;\"b;c\"\r\n"}, {"report.csv", 1, "report.csv.csv", ",", "a,b;c\r\n"},
         {"pipes", 3, "pipes.csv", "|", "a|b;c\r\n"},
     };
     for (const Case& c : cases) {
@@ -153,6 +151,7 @@ TEST_F(SaveTest, WriteFailureShowsThePathAndChangesNothing)
     ASSERT_TRUE(error->shown);
     EXPECT_EQ(error->caption, "Tabrix");
     EXPECT_EQ(error->icon, QMessageBox::Critical);
-    EXPECT_TRUE(error->text.startsWith("Cannot create file \"" + inGone + "\". ")) << error->text.toStdString();
+    EXPECT_TRUE(error->text.startsWith("Cannot create file \"" + inGone + "\". "))
+        << error->text.toStdString();
     EXPECT_EQ(panel(2), inGone);
 }

@@ -95,13 +95,14 @@ TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
     ASSERT_TRUE(QFile::remove(path("settings.cfg")));
     EXPECT_TRUE(form->close());
     EXPECT_EQ(settingsLines(),
-              (std::vector<std::string>{"[Settings]", "AutoResize=0", "Label=0", "Line1=$00EEEEEE",
-                                        "Line2=clWhite", "Font=clBlack", "UpdateCheck=1", "SortNumbers=0",
-                                        "[View]", "ToolBar=1", "StatusBar=1", "AlwaysOnTop=0",
-                                        "[Search]", "Online=0",
-                                        "[Language]", "ID=0", "Current=",
-                                        "[Main]", "Left=414", "Top=238", "Width=650", "Height=496", "LID=0",
-                                        "SID=0", "EID=0", "SettingsSave=1"}));
+              (std::vector<std::string>{"[Settings]",    "AutoResize=0", "Label=0",       "Line1=$00EEEEEE",
+                                        "Line2=clWhite", "Font=clBlack", "UpdateCheck=1", "LineBreaks=0",
+                                        "SortNumbers=0", "[View]",       "ToolBar=1",     "StatusBar=1",
+                                        "AlwaysOnTop=0", "RowNumbers=0", "ColumnNames=0", "[Search]",
+                                        "Online=0",      "[Language]",   "ID=0",          "Current=",
+                                        "[Main]",        "Left=414",     "Top=238",       "Width=650",
+                                        "Height=496",    "LID=0",        "SID=0",         "EID=0",
+                                        "SettingsSave=1"}));
 }
 
 TEST_F(SettingsWindowTest, EachKeyReachesItsTargetAsItsFormReadsIt)
@@ -119,8 +120,8 @@ TEST_F(SettingsWindowTest, EachKeyReachesItsTargetAsItsFormReadsIt)
          [](TForm1& f) { return f.openFilterIndex() == 3 && f.saveFilterIndex() == 8; }, "filter indexes"},
         {"[main]\r\nsettingssave=0\r\n", [](TForm1& f) { return !f.saveexit->isChecked(); }, "case-blind"},
         {"AutoResize=2\r\n", [](TForm1& f) { return f.Autoresize1->isChecked(); }, "any non-zero is on"},
-        {"Label=1\r\n",
-         [](TForm1& f) { return f.Label1->isChecked() && f.cellTable().fixedRows() == 1; }, "label row on"},
+        {"Label=1\r\n", [](TForm1& f) { return f.Label1->isChecked() && f.cellTable().fixedRows() == 1; },
+         "label row on"},
         {"[View]\r\nToolBar=no\r\n",
          [](TForm1& f) { return f.oolbar1->isChecked() && f.ToolBar1->isVisible(); }, "not a number: shown"},
         {"[View]\r\nStatusBar=0\r\n",

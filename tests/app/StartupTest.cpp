@@ -83,12 +83,31 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
     EXPECT_EQ(menuCaptions(form->menuBar()->actions()),
               QStringList({"File", "Edit", "Search", "View", "Language", "Settings", "Help"}));
     EXPECT_EQ(menuCaptions(form->File1->actions()),
-              QStringList({"New", "Open...", "-", "Save", "Save as...", "Export...", "Screenshot", "-", "Print",
-                           "-", "Exit"}));
-    EXPECT_EQ(menuCaptions(form->Edit1->actions()),
-              QStringList({"Undo", "Redo", "-", "Copy", "Paste", "-", "Vertical", "Horizontal",
-                           "Delete Selected Line", "-", "Sort by selected col", "Sort Descending",
-                           "Compare Numbers by Value"}));
+              QStringList({"New", "Open...", "-", "Save", "Save as...", "Reopen with Encoding", "Export...",
+                           "Screenshot", "-", "Print", "-", "Exit"}));
+    EXPECT_EQ(menuCaptions(form->Edit1->actions()), QStringList({"Undo",
+                                                                 "Redo",
+                                                                 "-",
+                                                                 "Cut",
+                                                                 "Copy",
+                                                                 "Paste",
+                                                                 "Clear",
+                                                                 "Select All",
+                                                                 "-",
+                                                                 "Vertical",
+                                                                 "Horizontal",
+                                                                 "Delete Selected Line",
+                                                                 "-",
+                                                                 "Insert Row Above",
+                                                                 "Insert Row Below",
+                                                                 "Insert Column Left",
+                                                                 "Insert Column Right",
+                                                                 "Delete Rows",
+                                                                 "Delete Columns",
+                                                                 "-",
+                                                                 "Sort by selected col",
+                                                                 "Sort Descending",
+                                                                 "Compare Numbers by Value"}));
     EXPECT_EQ(menuCaptions(form->Help1->actions()),
               QStringList({"About...", "Translators", "-", "Webpage", "Email", "Donate", "-",
                            "Check for Updates..."}));
@@ -116,9 +135,9 @@ TEST_F(StartupTest, ToolBarHasItsButtonsInOrderWithSharedPictures)
         auto* button = qobject_cast<QToolButton*>(w);
         hints << (button ? button->toolTip() : QStringLiteral("|%1").arg(w->width()));
     }
-    EXPECT_EQ(hints, QStringList({"New", "Open...", "Save", "Save as...", "|8", "Print", "Export...", "|8", "Copy",
-                                  "Paste", "Undo", "Redo", "|8", "Sort by selected col", "Delete Selected Line",
-                                  "Search", "|4", "Search Online", "Screenshot"}));
+    EXPECT_EQ(hints, QStringList({"New", "Open...", "Save", "Save as...", "|8", "Print", "Export...", "|8",
+                                  "Copy", "Paste", "Undo", "Redo", "|8", "Sort by selected col",
+                                  "Delete Selected Line", "Search", "|4", "Search Online", "Screenshot"}));
     // A menu item and a button with the same picture number show the same picture.
     auto samePicture = [](QToolButton* b, QAction* a) {
         return b->icon().pixmap(16).toImage() == a->icon().pixmap(16).toImage();

@@ -35,8 +35,8 @@ struct Snapshot {
 void PrintTo(const Snapshot& s, std::ostream* out)
 {
     *out << s.cols << "x" << s.rows << " fixed " << s.fixed << (s.labelMark ? " [label]" : "") << " at "
-         << s.current.col << "," << s.current.row << " sel " << s.selection.left << "," << s.selection.top << "-"
-         << s.selection.right << "," << s.selection.bottom << " cells";
+         << s.current.col << "," << s.current.row << " sel " << s.selection.left << "," << s.selection.top
+         << "-" << s.selection.right << "," << s.selection.bottom << " cells";
     for (const std::string& cell : s.cells)
         *out << " [" << cell << "]";
 }
@@ -48,7 +48,12 @@ protected:
     Snapshot snapshot() const
     {
         const CellTable& t = form->cellTable();
-        Snapshot s{t.colCount(), t.rowCount(), t.fixedRows(), form->Label1->isChecked(), t.current(), t.selection(),
+        Snapshot s{t.colCount(),
+                   t.rowCount(),
+                   t.fixedRows(),
+                   form->Label1->isChecked(),
+                   t.current(),
+                   t.selection(),
                    {}};
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 5; ++c)
@@ -92,32 +97,52 @@ struct Case {
 TEST_F(UndoRedoTest, EveryCommandIsUndoneAndRedoneExactlyUpToTheSavedFile)
 {
     const Case cases[] = {
-        {"typing into a cell", {1, 1}, [this] { editCell(1, 1, "typed"); },
-         "Typing", "b,1,x\r\na,typed,y\r\nc,3,z\r\n"},
-        {"paste of a line break", {2, 0},
+        {"typing into a cell",
+         {1, 1},
+         [this] { editCell(1, 1, "typed"); },
+         "Typing",
+         "b,1,x\r\na,typed,y\r\nc,3,z\r\n"},
+        {"paste of a line break",
+         {2, 0},
          [this] {
              QGuiApplication::clipboard()->setText(QStringLiteral("p\r\nq"));
              press(Qt::Key_V, Qt::ControlModifier);
          },
-         "Paste", "b,1,\"p\r\nq\"\r\na,2,y\r\nc,3,z\r\n"},
-        {"add a column", {0, 0}, [this] { press(Qt::Key_Insert, Qt::ControlModifier); },
-         "Add line", "b,1,x,\r\na,2,y,\r\nc,3,z,\r\n"},
-        {"remove the column of the current cell", {2, 1},
-         [this] { press(Qt::Key_Delete, Qt::ControlModifier); }, "Remove line",
+         "Paste",
+         "b,1,\"p\r\nq\"\r\na,2,y\r\nc,3,z\r\n"},
+        {"add a column",
+         {0, 0},
+         [this] { press(Qt::Key_Insert, Qt::ControlModifier); },
+         "Add line",
+         "b,1,x,\r\na,2,y,\r\nc,3,z,\r\n"},
+        {"remove the column of the current cell",
+         {2, 1},
+         [this] { press(Qt::Key_Delete, Qt::ControlModifier); },
+         "Remove line",
          "b,1\r\na,2\r\nc,3\r\n"},
-        {"add a row", {0, 0}, [this] { press(Qt::Key_Insert, Qt::ShiftModifier); },
-         "Add line", "b,1,x\r\na,2,y\r\nc,3,z\r\n,,\r\n"},
-        {"remove the row of the current cell", {1, 2},
-         [this] { press(Qt::Key_Delete, Qt::ShiftModifier); }, "Remove line",
+        {"add a row",
+         {0, 0},
+         [this] { press(Qt::Key_Insert, Qt::ShiftModifier); },
+         "Add line",
+         "b,1,x\r\na,2,y\r\nc,3,z\r\n,,\r\n"},
+        {"remove the row of the current cell",
+         {1, 2},
+         [this] { press(Qt::Key_Delete, Qt::ShiftModifier); },
+         "Remove line",
          "b,1,x\r\na,2,y\r\n"},
-        {"delete the selected line", {1, 1},
+        {"delete the selected line",
+         {1, 1},
          [this] {
              form->StringGrid1->setFocus();
              form->DeleteSelected1->trigger();
          },
-         "Delete Selected Line", "b,1,x\r\nc,3,z\r\n"},
-        {"sort", {0, 2}, [this] { QTest::mouseClick(form->ToolButton18, Qt::LeftButton); },
-         "Sort by selected col", "a,2,y\r\nb,1,x\r\nc,3,z\r\n"},
+         "Delete Selected Line",
+         "b,1,x\r\nc,3,z\r\n"},
+        {"sort",
+         {0, 2},
+         [this] { QTest::mouseClick(form->ToolButton18, Qt::LeftButton); },
+         "Sort by selected col",
+         "a,2,y\r\nb,1,x\r\nc,3,z\r\n"},
         // The label row changes the table but not the file.
         {"label row", {2, 2}, [this] { press(Qt::Key_F7); }, "Label", Original},
     };
@@ -249,14 +274,15 @@ TEST_F(UndoRedoTest, UndoAndRedoLeadTheEditMenuAndFollowPasteOnTheToolBar)
 {
     start();
     const QList<QAction*> items = form->Edit1->actions();
-    ASSERT_GE(items.size(), 4);
+    ASSERT_GE(items.size(), 5);
     EXPECT_EQ(items[0], form->Undo1);
     EXPECT_EQ(items[1], form->Redo1);
     EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3], form->Copy1);
+    EXPECT_EQ(items[3], form->Cut1);
+    EXPECT_EQ(items[4], form->Copy1);
     EXPECT_EQ(form->Undo1->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
-    EXPECT_EQ(form->Redo1->shortcuts(),
-              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+    EXPECT_EQ(form->Redo1->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                                             QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
 
     std::vector<QWidget*> tools;
     for (QAction* a : form->ToolBar1->actions())
@@ -276,15 +302,23 @@ TEST_F(UndoRedoTest, UndoAndRedoLeadTheEditMenuAndFollowPasteOnTheToolBar)
 TEST_F(UndoRedoTest, CaptionsNameTheCommandInTheChosenLanguage)
 {
     ASSERT_TRUE(QDir().mkpath(path("lang")));
-    writeFile("lang/Test.lng", "[Language]\r\nundo=Zur\xC3\xBC" "ck\r\nundocommand=%s zur\xC3\xBC" "cknehmen\r\n"
+    writeFile("lang/Test.lng", "[Language]\r\nundo=Zur\xC3\xBC"
+                               "ck\r\nundocommand=%s zur\xC3\xBC"
+                               "cknehmen\r\n"
                                "redocommand=%s wiederholen\r\nsort=&Sortieren\r\n");
     start();
     form->langtolang(QStringLiteral("Test"));
-    expectCaptions(QString::fromUtf8("Zur\xC3\xBC" "ck"), "Redo");
+    expectCaptions(QString::fromUtf8("Zur\xC3\xBC"
+                                     "ck"),
+                   "Redo");
     form->cellTable().setCell(0, 0, "b");
     form->cellTable().setCell(0, 1, "a");
     QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
-    expectCaptions(QString::fromUtf8("Sortieren zur\xC3\xBC" "cknehmen"), "Redo");
+    expectCaptions(QString::fromUtf8("Sortieren zur\xC3\xBC"
+                                     "cknehmen"),
+                   "Redo");
     press(Qt::Key_Z, Qt::ControlModifier);
-    expectCaptions(QString::fromUtf8("Zur\xC3\xBC" "ck"), "Sortieren wiederholen");
+    expectCaptions(QString::fromUtf8("Zur\xC3\xBC"
+                                     "ck"),
+                   "Sortieren wiederholen");
 }

@@ -45,7 +45,8 @@ protected:
     }
 
     // Answers the question with `button`; `then` answers what comes after it.
-    std::shared_ptr<SeenBox> answerQuestion(QMessageBox::StandardButton button, std::function<void()> then = {})
+    std::shared_ptr<SeenBox> answerQuestion(QMessageBox::StandardButton button,
+                                            std::function<void()> then = {})
     {
         auto seen = std::make_shared<SeenBox>();
         onNextModal<QMessageBox>(
@@ -167,12 +168,14 @@ TEST_F(UnsavedChangesTest, AFailedSaveUnderYesKeepsTheWindowAndTheTable)
     for (Command command : {Command::Close, Command::New}) {
         SCOPED_TRACE(name(command));
         std::shared_ptr<SeenBox> error;
-        auto question = answerQuestion(QMessageBox::Yes, [&] { error = answerNextMessageBox(QMessageBox::Ok, form.get()); });
+        auto question = answerQuestion(QMessageBox::Yes,
+                                       [&] { error = answerNextMessageBox(QMessageBox::Ok, form.get()); });
         EXPECT_FALSE(run(command));
         ASSERT_TRUE(question->shown);
         ASSERT_TRUE(error && error->shown);
         EXPECT_EQ(error->icon, QMessageBox::Critical);
-        EXPECT_TRUE(error->text.startsWith("Cannot create file \"" + file + "\". ")) << error->text.toStdString();
+        EXPECT_TRUE(error->text.startsWith("Cannot create file \"" + file + "\". "))
+            << error->text.toStdString();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(cell(0, 0), "changed");
         EXPECT_TRUE(form->isModified());

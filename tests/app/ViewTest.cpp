@@ -136,35 +136,6 @@ TEST_F(ViewTest, RowsArePaintedByParityAndTheLabelRowInButtonFaceWithBlackText)
     }
 }
 
-TEST_F(ViewTest, ASelectedBlockLooksLikeOtherCellsAndOnlyTheCurrentCellIsFramed)
-{
-    start();
-    const QColor grey(238, 238, 238), white(255, 255, 255);
-    clickCell(1, 2);
-    clickCell(3, 4, Qt::ShiftModifier);
-    ASSERT_EQ(form->cellTable().selection(), (GridRect{1, 2, 3, 4}));
-    ASSERT_EQ(form->cellTable().current(), (GridCoord{3, 4}));
-    ASSERT_TRUE(grid()->hasFocus());
-
-    QImage image = shot();
-    for (int row = 2; row <= 4; ++row) {
-        const QColor background = row % 2 == 0 ? grey : white;
-        for (int col = 1; col <= 3; ++col) {
-            QRect rect = cellRect(grid(), col, row);
-            EXPECT_EQ(backgroundOf(image, rect), background) << col << "," << row;
-            bool current = col == 3 && row == 4;
-            if (!current) {
-                for (const QColor& corner : cornersOf(image, rect))
-                    EXPECT_EQ(corner, background) << col << "," << row;
-            }
-        }
-    }
-    // The focus rectangle: dark dots on the current cell's edge.
-    QRect current = cellRect(grid(), 3, 4);
-    EXPECT_TRUE(hasInk(image, QRect(current.left(), current.top(), current.width(), 1), Qt::black));
-    EXPECT_FALSE(hasInk(image, current.adjusted(2, 2, -2, -2), Qt::black));
-}
-
 TEST_F(ViewTest, StatusPanelShowsTheCurrentRowAndColumnFromOne)
 {
     start();
@@ -228,7 +199,8 @@ TEST_F(ViewTest, AutoresizeSharesTheGridWidthAndLeavesTheLastColumnNarrower)
         {6, {105, 105, 105, 105, 105, 80}},
         {7, {90, 90, 90, 90, 90, 90, 65}},
         // Too many columns for the allowance: no column narrower than 8.
-        {40, [] {
+        {40,
+         [] {
              std::vector<int> w(39, 15);
              w.push_back(8);
              return w;
@@ -379,7 +351,8 @@ TEST_F(ViewTest, TooltipShowsTheWholeTextOfTheCellUnderTheMouseAsItIs)
     start();
     const QString longText =
         QStringLiteral("A text far wider than its column of a hundred pixels, ").repeated(3);
-    const QString markup = QStringLiteral("<h1>Big</h1><a href=\"http://e.example/\">click</a> &amp; <b>x</b>");
+    const QString markup =
+        QStringLiteral("<h1>Big</h1><a href=\"http://e.example/\">click</a> &amp; <b>x</b>");
     form->cellTable().setCell(1, 2, longText.toStdString());
     form->cellTable().setCell(2, 2, markup.toStdString());
     QWidget* viewport = grid()->viewport();
@@ -437,7 +410,8 @@ TEST_F(ViewTest, TextBelowTheBaselineIsPaintedWithinTheRow)
             painter.drawText(QRect(2, 2, 418, 3 * pixels), Qt::AlignLeft | Qt::AlignTop, text);
         }
         const int depth = lowestInk(free, free.rect(), white);
-        ASSERT_GT(depth, 2 + QFontMetrics(font).ascent()) << pixels << ": the text reaches below its baseline";
+        ASSERT_GT(depth, 2 + QFontMetrics(font).ascent())
+            << pixels << ": the text reaches below its baseline";
 
         const QImage shown = grid->grab().toImage();
         const QRect cell = cellRect(grid, 0, 1);

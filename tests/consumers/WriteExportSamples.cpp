@@ -39,9 +39,12 @@ CellTable makeControlSample()
 {
     CellTable table;
     table.setColCount(1);
-    const std::string texts[] = {
-        std::string("a\0b", 3),     "\x01\x08\x0B\x0C\x0E\x1F",   "tab\there", "\x7F",
-        "\xEF\xBF\xBE\xEF\xBF\xBF", "not UTF-8: \x81\x8D\x9D\xE9"};
+    const std::string texts[] = {std::string("a\0b", 3),
+                                 "\x01\x08\x0B\x0C\x0E\x1F",
+                                 "tab\there",
+                                 "\x7F",
+                                 "\xEF\xBF\xBE\xEF\xBF\xBF",
+                                 "C1 controls: \xC2\x81\xC2\x8D\xC2\x9D\xC3\xA9"};
     table.setRowCount(static_cast<int>(std::size(texts)));
     for (int r = 0; r < table.rowCount(); ++r)
         table.setCell(0, r, texts[r]);

@@ -23,7 +23,10 @@ struct FileWork {
 class CancelledWorkTest : public testing::Test {
 protected:
     std::string file(const char* name) const { return dir.filePath(name).toStdString(); }
-    std::vector<std::string> folderEntries() const { return testfiles::folderEntries(dir.path().toStdString()); }
+    std::vector<std::string> folderEntries() const
+    {
+        return testfiles::folderEntries(dir.path().toStdString());
+    }
 
     static WorkProgress& cancelled()
     {
@@ -38,8 +41,8 @@ protected:
 TEST_F(CancelledWorkTest, WriterStoppedOnRequestLeavesTheOldFileAndNoOther)
 {
     const FileWork works[] = {
-        {"save", [](const CellTable& t, const std::string& p,
-                    WorkProgress& w) { saveCsvTable(t, ';', p, w); }},
+        {"save",
+         [](const CellTable& t, const std::string& p, WorkProgress& w) { saveCsvTable(t, ';', p, w); }},
         {"xml", [](const CellTable& t, const std::string& p,
                    WorkProgress& w) { ExportXml(t, p, ExportSampleDate, w); }},
         {"xls", [](const CellTable& t, const std::string& p, WorkProgress& w) { ExportXls(t, p, w); }},

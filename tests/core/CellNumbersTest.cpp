@@ -29,7 +29,10 @@ TEST(CellNumbersTest, ReadsThePlainFormAndTheLocalesOwn)
         {"de_DE", "1,5", 1.5},
         {"de_DE", "1.5", 1.5},
         {"de_DE", "-0,25", -0.25},
-        {"C", "\xE2\x88\x92" "3", -3}, // a minus sign
+        {"C",
+         "\xE2\x88\x92"
+         "3",
+         -3}, // a minus sign
         // Text.
         {"C", "", std::nullopt},
         {"C", "abc", std::nullopt},

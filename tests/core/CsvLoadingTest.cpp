@@ -17,10 +17,19 @@ namespace {
 TEST(CsvLoading, DetectdelimPicksTheMostFrequentCandidate)
 {
     const std::pair<std::string, char> cases[] = {
-        {"a;b;c,d", ';'},         {"a,b;c", ','},          {"a|b*c", '*'},
-        {"1,5;2,5;3,5", ','},     {"\"x,y\";z", ','},      {"a\tb:c\td", '\t'},
-        {"", ','},                {"abc", ','},            {"a$b$c:d|e", '$'},
-        {"\xEF\xBB\xBF" "a;b", ';'}, {"a|b|c*d:e", '|'},
+        {"a;b;c,d", ';'},
+        {"a,b;c", ','},
+        {"a|b*c", '*'},
+        {"1,5;2,5;3,5", ','},
+        {"\"x,y\";z", ','},
+        {"a\tb:c\td", '\t'},
+        {"", ','},
+        {"abc", ','},
+        {"a$b$c:d|e", '$'},
+        {"\xEF\xBB\xBF"
+         "a;b",
+         ';'},
+        {"a|b|c*d:e", '|'},
         // Long lines, counted a word at a time: past 255 in a lane, a tie,
         // and a count that differs by one.
         {std::string(3000, ';') + std::string(2999, '|') + "\t", ';'},
@@ -72,8 +81,7 @@ TEST(CsvLoading, ReadingLinesOfNoFileFails)
     std::string folder = dir.path().toStdString();
     EXPECT_EQ(errorOf([&] { readLinesHead(folder + "/none.csv"); }),
               "Cannot open file \"" + folder + "/none.csv\". No such file or directory");
-    EXPECT_EQ(errorOf([&] { readLinesHead(folder); }),
-              "Cannot open file \"" + folder + "\". Is a directory");
+    EXPECT_EQ(errorOf([&] { readLinesHead(folder); }), "Cannot open file \"" + folder + "\". Is a directory");
 }
 
 class CsvTableFiles : public testing::Test {
@@ -115,10 +123,9 @@ TEST_F(CsvTableFiles, CountsFollowTheFile)
         int cols;
     };
     const Case cases[] = {
-        {"\r\n\r\n", ',', 1, 1},   // line breaks only: one empty cell
-        {"\r\na,b,c", ',', 2, 3},  // an empty first line hides nothing
-        {"a;b;c", ';', 1, 3},
-        {"a;b;c", ',', 1, 1},      // another delimiter: one field per line
+        {"\r\n\r\n", ',', 1, 1},                             // line breaks only: one empty cell
+        {"\r\na,b,c", ',', 2, 3},                            // an empty first line hides nothing
+        {"a;b;c", ';', 1, 3},          {"a;b;c", ',', 1, 1}, // another delimiter: one field per line
         {"x\r\ny\r\n\r\n", ';', 2, 1},
     };
     for (const auto& c : cases) {

@@ -67,7 +67,11 @@ const ParseCase parseCases[] = {
     {"a;\"\";b"s, {{"a", "", "b"}}},
     {"\0;b"s, {{"\0"s, "b"}}},
     // A byte-order mark is text like any other.
-    {"\xEF\xBB\xBF" "a;b"s, {{"\xEF\xBB\xBF" "a", "b"}}},
+    {"\xEF\xBB\xBF"
+     "a;b"s,
+     {{"\xEF\xBB\xBF"
+       "a",
+       "b"}}},
     // Input that ends right after a doubled quote, a CR, or a delimiter.
     {"\"a\"\""s, {{"a\""}}},
     {"a\r"s, {{"a"}}},

@@ -14,8 +14,8 @@
 #include <random>
 
 using namespace std::string_literals;
-using csvtest::Rows;
 using csvtest::errorOf;
+using csvtest::Rows;
 using csvtest::rowsOf;
 
 namespace {
@@ -33,8 +33,9 @@ std::string saved(const Rows& rows, char delimiter)
 // Rows that a table can hold: at least one, all of one width.
 bool rectangular(const Rows& rows)
 {
-    return !rows.empty() && !rows[0].empty() &&
-           std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row.size() == rows[0].size(); });
+    return !rows.empty() && !rows[0].empty() && std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
+        return row.size() == rows[0].size();
+    });
 }
 
 // The rows saved as Save saves the editor's table.
@@ -190,8 +191,7 @@ TEST(CsvWriter, AFileThatCannotBeCreatedIsNamedAndNothingChanges)
     for (const auto& [path, reason] : cases) {
         TCSVDocument doc;
         csvtest::fill(doc, {{"a"}});
-        EXPECT_EQ(errorOf([&] { doc.SaveToFile(path); }),
-                  "Cannot create file \"" + path + "\". " + reason);
+        EXPECT_EQ(errorOf([&] { doc.SaveToFile(path); }), "Cannot create file \"" + path + "\". " + reason);
     }
     EXPECT_EQ(testfiles::readBytes(plain), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -7,9 +7,9 @@
 
 // The table behind the export golden files and the consumer checks: a label
 // row, then an empty cell, a single space, markup characters, the three kinds
-// of line break, UTF-8 text, bytes that are not UTF-8 (Windows-1252 "é" and
-// "€") and a script element that a browser must show, not run. Cells stored
-// outside the counts must not be exported.
+// of line break, UTF-8 text (the table's encoding; "é" and "€" are also
+// Windows-1252 characters for the Excel export) and a script element that a browser must show, not run. Cells
+// stored outside the counts must not be exported.
 inline CellTable makeExportSample()
 {
     CellTable table;
@@ -21,7 +21,8 @@ inline CellTable makeExportSample()
         {"<b>", "one\rtwo\nthree\r\nfour",
          "Gr\xC3\xBC\xC3\x9F"
          "e \xE2\x82\xAC"},
-        {"caf\xE9 \x80", "<script>document.body.dataset.ran = 'yes'</script>", "tab\there \"quoted\" 'too'"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "<script>document.body.dataset.ran = 'yes'</script>",
+         "tab\there \"quoted\" 'too'"},
     };
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)

@@ -3,6 +3,7 @@
 #include "MarkupText.h"
 #include "TabrixError.h"
 #include "TestFiles.h"
+#include "TextCodec.h"
 #include "XlsExport.h"
 #include "XmlExport.h"
 
@@ -26,16 +27,15 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string golden(const std::string& name)
-{
-    return readFile(TABRIX_FIXTURES "/export/" + name);
-}
+std::string golden(const std::string& name) { return readFile(TABRIX_FIXTURES "/export/" + name); }
 
-class ExportTest : public testing::Test
-{
-  protected:
+class ExportTest : public testing::Test {
+protected:
     std::string file(const char* name) const { return dir.filePath(name).toStdString(); }
-    std::vector<std::string> folderEntries() const { return testfiles::folderEntries(dir.path().toStdString()); }
+    std::vector<std::string> folderEntries() const
+    {
+        return testfiles::folderEntries(dir.path().toStdString());
+    }
 
     QTemporaryDir dir;
 };
@@ -43,7 +43,9 @@ class ExportTest : public testing::Test
 std::string markup(std::string_view bytes, Markup kind)
 {
     std::string out;
-    appendMarkupText(out, bytes, kind);
+    // A cell as in a one-cell file: UTF-8 when valid, else Windows-1252.
+    appendMarkupText(out, bytes, kind,
+                     isValidUtf8(bytes) ? DocumentEncoding() : DocumentEncoding::windows1252());
     return out;
 }
 
@@ -80,9 +82,7 @@ struct MarkupCase {
     std::string html;
 };
 
-class MarkupTextTest : public testing::TestWithParam<MarkupCase>
-{
-};
+class MarkupTextTest : public testing::TestWithParam<MarkupCase> {};
 
 TEST_P(MarkupTextTest, ConvertsCellBytes)
 {
@@ -152,6 +152,8 @@ std::string bytes(std::initializer_list<int> values)
 
 const std::string XlsBof = bytes({0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00});
 const std::string XlsEof = bytes({0x0A, 0x00, 0x00, 0x00});
+// CODEPAGE 1252, right after the beginning-of-file record.
+const std::string XlsCodePage = bytes({0x42, 0x00, 0x02, 0x00, 0xE4, 0x04});
 
 TEST_F(ExportTest, XlsOfOneEmptyCellIs28Bytes)
 {
@@ -160,7 +162,7 @@ TEST_F(ExportTest, XlsOfOneEmptyCellIs28Bytes)
     table.setRowCount(1);
     ExportXls(table, file("one.xls"));
     EXPECT_EQ(readFile(file("one.xls")),
-              XlsBof + bytes({0x04, 0x02, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}) + XlsEof);
+              XlsBof + XlsCodePage + bytes({0x04, 0x02, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}) + XlsEof);
 }
 
 TEST_F(ExportTest, XlsLabelRecordHoldsRowColumnAndText)
@@ -174,7 +176,7 @@ TEST_F(ExportTest, XlsLabelRecordHoldsRowColumnAndText)
     // Column 2, row 1 is the last cell in column order.
     const std::string record =
         bytes({0x04, 0x02, 0x0B, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x61, 0x62, 0x63});
-    ASSERT_EQ(data.size(), XlsBof.size() + 5 * 12 + record.size() + XlsEof.size());
+    ASSERT_EQ(data.size(), XlsBof.size() + XlsCodePage.size() + 5 * 12 + record.size() + XlsEof.size());
     EXPECT_EQ(data.substr(data.size() - XlsEof.size() - record.size()), record + XlsEof);
 }
 
@@ -191,8 +193,8 @@ std::vector<XlsRecord> readLabels(const std::string& data)
         return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
     };
     std::vector<XlsRecord> records;
-    EXPECT_EQ(data.substr(0, XlsBof.size()), XlsBof);
-    std::size_t at = XlsBof.size();
+    EXPECT_EQ(data.substr(0, XlsBof.size() + XlsCodePage.size()), XlsBof + XlsCodePage);
+    std::size_t at = XlsBof.size() + XlsCodePage.size();
     while (at + 12 <= data.size() && u16(at) == 0x0204) {
         int length = u16(at + 10);
         EXPECT_EQ(u16(at + 2), length + 8);
@@ -204,9 +206,10 @@ std::vector<XlsRecord> readLabels(const std::string& data)
     return records;
 }
 
-TEST_F(ExportTest, XlsWritesColumnByColumnWithBytesUnchanged)
+TEST_F(ExportTest, XlsWritesColumnByColumnWithWindows1252BytesUnchanged)
 {
     CellTable table;
+    table.setEncoding(DocumentEncoding::windows1252());
     table.setColCount(2);
     table.setRowCount(2);
     table.setCell(0, 0, "r0c0");
@@ -218,6 +221,33 @@ TEST_F(ExportTest, XlsWritesColumnByColumnWithBytesUnchanged)
     EXPECT_EQ(readLabels(readFile(file("order.xls"))), expected);
 }
 
+TEST_F(ExportTest, XlsConvertsToWindows1252AndCountsCellsItCannotHold)
+{
+    CellTable table;
+    table.setColCount(2);
+    table.setRowCount(2);
+    table.setCell(0, 0, "M\xC3\xBCller \xE2\x82\xAC");
+    table.setCell(1, 0, "\xE8\xA1\xA8 \xF0\x9F\x98\x80");
+    table.setCell(1, 1, "\xD0\xAF");
+    XlsExportResult result = ExportXls(table, file("utf8.xls"));
+    std::vector<XlsRecord> expected{{0, 0, "M\xFCller \x80"}, {1, 0, ""}, {0, 1, "? ?"}, {1, 1, "?"}};
+    EXPECT_EQ(readLabels(readFile(file("utf8.xls"))), expected);
+    EXPECT_EQ(result.lossyCells, 2);
+    EXPECT_EQ(result.firstLossy, (GridCoord{1, 0}));
+}
+
+TEST_F(ExportTest, XlsDecodesSingleByteEncodingsBeforeConverting)
+{
+    CellTable table;
+    table.setEncoding(*DocumentEncoding::byName("windows-1251"));
+    table.setColCount(1);
+    table.setRowCount(1);
+    table.setCell(0, 0, "\xC0\xE9"); // Cyrillic "Ай": not in Windows-1252
+    XlsExportResult result = ExportXls(table, file("1251.xls"));
+    EXPECT_EQ(readLabels(readFile(file("1251.xls"))), (std::vector<XlsRecord>{{0, 0, "??"}}));
+    EXPECT_EQ(result.lossyCells, 1);
+}
+
 struct XlsLimitCase {
     const char* name;
     int cols, rows;
@@ -226,9 +256,7 @@ struct XlsLimitCase {
     const char* reason;
 };
 
-class XlsLimitTest : public ExportTest, public testing::WithParamInterface<XlsLimitCase>
-{
-};
+class XlsLimitTest : public ExportTest, public testing::WithParamInterface<XlsLimitCase> {};
 
 TEST_P(XlsLimitTest, RefusesWhatTheRecordsCannotHold)
 {
@@ -330,14 +358,9 @@ struct ColourCase {
     const char* html;
 };
 
-class ColorToHtmlTest : public testing::TestWithParam<ColourCase>
-{
-};
+class ColorToHtmlTest : public testing::TestWithParam<ColourCase> {};
 
-TEST_P(ColorToHtmlTest, NamesOrSpellsTheColour)
-{
-    EXPECT_EQ(ColorToHtml(GetParam().value), GetParam().html);
-}
+TEST_P(ColorToHtmlTest, NamesOrSpellsTheColour) { EXPECT_EQ(ColorToHtml(GetParam().value), GetParam().html); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColorToHtmlTest,
                          testing::Values(
@@ -365,9 +388,7 @@ struct Writer {
     std::function<void(const CellTable&, const std::string&)> write;
 };
 
-class ExportFailureTest : public ExportTest, public testing::WithParamInterface<Writer>
-{
-};
+class ExportFailureTest : public ExportTest, public testing::WithParamInterface<Writer> {};
 
 TEST_P(ExportFailureTest, MissingFolderNamesThePathAndWritesNothing)
 {

@@ -90,17 +90,19 @@ TEST(FindCells, MatchesCaseOnlyWhenAskedAndCountsShownCharacters)
         std::string cell;
         const char* text;
         bool matchCase;
-        int position; // -1: no match
+        int position;             // -1: no match
+        bool windows1252 = false; // the document's encoding, else UTF-8
     } cases[] = {
         {"case folded", "xaby", "AB", false, 1},
         {"case kept", "xaby", "AB", true, -1},
         {"case kept and equal", "xABy", "AB", true, 1},
         {"empty text never matches", "xaby", "", false, -1},
         {"UTF-8 letters count once", "café AB", "ab", false, 5},
-        {"Windows-1252 bytes count once", "caf\xE9 AB", "ab", false, 5},
+        {"Windows-1252 bytes count once", "caf\xE9 AB", "ab", false, 5, true},
         {"letters beyond ASCII fold", "xÄBy", "äb", false, 1},
         {"letters beyond ASCII kept", "xÄBy", "äb", true, -1},
-        {"a needle beyond ASCII", "caf\xC9", "é", false, 3},
+        {"a needle beyond ASCII", "caf\xC9", "é", false, 3, true},
+        {"bytes of another encoding are no letters", "caf\xC9", "é", false, -1},
         // Lower-casing U+0130 must not lengthen the text before the match.
         {"dotted capital I keeps positions", "İİab", "AB", false, 2},
         {"NUL bytes are characters", std::string("a\0ab", 4), "AB", false, 2},
@@ -108,6 +110,8 @@ TEST(FindCells, MatchesCaseOnlyWhenAskedAndCountsShownCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CellTable table = tableWith({{1, 0, c.cell}});
+        if (c.windows1252)
+            table.setEncoding(DocumentEncoding::windows1252());
         auto match = find(table, c.text, c.matchCase);
         ASSERT_EQ(match.has_value(), c.position >= 0);
         if (match) {

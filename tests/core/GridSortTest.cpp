@@ -102,7 +102,7 @@ TEST_F(GridSortTest, MovesWholeRowsAndLeavesTheCurrentCell)
 // The sort finds most texts' order without the collator; whatever path a
 // text takes, the result must be the collator's own stable order. Locales
 // with contractions (Danish "aa", Czech "ch"), Turkish dotted and dotless i,
-// and bytes that are not UTF-8 included.
+// and bytes that are not UTF-8 (shown, and sorted, as U+FFFD) included.
 TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
 {
     const char* const pieces[] = {"a",  "A",    "b",  "B", "c", "C", "h",  "H", "i", "I", "z",    "Z",   "aa",
@@ -125,7 +125,8 @@ TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
         std::vector<int> expected(texts.size());
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            return collator.compare(decodeText(texts[a]), decodeText(texts[b])) < 0;
+            return collator.compare(DocumentEncoding().decode(texts[a]),
+                                    DocumentEncoding().decode(texts[b])) < 0;
         });
 
         CellTable table;
@@ -159,7 +160,11 @@ TEST_F(GridSortTest, SortsDescendingAndNumbersByValue)
         {"numbers before text", {"b", "2", "", "a", "-1"}, 0, {false, true}, {"-1", "2", "", "a", "b"}},
         {"both forms of mark", {"1.6", "1,5", "1e0", "-3"}, 0, {false, true}, {"-3", "1e0", "1,5", "1.6"}},
         {"equal values keep order", {"1.0", "1", "0", "1,0"}, 0, {false, true}, {"0", "1.0", "1", "1,0"}},
-        {"descending numbers, then text", {"b", "2", "a", "10", ""}, 0, {true, true}, {"10", "2", "b", "a", ""}},
+        {"descending numbers, then text",
+         {"b", "2", "a", "10", ""},
+         0,
+         {true, true},
+         {"10", "2", "b", "a", ""}},
         {"descending equal values keep order", {"1", "2", "1.0"}, 0, {true, true}, {"2", "1", "1.0"}},
         {"numbers under the label row", {"9", "10", "9.5"}, 1, {false, true}, {"9", "9.5", "10"}},
     };
@@ -175,7 +180,8 @@ TEST_F(GridSortTest, SortsDescendingAndNumbersByValue)
         // Equal texts keep their order: their first indexes still rise.
         for (int r = first + 1; r < table.rowCount(); ++r) {
             if (table.cell(0, r) == table.cell(0, r - 1))
-                EXPECT_LT(std::stoi(std::string(table.cell(1, r - 1))), std::stoi(std::string(table.cell(1, r))));
+                EXPECT_LT(std::stoi(std::string(table.cell(1, r - 1))),
+                          std::stoi(std::string(table.cell(1, r))));
         }
     }
 }

@@ -53,10 +53,19 @@ TEST(HostileInput, OpensShowsAndSavesWithoutLosingAByte)
         {"unterminated quote", "a;\"bc\r\nd;e", false, {{"a", "bc\r\nd;e"}}},
         {"100 MB single field", std::string(100u << 20, 'x') + "\r\n", true, {}},
         {"1,000,000 delimiters", std::string(1000000, ';') + "\r\n", true, {}},
-        {"UTF-8 BOM", "\xEF\xBB\xBF" "a;b\r\nc;d\r\n", true, {{"\xEF\xBB\xBF" "a", "b"}, {"c", "d"}}},
-        {"invalid UTF-8", "\xFF\xFE;\xC3\x28\r\n\x80\xC0\xAF;\xED\xA0\x80\r\n", true,
-         {{"\xFF\xFE", "\xC3\x28"}, {"\x80\xC0\xAF", "\xED\xA0\x80"}}},
-        {"invalid UTF-8, ragged and unended", "\xFF;\"\xFE\"\"\"\n\xC3", false,
+        // The mark is the file's, not the first cell's, and comes back on save.
+        {"UTF-8 BOM",
+         "\xEF\xBB\xBF"
+         "a;b\r\nc;d\r\n",
+         true,
+         {{"a", "b"}, {"c", "d"}}},
+        {"invalid UTF-8",
+         "\xC3\x28;\xFF\xFE\r\n\x80\xC0\xAF;\xED\xA0\x80\r\n",
+         true,
+         {{"\xC3\x28", "\xFF\xFE"}, {"\x80\xC0\xAF", "\xED\xA0\x80"}}},
+        {"invalid UTF-8, ragged and unended",
+         "\xFF;\"\xFE\"\"\"\n\xC3",
+         false,
          {{"\xFF", "\xFE\""}, {"\xC3", ""}}},
     };
 

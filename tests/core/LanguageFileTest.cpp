@@ -14,7 +14,10 @@
 
 namespace {
 
-QString q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString q(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 std::string readBytes(const QString& path)
 {
@@ -96,15 +99,17 @@ TEST_F(LanguageFileTest, WhatIsNotThereGivesTheEnglishTexts)
         SCOPED_TRACE(c.what);
         if (c.fileName)
             writeLanguage(q(c.fileName), c.content);
-        EXPECT_THAT(changedTexts(readLanguageFile(languageFilePath(programFolder(), QStringLiteral("Klingon")))),
-                    ::testing::IsEmpty());
+        EXPECT_THAT(
+            changedTexts(readLanguageFile(languageFilePath(programFolder(), QStringLiteral("Klingon")))),
+            ::testing::IsEmpty());
     }
 }
 
 TEST_F(LanguageFileTest, EmptyNameReadsTheDotLngFile)
 {
     writeLanguage(QStringLiteral(".lng"), "[Language]\nfile=Hidden\n");
-    EXPECT_EQ(readLanguageFile(languageFilePath(programFolder(), QString()))[TextKey::File], QStringLiteral("Hidden"));
+    EXPECT_EQ(readLanguageFile(languageFilePath(programFolder(), QString()))[TextKey::File],
+              QStringLiteral("Hidden"));
 }
 
 TEST_F(LanguageFileTest, PresentEmptyValueGivesEmptyTextAndDefaultsElsewhere)
@@ -116,28 +121,32 @@ TEST_F(LanguageFileTest, PresentEmptyValueGivesEmptyTextAndDefaultsElsewhere)
 
 TEST_F(LanguageFileTest, SectionAndKeysMatchWithoutRegardToCase)
 {
-    writeLanguage(QStringLiteral("Mixed.lng"),
-                  "[LANGUAGE]\nFILE=Datei\nlanguage=Sprache\nstartupupdate=Beim Start\nSaved=Datei %s gespeichert.\n");
+    writeLanguage(
+        QStringLiteral("Mixed.lng"),
+        "[LANGUAGE]\nFILE=Datei\nlanguage=Sprache\nstartupupdate=Beim Start\nSaved=Datei %s gespeichert.\n");
     InterfaceTexts texts = readLanguageFile(languageFilePath(programFolder(), QStringLiteral("Mixed")));
-    EXPECT_THAT(changedTexts(texts), ::testing::UnorderedElementsAre("file=Datei", "Language=Sprache",
-                                                                     "StartupUpdate=Beim Start",
-                                                                     "saved=Datei %s gespeichert."));
-    EXPECT_EQ(texts.format(TextKey::Saved, QStringLiteral("/tmp/a.csv")), QStringLiteral("Datei /tmp/a.csv gespeichert."));
+    EXPECT_THAT(changedTexts(texts),
+                ::testing::UnorderedElementsAre("file=Datei", "Language=Sprache", "StartupUpdate=Beim Start",
+                                                "saved=Datei %s gespeichert."));
+    EXPECT_EQ(texts.format(TextKey::Saved, QStringLiteral("/tmp/a.csv")),
+              QStringLiteral("Datei /tmp/a.csv gespeichert."));
 }
 
 TEST_F(LanguageFileTest, NameWithSpaceReadsTheUnderscoreFile)
 {
     writeLanguage(QStringLiteral("Simplified_Chinese.lng"), "[Language]\nfile=\xE6\x96\x87\xE4\xBB\xB6\n");
-    InterfaceTexts texts = readLanguageFile(languageFilePath(programFolder(), QStringLiteral("Simplified Chinese")));
+    InterfaceTexts texts =
+        readLanguageFile(languageFilePath(programFolder(), QStringLiteral("Simplified Chinese")));
     EXPECT_EQ(texts[TextKey::File], QString::fromUtf8("文件"));
 }
 
 TEST_F(LanguageFileTest, EachValueIsUtf8WhenValidOtherwiseWindows1252)
 {
     writeLanguage(QStringLiteral("Old.lng"), "[Language]\n"
-                                             "file=Men\xFC\n"            // Latin-1 range
-                                             "new=\x80 \x93neu\x94\n"    // the 0x80..0x9F block
-                                             "open=\xC3\x96" "ffnen\n"); // UTF-8 in the same file
+                                             "file=Men\xFC\n"         // Latin-1 range
+                                             "new=\x80 \x93neu\x94\n" // the 0x80..0x9F block
+                                             "open=\xC3\x96"
+                                             "ffnen\n"); // UTF-8 in the same file
     InterfaceTexts texts = readLanguageFile(languageFilePath(programFolder(), QStringLiteral("Old")));
     EXPECT_EQ(texts[TextKey::File], QString::fromUtf8("Menü"));
     EXPECT_EQ(texts[TextKey::New], QString::fromUtf8("€ “neu”"));
@@ -167,14 +176,11 @@ TEST_F(LanguageFileTest, ListingHoldsTheLngFilesInFileNameOrder)
     ASSERT_TRUE(QDir().mkpath(langFolder() + QLatin1String("Folder.lng")));
 
     EXPECT_EQ(listLanguages(langFolder()),
-              (QStringList{QStringLiteral("B"), QStringLiteral("German"), QStringLiteral("Simplified Chinese"),
-                           QStringLiteral("a"), QStringLiteral("x")}));
+              (QStringList{QStringLiteral("B"), QStringLiteral("German"),
+                           QStringLiteral("Simplified Chinese"), QStringLiteral("a"), QStringLiteral("x")}));
 }
 
-TEST_F(LanguageFileTest, MissingFolderListsNothing)
-{
-    EXPECT_TRUE(listLanguages(langFolder()).isEmpty());
-}
+TEST_F(LanguageFileTest, MissingFolderListsNothing) { EXPECT_TRUE(listLanguages(langFolder()).isEmpty()); }
 
 // The translations shipped in lang/.
 
@@ -183,7 +189,8 @@ QString shippedFolder() { return QStringLiteral(TABRIX_LANG_DIR "/"); }
 std::vector<std::string> shippedFiles()
 {
     std::vector<std::string> files;
-    const QStringList names = QDir(shippedFolder()).entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(shippedFolder()).entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
     for (const QString& name : names)
         files.push_back(name.toStdString());
     return files;
@@ -192,8 +199,8 @@ std::vector<std::string> shippedFiles()
 TEST(ShippedLanguages, CoverTheOfferedLanguagesUnderTheirOwnPaths)
 {
     const QStringList names = listLanguages(shippedFolder());
-    for (const char* wanted : {"German", "French", "Spanish", "Italian", "Dutch", "Portuguese", "Russian", "Czech",
-                               "Japanese", "Simplified Chinese"})
+    for (const char* wanted : {"German", "French", "Spanish", "Italian", "Dutch", "Portuguese", "Russian",
+                               "Czech", "Japanese", "Simplified Chinese"})
         EXPECT_TRUE(names.contains(q(wanted))) << wanted;
     // What the menu lists must lead back to the file it came from.
     const QString programFolder = shippedFolder() + QLatin1String("../");
@@ -249,9 +256,9 @@ TEST_P(ShippedLanguageFile, IsCompleteValidAndReadsBackEveryText)
     for (const auto& [key, value] : values)
         ADD_FAILURE() << "unknown key " << key;
 
-    for (TextKey pattern : {TextKey::Saved, TextKey::Overwrite, TextKey::Location, TextKey::NewVersion,
-                            TextKey::UndoCommand, TextKey::RedoCommand, TextKey::SaveChanges, TextKey::CellsReplaced,
-                            TextKey::BadPattern}) {
+    for (TextKey pattern :
+         {TextKey::Saved, TextKey::Overwrite, TextKey::Location, TextKey::NewVersion, TextKey::UndoCommand,
+          TextKey::RedoCommand, TextKey::SaveChanges, TextKey::CellsReplaced, TextKey::BadPattern}) {
         const QString& text = texts[pattern];
         EXPECT_EQ(text.count(QLatin1String("%s")), 1) << textKeyName(pattern);
         EXPECT_EQ(text.count(QLatin1Char('%')), 1) << textKeyName(pattern) << ": another placeholder";

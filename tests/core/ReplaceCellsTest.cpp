@@ -61,10 +61,10 @@ TEST(ReplaceCells, EachOptionMatchesAndReplacesAsItSays)
         {"whole cell, case folded", "Paid", "paid", Whole, "done", "done", 0, 4},
         {"whole cell, only a part", "unpaid", "paid", Whole, "done", std::nullopt},
         {"whole cell, match case", "Paid", "paid", WholeCase, "done", std::nullopt},
-        {"beyond ASCII, case folded", "Straße STRASSE Äpfel", "äpfel", Plain, "Birnen", "Straße STRASSE Birnen", 15, 5},
+        {"beyond ASCII, case folded", "Straße STRASSE Äpfel", "äpfel", Plain, "Birnen",
+         "Straße STRASSE Birnen", 15, 5},
         {"beyond ASCII in the cell only", "café au lait", "au", Plain, "ou", "café ou lait", 5, 2},
         {"replacement beyond ASCII", "cafe", "e", Plain, "é", "café", 3, 1},
-        {"Windows-1252 cell", "caf\xE9", "caf", Plain, "CAF", "CAF\xC3\xA9", 0, 3},
         {"regular expression", "a1b22c333", "\\d+", Regex, "#", "a#b#c#", 1, 1},
         {"regular expression groups", "Smith, John", "(\\w+), (\\w+)", Regex, "\\2 \\1", "John Smith", 0, 11},
         {"regular expression, case folded", "ABC", "b", Regex, "x", "AxC", 1, 1},
@@ -84,6 +84,32 @@ TEST(ReplaceCells, EachOptionMatchesAndReplacesAsItSays)
             EXPECT_EQ(match->position, c.position);
             EXPECT_EQ(match->length, c.length);
         }
+        EXPECT_EQ(pattern.replaced(c.cell, q(c.replacement)), c.result);
+    }
+}
+
+// Cells of a legacy document are read, and their new texts stored, in its
+// encoding, so untouched characters keep their bytes.
+TEST(ReplaceCells, NewTextsStayInTheDocumentsEncoding)
+{
+    const DocumentEncoding legacy = *DocumentEncoding::byName("windows-1252");
+    struct Case_ {
+        const char* name;
+        std::string cell;
+        const char* find;
+        SearchOptions options;
+        const char* replacement;
+        std::optional<std::string> result;
+    } cases[] = {
+        {"untouched character keeps its byte", "caf\xE9", "caf", Plain, "CAF", "CAF\xE9"},
+        {"a match beyond ASCII", "caf\xE9", "\xC3\xA9", Plain, "e", "cafe"},
+        {"case folded beyond ASCII", "\xC9T\xC9", "\xC3\xA9t\xC3\xA9", Plain, "summer", "summer"},
+        {"regular expression", "\xE9t\xE9 2024", "\\d+", Regex, "\xE2\x82\xAC", "\xE9t\xE9 \x80"},
+        {"a replacement it cannot hold", "caf\xE9", "caf", Plain, "\xE8\xA1\xA8", std::nullopt},
+    };
+    for (const Case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellPattern pattern(q(c.find), c.options, legacy);
         EXPECT_EQ(pattern.replaced(c.cell, q(c.replacement)), c.result);
     }
 }
@@ -114,10 +140,20 @@ TEST(ReplaceCells, FindInAreaWrapsRoundOnceInEitherDirection)
         {"next wraps to the top", 0, {0, 0, 3, 3}, {0, 3}, SearchDirection::Forward, GridCoord{1, 0}},
         {"previous in an earlier row", 0, {0, 0, 3, 3}, {0, 3}, SearchDirection::Backward, GridCoord{3, 1}},
         {"previous wraps to the bottom", 0, {0, 0, 3, 3}, {1, 0}, SearchDirection::Backward, GridCoord{0, 3}},
-        {"the only match is the start, found last", 0, {1, 0, 1, 3}, {1, 0}, SearchDirection::Forward, GridCoord{1, 0}},
+        {"the only match is the start, found last",
+         0,
+         {1, 0, 1, 3},
+         {1, 0},
+         SearchDirection::Forward,
+         GridCoord{1, 0}},
         {"within the area only", 0, {2, 0, 3, 2}, {2, 0}, SearchDirection::Forward, GridCoord{3, 1}},
         {"nothing in the area", 0, {0, 1, 2, 2}, {0, 1}, SearchDirection::Forward, std::nullopt},
-        {"the label row is never searched", 1, {0, 0, 3, 3}, {3, 1}, SearchDirection::Forward, GridCoord{0, 3}},
+        {"the label row is never searched",
+         1,
+         {0, 0, 3, 3},
+         {3, 1},
+         SearchDirection::Forward,
+         GridCoord{0, 3}},
     };
     for (const Case_& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +166,43 @@ TEST(ReplaceCells, FindInAreaWrapsRoundOnceInEitherDirection)
             EXPECT_EQ(match->cell, *c.found);
         }
     }
+}
+
+// Many rows are searched in two halves at once; the match nearest the start
+// in the search's direction must still be the one found, wherever the halves
+// part.
+TEST(ReplaceCells, ASearchInHalvesFindsTheNearestMatch)
+{
+    const int rows = 20000;
+    CellTable table = tableWith(3, rows, {{1, 2000, "x"}, {2, 2000, "x"}, {0, 15000, "x"}, {1, 15000, "x"}});
+    const GridRect all{0, 0, 2, rows - 1};
+    struct Case_ {
+        const char* name;
+        GridCoord from;
+        SearchDirection direction;
+        GridCoord found;
+    } cases[] = {
+        {"forward, both halves hold one", {0, 0}, SearchDirection::Forward, {1, 2000}},
+        {"forward, in the same row", {1, 2000}, SearchDirection::Forward, {2, 2000}},
+        {"forward, only the later half", {0, 3000}, SearchDirection::Forward, {0, 15000}},
+        {"forward, round to the top", {1, 15000}, SearchDirection::Forward, {1, 2000}},
+        {"backward, both halves hold one", {0, rows - 1}, SearchDirection::Backward, {1, 15000}},
+        {"backward, only the later half", {0, 14000}, SearchDirection::Backward, {2, 2000}},
+        {"backward, round to the bottom", {1, 2000}, SearchDirection::Backward, {1, 15000}},
+    };
+    for (const Case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellPattern pattern(q("x"), Plain);
+        std::optional<CellMatch> match = findInArea(table, pattern, all, c.from, c.direction);
+        ASSERT_TRUE(match);
+        EXPECT_EQ(match->cell, c.found);
+    }
+    table.setCurrent(0, 0);
+    EXPECT_EQ(findNextCell(table, q("x"), false)->cell, (GridCoord{1, 2000}));
+    table.setCurrent(2, rows - 1);
+    EXPECT_EQ(findPreviousCell(table, q("x"), false)->cell, (GridCoord{1, 15000}));
+    table.setCurrent(0, 14000);
+    EXPECT_EQ(findPreviousCell(table, q("x"), false)->cell, (GridCoord{2, 2000}));
 }
 
 TEST(ReplaceCells, FindPreviousGoesBackWithoutWrapping)

@@ -47,7 +47,8 @@ TEST(RowStore, AMovedFromStoreIsEmptyAndKeepsWorking)
 // length needs, on either side of the limit.
 TEST(RowStore, RowsOnBothSidesOfTheNarrowLimitKeepEveryCell)
 {
-    for (std::size_t total : {std::size_t{65534}, std::size_t{65535}, std::size_t{65536}, std::size_t{200000}}) {
+    for (std::size_t total :
+         {std::size_t{65534}, std::size_t{65535}, std::size_t{65536}, std::size_t{200000}}) {
         SCOPED_TRACE(total);
         // Three cells: two short ones around a long one that makes up the total.
         const std::string first = "ab", last = "xyz";

@@ -58,15 +58,15 @@ struct Entry {
 
 void PrintTo(const Entry& e, std::ostream* out)
 {
-    *out << e.kind << " mode " << std::oct << e.mode << std::dec << " owner " << e.uid << ':' << e.gid << " links "
-         << e.links << " node " << e.node << " bytes " << e.bytes.size() << " \""
+    *out << e.kind << " mode " << std::oct << e.mode << std::dec << " owner " << e.uid << ':' << e.gid
+         << " links " << e.links << " node " << e.node << " bytes " << e.bytes.size() << " \""
          << e.bytes.substr(0, 20) << '"';
 }
 
 // Calls f(name, path, lstat) for every entry under the folder, by its name
 // relative to the folder; symbolic links are not followed.
-void forEachEntry(const std::string& folder, const std::function<void(const std::string&, const std::string&,
-                                                                    const struct stat&)>& f,
+void forEachEntry(const std::string& folder,
+                  const std::function<void(const std::string&, const std::string&, const struct stat&)>& f,
                   const std::string& under = {})
 {
     for (const auto& item : std::filesystem::directory_iterator(folder + "/" + under)) {

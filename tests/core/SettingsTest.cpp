@@ -49,13 +49,15 @@ void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 const ReadCase ReadCases[] = {
     {"NoFile", std::nullopt, [](Settings&) {}, {}},
     {"TopNotANumber", "[Main]\r\nTop=abc\r\n", [](Settings&) {}, {}},
-    {"SizeBelowMinimum", "[Main]\r\nWidth=300\r\nHeight=100\r\n",
+    {"SizeBelowMinimum",
+     "[Main]\r\nWidth=300\r\nHeight=100\r\n",
      [](Settings& s) {
          s.width = 650;
          s.height = 350;
      },
      {}},
-    {"PlaceAndIndexes", "[Main]\nTop=-20\nLeft=$10\nWidth=800\nHeight=0x200\nLID=3\nSID=8\nEID=2\n",
+    {"PlaceAndIndexes",
+     "[Main]\nTop=-20\nLeft=$10\nWidth=800\nHeight=0x200\nLID=3\nSID=8\nEID=2\n",
      [](Settings& s) {
          s.top = -20;
          s.left = 16;
@@ -66,7 +68,8 @@ const ReadCase ReadCases[] = {
          s.exportFilterIndex = 2;
      },
      {}},
-    {"Switches", "[Settings]\nAutoResize=2\nLabel=1\n[View]\nToolBar=no\nStatusBar=0\nAlwaysOnTop=-1\n",
+    {"Switches",
+     "[Settings]\nAutoResize=2\nLabel=1\n[View]\nToolBar=no\nStatusBar=0\nAlwaysOnTop=-1\n",
      [](Settings& s) {
          s.autoResize = true;
          s.label = true;
@@ -75,15 +78,18 @@ const ReadCase ReadCases[] = {
      },
      {}},
     {"EmptySwitchCountsAsMissing", "[Main]\nSettingsSave=\n[Settings]\nUpdateCheck=\n", [](Settings&) {}, {}},
-    {"ColourNames", "[Settings]\nLine1=clRed\nLine2=CLBTNFACE\nFont=16711680\n",
+    {"ColourNames",
+     "[Settings]\nLine1=clRed\nLine2=CLBTNFACE\nFont=16711680\n",
      [](Settings& s) {
          s.Line1Color = rgbColor(255, 0, 0);
          s.Line2Color = clBtnFace;
          s.FontColor = rgbColor(0, 0, 255);
      },
      {}},
-    {"ColourHex", "[Settings]\nLine1=$0000FF00\n",
-     [](Settings& s) { s.Line1Color = rgbColor(0, 255, 0); }, {}},
+    {"ColourHex",
+     "[Settings]\nLine1=$0000FF00\n",
+     [](Settings& s) { s.Line1Color = rgbColor(0, 255, 0); },
+     {}},
     {"UnreadableColourKeepsStartAndReadsOn",
      "[Settings]\nLine1=red\nFont=clBlue\nUpdateCheck=0\n"
      "[Search]\nOnline=2\n[Language]\nID=3\nCurrent=Deutsch\n",
@@ -95,16 +101,23 @@ const ReadCase ReadCases[] = {
          s.languageName = "Deutsch";
      },
      {"'red' is not a valid integer value"}},
-    {"EachUnreadableColourReported", "[Settings]\nLine1=red\nLine2=clWhite\nFont=\n", [](Settings&) {},
+    {"LineBreaks", "[Settings]\nLineBreaks=2\n", [](Settings& s) { s.lineBreaks = 2; }, {}},
+    {"LineBreaksOutOfRangeAreWindows", "[Settings]\nLineBreaks=7\n", [](Settings&) {}, {}},
+    {"EachUnreadableColourReported",
+     "[Settings]\nLine1=red\nLine2=clWhite\nFont=\n",
+     [](Settings&) {},
      {"'red' is not a valid integer value", "'' is not a valid integer value"}},
-    {"LowerCaseNames", "[main]\nsettingssave=0\n[language]\ncurrent=Simplified Chinese\n",
+    {"LowerCaseNames",
+     "[main]\nsettingssave=0\n[language]\ncurrent=Simplified Chinese\n",
      [](Settings& s) {
          s.settingsSave = false;
          s.languageName = "Simplified Chinese";
      },
      {}},
-    {"VersionUrlOverride", "[Update]\nUrl=http://127.0.0.1:8080/version.php\n",
-     [](Settings& s) { s.versionUrl = "http://127.0.0.1:8080/version.php"; }, {}},
+    {"VersionUrlOverride",
+     "[Update]\nUrl=http://127.0.0.1:8080/version.php\n",
+     [](Settings& s) { s.versionUrl = "http://127.0.0.1:8080/version.php"; },
+     {}},
     {"EmptyVersionUrlIsNoOverride", "[Update]\nUrl=\n", [](Settings&) {}, {}},
 };
 
@@ -141,6 +154,8 @@ Settings changedSettings()
     s.toolBar = false;
     s.statusBar = false;
     s.alwaysOnTop = true;
+    s.rowNumbers = true;
+    s.columnNames = true;
     s.Line1Color = rgbColor(1, 2, 3);
     s.Line2Color = clBtnFace;
     s.FontColor = rgbColor(255, 0, 0);
@@ -149,6 +164,7 @@ Settings changedSettings()
     s.languageName = "Simplified Chinese";
     s.updateCheck = false;
     s.numbersByValue = true;
+    s.lineBreaks = 1;
     return s;
 }
 
@@ -167,13 +183,14 @@ TEST_F(SettingsFile, FromScratchWithStartValues)
 {
     IniFile file(path);
     Settings().writeTo(file);
-    EXPECT_EQ(readBytes(path), "[Settings]\r\nAutoResize=0\r\nLabel=0\r\nLine1=$00EEEEEE\r\nLine2=clWhite\r\n"
-                               "Font=clBlack\r\nUpdateCheck=1\r\nSortNumbers=0\r\n"
-                               "\r\n[View]\r\nToolBar=1\r\nStatusBar=1\r\nAlwaysOnTop=0\r\n"
-                               "\r\n[Search]\r\nOnline=0\r\n"
-                               "\r\n[Language]\r\nID=0\r\nCurrent=\r\n"
-                               "\r\n[Main]\r\nLeft=414\r\nTop=238\r\nWidth=650\r\nHeight=496\r\n"
-                               "LID=0\r\nSID=0\r\nEID=0\r\nSettingsSave=1\r\n");
+    EXPECT_EQ(readBytes(path),
+              "[Settings]\r\nAutoResize=0\r\nLabel=0\r\nLine1=$00EEEEEE\r\nLine2=clWhite\r\n"
+              "Font=clBlack\r\nUpdateCheck=1\r\nLineBreaks=0\r\nSortNumbers=0\r\n"
+              "\r\n[View]\r\nToolBar=1\r\nStatusBar=1\r\nAlwaysOnTop=0\r\nRowNumbers=0\r\nColumnNames=0\r\n"
+              "\r\n[Search]\r\nOnline=0\r\n"
+              "\r\n[Language]\r\nID=0\r\nCurrent=\r\n"
+              "\r\n[Main]\r\nLeft=414\r\nTop=238\r\nWidth=650\r\nHeight=496\r\n"
+              "LID=0\r\nSID=0\r\nEID=0\r\nSettingsSave=1\r\n");
 }
 
 TEST_F(SettingsFile, WrittenValuesReadBack)

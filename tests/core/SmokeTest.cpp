@@ -1,3 +1,7 @@
 #include "CellTable.h"
 #include <gtest/gtest.h>
-TEST(Smoke, Builds) { CellTable t; EXPECT_EQ(t.colCount(), 6); }
+TEST(Smoke, Builds)
+{
+    CellTable t;
+    EXPECT_EQ(t.colCount(), 6);
+}

@@ -30,8 +30,13 @@ constexpr int Area = 12;
 
 Snapshot snapshot(const CellTable& table)
 {
-    Snapshot s{table.colCount(), table.rowCount(), table.fixedRows(), table.current(), table.selection(),
-               table.colWidths(), {}};
+    Snapshot s{table.colCount(),
+               table.rowCount(),
+               table.fixedRows(),
+               table.current(),
+               table.selection(),
+               table.colWidths(),
+               {}};
     for (int r = 0; r < Area; ++r) {
         s.cells.emplace_back();
         for (int c = 0; c < Area; ++c)

@@ -28,9 +28,9 @@ TEST(VersionReplyTest, VersionsCompareAsCommaDecimals)
         const char* version;
         bool newer;
     } cases[] = {
-        {"2,8", false},  {"2,80", false}, {"2,10", false}, {"2,09", false}, {"1,9", false},  {"0,9", false},
-        {"2,9", true},   {"2,81", true},  {"3", true},     {"10,0", true},  {"02,9", true},  {" 2,9 ", true},
-        {"2", false},
+        {"2,8", false}, {"2,80", false}, {"2,10", false}, {"2,09", false}, {"1,9", false},
+        {"0,9", false}, {"2,9", true},   {"2,81", true},  {"3", true},     {"10,0", true},
+        {"02,9", true}, {" 2,9 ", true}, {"2", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(newerVersion(reply(c.version)), c.newer ? std::optional(offered()) : std::nullopt)

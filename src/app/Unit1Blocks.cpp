@@ -1,0 +1,225 @@
+#include "Unit1.h"
+
+#include "BlockText.h"
+#include "LongWork.h"
+#include "MessageBoxes.h"
+#include "StringGrid.h"
+#include "TextCodec.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+
+#include <exception>
+#include <thread>
+
+namespace {
+const QString PlainText = QStringLiteral("text/plain");
+const QString Utf8Text = QStringLiteral("text/plain;charset=utf-8");
+const QString Html = QStringLiteral("text/html");
+
+bool isSingleCell(const GridRect& rect) { return rect.left == rect.right && rect.top == rect.bottom; }
+
+int rowsOf(const GridRect& rect) { return rect.bottom - rect.top + 1; }
+int colsOf(const GridRect& rect) { return rect.right - rect.left + 1; }
+} // namespace
+
+void TForm1::connectBlocks()
+{
+    // In the grid only: in the editor Delete deletes characters.
+    Clear1->setShortcutContext(Qt::WidgetShortcut);
+    StringGrid1->addAction(Clear1);
+
+    GridMenu1 = new QMenu(this);
+    GridMenu1->setObjectName(QStringLiteral("GridMenu1"));
+    GridMenu1->addActions({Cut1, Copy1, Paste1, Clear1});
+    GridMenu1->addSeparator();
+    GridMenu1->addActions({InsertRowAbove1, InsertRowBelow1, InsertColumnLeft1, InsertColumnRight1});
+    GridMenu1->addSeparator();
+    GridMenu1->addActions({DeleteRows1, DeleteColumns1});
+    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // A click outside the selection selects the cell under the mouse
+        // first, as spreadsheets do.
+        const QModelIndex index = StringGrid1->indexAt(StringGrid1->viewport()->mapFrom(StringGrid1, at));
+        const GridRect sel = table_.selection();
+        if (index.isValid() && !(index.column() >= sel.left && index.column() <= sel.right &&
+                                 index.row() >= sel.top && index.row() <= sel.bottom))
+            table_.setCurrent(index.column(), index.row());
+        GridMenu1->popup(StringGrid1->mapToGlobal(at));
+    });
+}
+
+bool TForm1::copyBlock()
+{
+    const GridRect sel = table_.selection();
+    if (isSingleCell(sel))
+        return false;
+    QByteArray text, html;
+    const bool done =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Copy]), [&](WorkProgress& progress) {
+            // The two forms at once, one on a thread of its own; it stops when
+            // the text does.
+            WorkProgress htmlProgress;
+            std::exception_ptr htmlError;
+            std::thread htmlThread([&] {
+                try {
+                    html = blockToHtml(table_, sel, htmlProgress);
+                } catch (...) {
+                    htmlError = std::current_exception();
+                }
+            });
+            try {
+                text = blockToTabText(table_, sel, progress);
+            } catch (...) {
+                htmlProgress.requestCancel();
+                htmlThread.join();
+                throw;
+            }
+            htmlThread.join();
+            if (htmlError)
+                std::rethrow_exception(htmlError);
+        });
+    if (!done)
+        return true;
+    auto* mime = new QMimeData;
+    // Shared, not copied: both names carry the same bytes.
+    mime->setData(PlainText, text);
+    mime->setData(Utf8Text, text);
+    mime->setData(Html, html);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    return true;
+}
+
+bool TForm1::pasteBlock()
+{
+    // A block comes as spreadsheets and Copy of a block give it: text with
+    // an HTML table beside it. Any other text is one cell's, whole.
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    if (!clip || !clip->hasText() || !clip->hasHtml())
+        return false;
+    const QByteArray html = clip->data(Html);
+    if (!html.contains("<table") && !html.contains("<TABLE"))
+        return false;
+    QByteArray text = clip->data(Utf8Text);
+    if (text.isEmpty())
+        text = clip->text().toUtf8();
+    CellBlock block;
+    const bool done =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Paste]), [&](WorkProgress& progress) {
+            block = tabTextToBlock(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                   progress);
+        });
+    if (!done)
+        return true;
+    if (block.rowCount() == 0) {
+        // An empty text empties the one cell, as Paste of a cell does.
+        block.appendRow();
+        block.appendCell({});
+    }
+    StringGrid1->closeCellEditor();
+    // The clipboard's UTF-8 becomes the document's encoding, cell by cell.
+    // A cell it cannot hold asks once: Yes makes the document UTF-8, which
+    // the block already is, and No pastes nothing.
+    if (!table_.encoding().isUtf8() && !table_.encoding().transcoded()) {
+        CellBlock stored;
+        for (int r = 0; r < block.rowCount() && !table_.encoding().isUtf8(); ++r) {
+            stored.appendRow();
+            for (int c = 0; c < block.cellCount(r); ++c) {
+                const std::string_view cell = block.cell(c, r);
+                const QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+                if (std::optional<std::string> bytes = table_.encoding().encode(text)) {
+                    stored.appendCell(*bytes);
+                    continue;
+                }
+                if (!storedText(text))
+                    return true;
+                break;
+            }
+        }
+        if (!table_.encoding().isUtf8())
+            block = std::move(stored);
+    }
+    const GridCoord cur = table_.current();
+    history_.pasteBlock(cur.col, cur.row, std::move(block));
+    return true;
+}
+
+void TForm1::Cut1Click()
+{
+    StringGrid1->closeCellEditor();
+    const GridRect sel = table_.selection();
+    if (isSingleCell(sel))
+        Copy1Click();
+    else if (!copyBlock())
+        return;
+    history_.clearBlock(sel, TableCommand::Cut);
+}
+
+void TForm1::Clear1Click()
+{
+    StringGrid1->closeCellEditor();
+    history_.clearBlock(table_.selection());
+}
+
+void TForm1::SelectAll1Click()
+{
+    StringGrid1->closeCellEditor();
+    table_.setSelection({0, table_.fixedRows(), table_.colCount() - 1, table_.rowCount() - 1});
+}
+
+void TForm1::InsertRowAbove1Click()
+{
+    StringGrid1->closeCellEditor();
+    const GridRect sel = table_.selection();
+    history_.insertRows(sel.top, rowsOf(sel));
+}
+
+void TForm1::InsertRowBelow1Click()
+{
+    StringGrid1->closeCellEditor();
+    const GridRect sel = table_.selection();
+    history_.insertRows(sel.bottom + 1, rowsOf(sel));
+}
+
+void TForm1::InsertColumnLeft1Click()
+{
+    StringGrid1->closeCellEditor();
+    const GridRect sel = table_.selection();
+    history_.insertColumns(sel.left, colsOf(sel));
+}
+
+void TForm1::InsertColumnRight1Click()
+{
+    StringGrid1->closeCellEditor();
+    const GridRect sel = table_.selection();
+    history_.insertColumns(sel.right + 1, colsOf(sel));
+}
+
+void TForm1::DeleteRows1Click()
+{
+    StringGrid1->closeCellEditor();
+    const GridRect sel = table_.selection();
+    history_.deleteRows(sel.top, rowsOf(sel));
+}
+
+void TForm1::DeleteColumns1Click()
+{
+    StringGrid1->closeCellEditor();
+    const GridRect sel = table_.selection();
+    history_.deleteColumns(sel.left, colsOf(sel));
+}
+
+void TForm1::RowNumbers1Click()
+{
+    RowNumbers1->setChecked(!RowNumbers1->isChecked());
+    StringGrid1->setHeadersShown(RowNumbers1->isChecked(), ColumnNames1->isChecked());
+}
+
+void TForm1::ColumnNames1Click()
+{
+    ColumnNames1->setChecked(!ColumnNames1->isChecked());
+    StringGrid1->setHeadersShown(RowNumbers1->isChecked(), ColumnNames1->isChecked());
+}

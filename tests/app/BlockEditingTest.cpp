@@ -1,0 +1,416 @@
+#include "FormFixture.h"
+#include "StringGrid.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+
+#include <string>
+#include <vector>
+
+namespace {
+using Rows = std::vector<std::vector<std::string>>;
+
+class BlockEditingTest : public FormFixture {
+protected:
+    // Rows of texts from row 0, in a table of exactly that shape.
+    void fill(const Rows& rows)
+    {
+        CellTable& table = form->cellTable();
+        table.setRowCount(static_cast<int>(rows.size()));
+        table.setColCount(static_cast<int>(rows[0].size()));
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            table.setRowTexts(r, rows[r]);
+    }
+
+    Rows shown() const
+    {
+        Rows rows;
+        const CellTable& table = form->cellTable();
+        for (int r = 0; r < table.rowCount(); ++r)
+            rows.push_back(table.rowTexts(r));
+        return rows;
+    }
+
+    StringGrid* grid() const { return form->StringGrid1; }
+
+    QPoint centre(int col, int row) const
+    {
+        return grid()->visualRect(grid()->model()->index(row, col)).center();
+    }
+
+    void click(int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, modifiers, centre(col, row));
+    }
+
+    void select(const GridRect& rect)
+    {
+        click(rect.left, rect.top);
+        click(rect.right, rect.bottom, Qt::ShiftModifier);
+        ASSERT_EQ(form->cellTable().selection(), rect);
+    }
+
+    // What a spreadsheet puts on the clipboard for a block.
+    static void putSpreadsheetBlock(const QByteArray& text)
+    {
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain"), text);
+        mime->setData(QStringLiteral("text/html"),
+                      "<html><body><table><tr><td>x</td></tr></table></body></html>");
+        QGuiApplication::clipboard()->setMimeData(mime);
+    }
+
+    static QClipboard* clipboard() { return QGuiApplication::clipboard(); }
+};
+
+TEST_F(BlockEditingTest, BlocksAreSelectedWithTheMouseTheKeysAndTheHeaders)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        GridRect selection;
+        GridCoord current;
+    } cases[] = {
+        {"a drag",
+         [this] {
+             QWidget* port = this->grid()->viewport();
+             QTest::mousePress(port, Qt::LeftButton, {}, this->centre(1, 1));
+             QTest::mouseMove(port, this->centre(2, 2));
+             QTest::mouseMove(port, this->centre(3, 4));
+             QTest::mouseRelease(port, Qt::LeftButton, {}, this->centre(3, 4));
+         },
+         {1, 1, 3, 4},
+         {3, 4}},
+        {"Shift+click",
+         [this] {
+             this->click(2, 3);
+             this->click(0, 1, Qt::ShiftModifier);
+         },
+         {0, 1, 2, 3},
+         {0, 1}},
+        {"Shift+arrows",
+         [this] {
+             this->click(1, 1);
+             this->press(Qt::Key_Right, Qt::ShiftModifier);
+             this->press(Qt::Key_Right, Qt::ShiftModifier);
+             this->press(Qt::Key_Down, Qt::ShiftModifier);
+         },
+         {1, 1, 3, 2},
+         {3, 2}},
+        {"Ctrl+Shift+End",
+         [this] {
+             this->click(2, 3);
+             this->press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         {2, 3, 5, 99},
+         {5, 99}},
+        {"Shift+Page Down",
+         [this] {
+             this->click(1, 0);
+             this->press(Qt::Key_PageDown, Qt::ShiftModifier);
+         },
+         {1, 0, 1, -1},
+         {1, -1}},
+        {"Select All (Ctrl+Shift+A)",
+         [this] {
+             this->click(2, 3);
+             this->press(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         {0, 0, 5, 99},
+         {2, 3}},
+        {"a column's name",
+         [this] {
+             this->form->ColumnNames1->trigger();
+             QApplication::processEvents();
+             QHeaderView* header = this->grid()->horizontalHeader();
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(header->sectionViewportPosition(2) + 10, 5));
+         },
+         {2, 0, 2, 99},
+         {2, 0}},
+        {"a row's number",
+         [this] {
+             this->form->RowNumbers1->trigger();
+             QApplication::processEvents();
+             QHeaderView* header = this->grid()->verticalHeader();
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(5, header->sectionViewportPosition(4) + header->sectionSize(4) / 2));
+         },
+         {0, 4, 5, 4},
+         {0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        form->cellTable().setRowCount(100);
+        c.act();
+        GridRect expected = c.selection;
+        GridCoord current = c.current;
+        if (expected.bottom < 0) { // a page down: as far as the view shows
+            EXPECT_GT(form->cellTable().selection().bottom, 5);
+            expected.bottom = current.row = form->cellTable().selection().bottom;
+        }
+        EXPECT_EQ(form->cellTable().selection(), expected);
+        EXPECT_EQ(form->cellTable().current(), current);
+        form.reset();
+    }
+}
+
+TEST_F(BlockEditingTest, SelectAllLeavesTheLabelRowOut)
+{
+    start();
+    form->cellTable().setRowCount(5);
+    press(Qt::Key_F7);
+    form->SelectAll1->trigger();
+    EXPECT_EQ(form->cellTable().selection(), (GridRect{0, 1, 5, 4}));
+}
+
+TEST_F(BlockEditingTest, ABlockIsDrawnInTheHighlightColoursAndTheCurrentCellFramed)
+{
+    start();
+    select({1, 2, 3, 4});
+    const QImage image = grid()->viewport()->grab().toImage();
+    const QColor highlight = grid()->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor grey(238, 238, 238), white(255, 255, 255);
+    auto backgroundAt = [&](int col, int row) {
+        QRect r = grid()->visualRect(grid()->model()->index(row, col));
+        return image.pixelColor(r.right() - 4, r.center().y());
+    };
+    EXPECT_EQ(backgroundAt(1, 2), highlight);
+    EXPECT_EQ(backgroundAt(2, 3), highlight);
+    // The current cell keeps its line colour inside a frame.
+    EXPECT_EQ(backgroundAt(3, 4), grey);
+    QRect current = grid()->visualRect(grid()->model()->index(4, 3));
+    EXPECT_EQ(image.pixelColor(current.left() + 1, current.center().y()), highlight);
+    // Outside the block the line colours stay.
+    EXPECT_EQ(backgroundAt(0, 3), white);
+    EXPECT_EQ(backgroundAt(4, 2), grey);
+}
+
+TEST_F(BlockEditingTest, CopyOfABlockPutsTabTextAndAnHtmlTable)
+{
+    start();
+    fill({{"a", "b", "c"}, {"d", "tab\there", "quote \"q\""}, {"line\nbreak", "", "f"}});
+    select({0, 1, 2, 2});
+    press(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* clip = clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->text(), "d\t\"tab\there\"\t\"quote \"\"q\"\"\"\n\"line\nbreak\"\t\tf\n");
+    EXPECT_TRUE(clip->html().contains("<tr><td>d</td><td>tab\there</td><td>quote &quot;q&quot;</td></tr>"));
+    EXPECT_TRUE(clip->html().contains("<tr><td>line<br>break</td><td></td><td>f</td></tr>"));
+}
+
+TEST_F(BlockEditingTest, BlocksGoRoundTripsThroughTheClipboard)
+{
+    const Rows start = {{"a", "b", "c"}, {"x\ty", "\"q\"", "l1\r\nl2"}, {"", "\xC3\xA9t\xC3\xA9", "z"}};
+    struct Case {
+        const char* name;
+        std::function<void()> copy;
+        GridCoord pasteAt;
+        Rows after;
+    } cases[] = {
+        {"ours to ours, within the table",
+         [this] {
+             this->select({0, 1, 1, 2});
+             this->press(Qt::Key_C, Qt::ControlModifier);
+         },
+         {1, 0},
+         {{"a", "x\ty", "\"q\""}, {"x\ty", "", "\xC3\xA9t\xC3\xA9"}, {"", "\xC3\xA9t\xC3\xA9", "z"}}},
+        {"ours to ours, growing the table",
+         [this] {
+             this->select({1, 1, 2, 2});
+             this->press(Qt::Key_C, Qt::ControlModifier);
+         },
+         {2, 2},
+         {{"a", "b", "c", ""},
+          {"x\ty", "\"q\"", "l1\r\nl2", ""},
+          {"", "\xC3\xA9t\xC3\xA9", "\"q\"", "l1\r\nl2"},
+          {"", "", "\xC3\xA9t\xC3\xA9", "z"}}},
+        {"a spreadsheet's text with quoted cells",
+         [] { putSpreadsheetBlock("1\t\"two\tcells\"\n\"multi\nline\"\t\"say \"\"hi\"\"\"\n"); },
+         {0, 0},
+         {{"1", "two\tcells", "c"},
+          {"multi\nline", "say \"hi\"", "l1\r\nl2"},
+          {"", "\xC3\xA9t\xC3\xA9", "z"}}},
+        {"a spreadsheet's single cell, its line break dropped",
+         [] { putSpreadsheetBlock("one\n"); },
+         {2, 2},
+         {{"a", "b", "c"}, {"x\ty", "\"q\"", "l1\r\nl2"}, {"", "\xC3\xA9t\xC3\xA9", "one"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->start();
+        fill(start);
+        form->StringGrid1->setFocus();
+        c.copy();
+        form->cellTable().setCurrent(c.pasteAt.col, c.pasteAt.row);
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(shown(), c.after);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(shown(), start);
+        EXPECT_EQ(form->cellTable().colCount(), 3);
+        press(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(shown(), c.after);
+        form.reset();
+    }
+}
+
+TEST_F(BlockEditingTest, TextWithoutATableGoesWholeIntoOneCell)
+{
+    start();
+    fill({{"a", "b"}, {"c", "d"}});
+    clipboard()->setText(QStringLiteral("x\ty\nz"));
+    form->cellTable().setCurrent(0, 0);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown(), (Rows{{"x\ty\nz", "b"}, {"c", "d"}}));
+}
+
+TEST_F(BlockEditingTest, CutCopiesAndClearsAsOneStep)
+{
+    start();
+    fill({{"a", "b", "c"}, {"d", "e", "f"}});
+    select({1, 0, 2, 1});
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(clipboard()->text(), "b\tc\ne\tf\n");
+    EXPECT_EQ(shown(), (Rows{{"a", "", ""}, {"d", "", ""}}));
+    EXPECT_EQ(form->Undo1->text().remove(QLatin1Char('&')), "Undo Cut");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), (Rows{{"a", "b", "c"}, {"d", "e", "f"}}));
+}
+
+TEST_F(BlockEditingTest, DeleteClearsTheSelectionButDeletesCharactersInTheEditor)
+{
+    start();
+    fill({{"a", "b", "c"}, {"d", "e", "f"}});
+    select({0, 0, 1, 1});
+    press(Qt::Key_Delete);
+    EXPECT_EQ(shown(), (Rows{{"", "", "c"}, {"", "", "f"}}));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), (Rows{{"a", "b", "c"}, {"d", "e", "f"}}));
+
+    form->cellTable().setCurrent(2, 0);
+    press(Qt::Key_F2);
+    QLineEdit* editor = grid()->cellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(0);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(editor->text(), "");
+    EXPECT_EQ(cell(0, 0), "a");
+}
+
+TEST_F(BlockEditingTest, RowsAndColumnsComeAndGoAroundTheSelection)
+{
+    const Rows start = {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}};
+    struct Case {
+        const char* name;
+        QAction* TForm1::*command;
+        GridRect selection;
+        Rows after;
+    } cases[] = {
+        {"insert rows above",
+         &TForm1::InsertRowAbove1,
+         {0, 1, 0, 2},
+         {{"a", "b", "c"}, {"", "", ""}, {"", "", ""}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}}},
+        {"insert a row below",
+         &TForm1::InsertRowBelow1,
+         {1, 3, 1, 3},
+         {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}, {"", "", ""}}},
+        {"insert a column left",
+         &TForm1::InsertColumnLeft1,
+         {0, 0, 0, 0},
+         {{"", "a", "b", "c"}, {"", "d", "e", "f"}, {"", "g", "h", "i"}, {"", "j", "k", "l"}}},
+        {"insert columns right",
+         &TForm1::InsertColumnRight1,
+         {1, 0, 2, 1},
+         {{"a", "b", "c", "", ""},
+          {"d", "e", "f", "", ""},
+          {"g", "h", "i", "", ""},
+          {"j", "k", "l", "", ""}}},
+        {"delete rows", &TForm1::DeleteRows1, {2, 1, 2, 2}, {{"a", "b", "c"}, {"j", "k", "l"}}},
+        {"delete a column",
+         &TForm1::DeleteColumns1,
+         {1, 2, 1, 3},
+         {{"a", "c"}, {"d", "f"}, {"g", "i"}, {"j", "l"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->start();
+        fill(start);
+        select(c.selection);
+        (form.get()->*c.command)->trigger();
+        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(grid()->model()->rowCount(), static_cast<int>(c.after.size()));
+        EXPECT_EQ(grid()->model()->columnCount(), static_cast<int>(c.after[0].size()));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(shown(), start);
+        EXPECT_EQ(form->cellTable().selection(), c.selection);
+        form.reset();
+    }
+}
+
+TEST_F(BlockEditingTest, TheGridsContextMenuHoldsTheBlockCommands)
+{
+    start();
+    std::vector<QAction*> expected = {form->Cut1,
+                                      form->Copy1,
+                                      form->Paste1,
+                                      form->Clear1,
+                                      form->InsertRowAbove1,
+                                      form->InsertRowBelow1,
+                                      form->InsertColumnLeft1,
+                                      form->InsertColumnRight1,
+                                      form->DeleteRows1,
+                                      form->DeleteColumns1};
+    std::vector<QAction*> items;
+    for (QAction* action : form->GridMenu1->actions())
+        if (!action->isSeparator())
+            items.push_back(action);
+    EXPECT_EQ(items, expected);
+    // A right click outside the selection selects the cell under it.
+    select({0, 0, 1, 1});
+    QPoint at = grid()->viewport()->mapTo(grid(), centre(3, 5));
+    emit grid()->customContextMenuRequested(at);
+    EXPECT_EQ(form->cellTable().selection(), (GridRect{3, 5, 3, 5}));
+    form->GridMenu1->close();
+}
+
+TEST_F(BlockEditingTest, HeadersShowNumbersAndNamesAndAreRemembered)
+{
+    start();
+    fill({{"id", "name"}, {"1", "a much longer name than fits"}, {"2", "b"}});
+    press(Qt::Key_F7); // the label row on
+    EXPECT_FALSE(grid()->verticalHeader()->isVisible());
+    EXPECT_FALSE(grid()->columnNamesShown());
+    const int labelHeight = grid()->horizontalHeader()->height();
+
+    form->RowNumbers1->trigger();
+    form->ColumnNames1->trigger();
+    EXPECT_TRUE(grid()->verticalHeader()->isVisible());
+    EXPECT_EQ(grid()->model()->headerData(1, Qt::Vertical).toString(), "2");
+    // The names take a band above the label row, which stays on top.
+    EXPECT_EQ(grid()->horizontalHeader()->height(), 2 * labelHeight);
+    EXPECT_TRUE(grid()->isRowHidden(0));
+
+    // Double-clicking a column's edge fits it to its contents.
+    QHeaderView* header = grid()->horizontalHeader();
+    const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(edge, 5));
+    EXPECT_GT(form->cellTable().colWidth(1), 100);
+    EXPECT_EQ(form->cellTable().colWidth(1), grid()->columnWidth(1));
+
+    form->close();
+    form.reset();
+    const std::string settings = readFile("settings.cfg");
+    EXPECT_NE(settings.find("RowNumbers=1"), std::string::npos);
+    EXPECT_NE(settings.find("ColumnNames=1"), std::string::npos);
+    startWithFolderAsIs();
+    EXPECT_TRUE(form->RowNumbers1->isChecked());
+    EXPECT_TRUE(form->ColumnNames1->isChecked());
+    EXPECT_TRUE(grid()->verticalHeader()->isVisible());
+    EXPECT_TRUE(grid()->horizontalHeader()->isVisible());
+}
+} // namespace

@@ -1,0 +1,189 @@
+#include "FormFixture.h"
+#include "MessageBoxes.h"
+#include "StringGrid.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+// The text as UTF-16 of the byte order, with the mark in front when asked.
+std::string utf16(const QString& text, bool bigEndian, bool mark = true)
+{
+    std::string bytes = mark ? (bigEndian ? "\xFE\xFF"s : "\xFF\xFE"s) : ""s;
+    for (QChar ch : text) {
+        const char high = static_cast<char>(ch.unicode() >> 8), low = static_cast<char>(ch.unicode() & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Types as a keyboard of any language does: key events that carry the
+// characters, which QTest's key clicks cannot do beyond Latin-1.
+void typeInto(QLineEdit* editor, const QString& text)
+{
+    ASSERT_NE(editor, nullptr);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() ? 2 : 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+        QApplication::sendEvent(editor, &press);
+        i += n - 1;
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+struct EditCase {
+    const char* name;
+    std::string file;   // as another program wrote it
+    const char* reopen; // an encoding chosen by the user after opening, or none
+    int rows, cols;
+    QString shownFirst; // cell (0, 0) as the grid shows it
+    QString encoding;   // the status panel
+    int col, row;       // the edited cell
+    QString typed;
+    std::string expected; // the file after Save
+};
+
+class EncodingTest : public FormFixture, public testing::WithParamInterface<EditCase> {
+protected:
+    QString shown(int col, int row) const
+    {
+        return form->StringGrid1->model()->index(row, col).data(Qt::DisplayRole).toString();
+    }
+
+    void reopenWith(const QString& name)
+    {
+        for (QAction* item : form->ReopenEncoding1->actions())
+            if (withoutAmpersands(item->text()) == name) {
+                item->trigger();
+                return;
+            }
+        FAIL() << "no encoding " << name.toStdString();
+    }
+
+    void save()
+    {
+        auto seen = answerNextMessageBox();
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(seen->shown);
+    }
+};
+
+// Each file is opened, shown, edited in place and saved through the window,
+// and must come back in its own encoding, with its own mark, and with every
+// untouched byte as it was.
+TEST_P(EncodingTest, OpensShowsEditsAndSavesInItsOwnEncoding)
+{
+    const EditCase& c = GetParam();
+    const QString file = writeFile("data.csv", c.file);
+    start(file);
+    if (c.reopen)
+        reopenWith(QString::fromLatin1(c.reopen));
+    EXPECT_EQ(form->cellTable().rowCount(), c.rows);
+    EXPECT_EQ(form->cellTable().colCount(), c.cols);
+    EXPECT_EQ(shown(0, 0), c.shownFirst);
+    EXPECT_EQ(panel(3), c.encoding);
+
+    typeInto(openCellEditor(c.col, c.row), c.typed);
+    EXPECT_EQ(form->StringGrid1->model()->index(c.row, c.col).data(Qt::EditRole).toString(), c.typed);
+    save();
+    EXPECT_EQ(readFile("data.csv"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EncodingTest,
+    testing::Values(
+        // Many exporters write exactly this: the mark, then a quoted header.
+        EditCase{"Utf8MarkQuotedFirstField", "\xEF\xBB\xBF\"Name, first\",Age\r\nAnn,3\r\n", nullptr, 2, 2,
+                 u("Name, first"), u("UTF-8 BOM"), 1, 1, u("4"),
+                 "\xEF\xBB\xBF\"Name, first\",Age\r\nAnn,4\r\n"},
+        EditCase{"Utf8MarkPlain",
+                 "\xEF\xBB\xBF"
+                 "a;b\r\nc;d\r\n",
+                 nullptr, 2, 2, u("a"), u("UTF-8 BOM"), 0, 1, u("\xC3\xA9t\xC3\xA9"),
+                 "\xEF\xBB\xBF"
+                 "a;b\r\n\xC3\xA9t\xC3\xA9;d\r\n"},
+        // A spreadsheet's "Unicode text": UTF-16LE with a mark, tab-separated.
+        EditCase{"Utf16LittleEndianTabs", utf16(u("a\tb\tc\r\nd\t\xC3\xA9\tf\r\ng\th\ti\r\n"), false),
+                 nullptr, 3, 3, u("a"), u("UTF-16LE BOM"), 2, 2, u("\xCE\xA9\xF0\x9F\x98\x80"),
+                 utf16(u("a\tb\tc\r\nd\t\xC3\xA9\tf\r\ng\th\t\xCE\xA9\xF0\x9F\x98\x80\r\n"), false)},
+        EditCase{"Utf16BigEndian", utf16(u("x,y\r\n1,2\r\n"), true), nullptr, 2, 2, u("x"), u("UTF-16BE BOM"),
+                 0, 1, u("\xE2\x82\xAC"), utf16(u("x,y\r\n\xE2\x82\xAC,2\r\n"), true)},
+        EditCase{"Windows1252", "Name;Stadt\r\nM\xFCller;K\xF6ln\r\n", nullptr, 2, 2, u("Name"),
+                 u("windows-1252"), 1, 1, u("Z\xC3\xBCrich \xE2\x82\xAC"),
+                 "Name;Stadt\r\nM\xFCller;Z\xFCrich \x80\r\n"},
+        // The second byte of a Shift_JIS character may be any delimiter or a backslash.
+        EditCase{"ShiftJisReopened", "\x95\x5C,\x81\x7C\r\nx,y\r\n", "Shift_JIS", 2, 2, u("\xE8\xA1\xA8"),
+                 u("Shift_JIS"), 1, 1, u("\xE8\xA1\xA8|"), "\x95\x5C,\x81\x7C\r\nx,\x95\x5C|\r\n"},
+        EditCase{"Windows1251Reopened", "\xC8\xEC\xFF;\xC3\xEE\xF0\xEE\xE4\r\n\xC0\xED\xED\xE0;x\r\n",
+                 "windows-1251", 2, 2, u("\xD0\x98\xD0\xBC\xD1\x8F"), u("windows-1251"), 1, 1,
+                 u("\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"),
+                 "\xC8\xEC\xFF;\xC3\xEE\xF0\xEE\xE4\r\n\xC0\xED\xED\xE0;\xCC\xEE\xF1\xEA\xE2\xE0\r\n"}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// A character that the document's encoding cannot hold: Yes makes the whole
+// document UTF-8 (saved without a mark), No keeps the cell as it was.
+TEST_F(FormFixture, ACharacterTheEncodingCannotHoldAsksToConvertToUtf8)
+{
+    for (bool convert : {false, true}) {
+        SCOPED_TRACE(convert ? "Yes" : "No");
+        const QString file = writeFile("legacy.csv", "M\xFCller;x\r\nK\xF6ln;y\r\n");
+        start(file);
+        ASSERT_EQ(panel(3), u("windows-1252"));
+        auto seen = answerNextMessageBox(convert ? QMessageBox::Yes : QMessageBox::No);
+        typeInto(openCellEditor(1, 1), u("\xE8\xA1\xA8"));
+        EXPECT_TRUE(seen->shown);
+        EXPECT_TRUE(seen->text.contains(u("windows-1252"))) << seen->text.toStdString();
+        auto saved = answerNextMessageBox();
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(readFile("legacy.csv"), convert ? "M\xC3\xBCller;x\r\nK\xC3\xB6ln;\xE8\xA1\xA8\r\n"s
+                                                  : "M\xFCller;x\r\nK\xF6ln;y\r\n"s);
+        EXPECT_EQ(panel(3), convert ? u("UTF-8") : u("windows-1252"));
+        form.reset();
+    }
+}
+
+// Half a character at the end and an unpaired surrogate: the file opens, the
+// user is told once, and the rest is all there.
+TEST_F(FormFixture, BrokenUtf16OpensWithReplacementCharactersAndSaysSoOnce)
+{
+    std::string bytes = utf16(u("a,b\r\nc,"), false) + "\x00\xD8"s + utf16(u("d\r\n"), false, false) + "x"s;
+    const QString file = writeFile("broken.csv", bytes);
+    auto seen = answerNextMessageBox();
+    start(file);
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(form->cellTable().cell(1, 1), "\xEF\xBF\xBD"
+                                            "d");
+    EXPECT_EQ(form->cellTable().cell(0, 2), "\xEF\xBF\xBD");
+    EXPECT_EQ(form->cellTable().cell(1, 0), "b");
+}
+
+// Lines end as the Line breaks setting says; "As in the file" keeps the
+// file's first line break.
+TEST_F(FormFixture, LineBreaksFollowTheSetting)
+{
+    struct Case {
+        int setting;
+        std::string expected;
+    } cases[] = {{0, "a,b\r\nc,d\r\n"}, {1, "a,b\nc,d\n"}, {2, "a,b\rc,d\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        writeFile("settings.cfg",
+                  "[Settings]\r\nUpdateCheck=0\r\nLineBreaks=" + std::to_string(c.setting) + "\r\n");
+        const QString file = writeFile("lines.csv", "a,b\rc,d\n");
+        startWithFolderAsIs(file);
+        auto seen = answerNextMessageBox();
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(readFile("lines.csv"), c.expected);
+        form.reset();
+    }
+}
+} // namespace

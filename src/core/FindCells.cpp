@@ -101,22 +101,38 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
             {}, static_cast<int>(match.capturedStart()), static_cast<int>(match.capturedLength())};
     }
     const int length = static_cast<int>(text_.size());
-    // ASCII cells and an ASCII needle: the bytes are the shown text.
-    if (!asciiNeedle_.empty() && isAsciiOnly(bytes)) {
-        std::string_view haystack = bytes;
-        if (!options_.matchCase) {
-            lowered_.resize(bytes.size());
-            std::transform(bytes.begin(), bytes.end(), lowered_.begin(), [](char c) {
-                return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-            });
-            haystack = lowered_;
-        }
+    if (!asciiNeedle_.empty() && options_.matchCase) {
+        // An ASCII byte is that character in every stored form, and is never
+        // part of another character, so the bytes are searched as they are.
         if (options_.wholeCell)
-            return haystack == asciiNeedle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
-        const std::size_t at = haystack.find(asciiNeedle_);
+            return bytes == asciiNeedle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
+        const std::size_t at = bytes.find(asciiNeedle_);
         if (at == std::string_view::npos)
             return std::nullopt;
-        return CellMatch{{}, static_cast<int>(at), length};
+        // Characters before the match may take several bytes each.
+        const qsizetype position = isAsciiOnly(bytes.substr(0, at))
+                                       ? static_cast<qsizetype>(at)
+                                       : encoding_.decode(bytes.substr(0, at)).size();
+        return CellMatch{{}, static_cast<int>(position), length};
+    }
+    if (!asciiNeedle_.empty()) {
+        // Folded in one pass; a cell beyond ASCII is folded as text below, as
+        // some of its characters fold to ASCII letters (KELVIN SIGN to "k").
+        lowered_.resize(bytes.size());
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            any |= c;
+            lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        if (any < 0x80) {
+            if (options_.wholeCell)
+                return lowered_ == asciiNeedle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
+            const std::size_t at = lowered_.find(asciiNeedle_);
+            if (at == std::string::npos)
+                return std::nullopt;
+            return CellMatch{{}, static_cast<int>(at), length};
+        }
     }
     QString text = encoding_.decode(bytes);
     if (!options_.matchCase)

@@ -265,7 +265,7 @@ private:
     {
         const int step = s.forward() ? 1 : -1;
         for (int r = s.first.row, done = 0;; r += step, ++done) {
-            if ((done & 0x3FF) == 0x3FF) {
+            if ((done & 0x3FF) == 0) {
                 if (!stop)
                     progress_.reach(rowsBefore +
                                     static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(scale));

@@ -179,9 +179,10 @@ TEST_F(GridSortTest, SortsDescendingAndNumbersByValue)
         EXPECT_EQ(column(table, 0), c.sorted);
         // Equal texts keep their order: their first indexes still rise.
         for (int r = first + 1; r < table.rowCount(); ++r) {
-            if (table.cell(0, r) == table.cell(0, r - 1))
+            if (table.cell(0, r) == table.cell(0, r - 1)) {
                 EXPECT_LT(std::stoi(std::string(table.cell(1, r - 1))),
                           std::stoi(std::string(table.cell(1, r))));
+            }
         }
     }
 }

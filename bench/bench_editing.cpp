@@ -6,7 +6,8 @@
 //   bench_editing <data.csv>      the file that gen_data writes (bench/run makes it)
 //
 // Undo and redo are measured on the same table: sort, Delete Selected Line,
-// and the memory that the history holds.
+// and the memory that the history holds; so are Sort Descending, sorting
+// numbers by value, and Replace All.
 //
 // Prints one line per figure. Exits non-zero when a result is wrong; a goal
 // that is missed is reported on its line.
@@ -19,6 +20,7 @@
 #include "CellTable.h"
 #include "CsvLoading.h"
 #include "FindDialog.h"
+#include "ReplaceDialog.h"
 #include "GridSort.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
@@ -33,6 +35,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -60,8 +64,8 @@ void benchSort(TForm1& form, const char* locale, const std::string& goal, double
         check(table.current() == (GridCoord{SortColumn, 1}), "the current cell moved");
     }
     QLocale::setDefault(QLocale::system());
-    figure("sort by column 4, " + std::to_string(table.rowCount()) + " rows, locale " + locale, best, "s", goal,
-           best <= limit);
+    figure("sort by column 4, " + std::to_string(table.rowCount()) + " rows, locale " + locale, best, "s",
+           goal, best <= limit);
 }
 
 // The file's order: column 0 counts the data rows from 1.
@@ -88,7 +92,8 @@ void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
         sort = std::min(sort, seconds([&] { form.sort->trigger(); }));
         checkSorted(table, SortColumn, hashSum);
         undo = std::min(undo, seconds([&] { form.Undo1->trigger(); }));
-        check(inFileOrder(table) && rowsHashSum(table) == hashSum, "undo did not bring the file's order back");
+        check(inFileOrder(table) && rowsHashSum(table) == hashSum,
+              "undo did not bring the file's order back");
         redo = std::min(redo, seconds([&] { form.Redo1->trigger(); }));
         checkSorted(table, SortColumn, hashSum);
     }
@@ -110,11 +115,12 @@ void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
         check(table.rowCount() == count && rowHash(table, 1) == first && rowHash(table, 2) == second,
               "undo did not bring the row back in its place");
         redoDelete = std::min(redoDelete, seconds([&] { form.Redo1->trigger(); }));
-        check(table.rowCount() == count - 1 && rowHash(table, 1) == second, "redo did not delete the row again");
+        check(table.rowCount() == count - 1 && rowHash(table, 1) == second,
+              "redo did not delete the row again");
         form.Undo1->trigger();
     }
-    figure("undo of delete selected line, row 1 of " + rows, undoDelete * 1000, "ms", goalSize ? "goal <= 50" : "",
-           undoDelete <= 0.050);
+    figure("undo of delete selected line, row 1 of " + rows, undoDelete * 1000, "ms",
+           goalSize ? "goal <= 50" : "", undoDelete <= 0.050);
     figure("redo of delete selected line, row 1 of " + rows, redoDelete * 1000, "ms", "", true);
 
     // ---- The history's memory ----
@@ -138,15 +144,156 @@ void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
     for (int i = 0; i < 10; ++i)
         history.deleteRow(1 + i * 1000);
     QLocale::setDefault(QLocale::system());
-    check(history.stepCount() == 111, "the history keeps " + std::to_string(history.stepCount()) + " steps, not 111");
+    check(history.stepCount() == 111,
+          "the history keeps " + std::to_string(history.stepCount()) + " steps, not 111");
     const double mb = static_cast<double>(history.bytes()) / (1 << 20);
-    figure("history: one cell edit beyond its texts", static_cast<double>(oneEdit), "B", goalSize ? "goal < 1024" : "",
-           oneEdit < 1024);
+    figure("history: one cell edit beyond its texts", static_cast<double>(oneEdit), "B",
+           goalSize ? "goal < 1024" : "", oneEdit < 1024);
     figure("history: 100 edits, a sort, 10 deletions (all kept)", mb, "MB", goalSize ? "goal < 20" : "",
            mb < 20);
     while (history.undo()) {
     }
-    check(inFileOrder(table) && rowsHashSum(table) == hashSum, "undoing every step did not bring the file back");
+    check(inFileOrder(table) && rowsHashSum(table) == hashSum,
+          "undoing every step did not bring the file back");
+}
+
+// Answers each message box the window shows ("Not found", how many cells
+// changed) with OK a few milliseconds after it appears, as a user would.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(QMessageBox::Ok);
+        });
+        timer_.start(2);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Sort Descending and the numbers-by-value sort, each checked for order,
+// stability and the rows' contents.
+void benchSortOptions(TForm1& form, std::uint64_t hashSum, bool goalSize)
+{
+    CellTable& table = form.cellTable();
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    table.setFixedRows(1);
+    struct Kind {
+        const char* name;
+        int column;
+        bool descending;
+        bool numbers;
+    };
+    for (const Kind& kind : {Kind{"sort descending by column 4 (text)", SortColumn, true, false},
+                             Kind{"sort numbers by value, column 1 (integers)", 1, false, true},
+                             Kind{"sort numbers by value descending, column 2 (decimals)", 2, true, true}}) {
+        form.NumbersByValue1->setChecked(kind.numbers);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        // < 0, 0 or > 0 as the cells of rows a and b compare in the sort's direction.
+        auto compare = [&](int a, int b) {
+            const std::string_view x = table.cell(kind.column, a), y = table.cell(kind.column, b);
+            int c = kind.numbers ? (std::stod(std::string(x)) > std::stod(std::string(y))) -
+                                       (std::stod(std::string(x)) < std::stod(std::string(y)))
+                                 : collator.compare(decodeText(x), decodeText(y));
+            return kind.descending ? -c : c;
+        };
+        double best = 1e9;
+        for (int run = 0; run < Runs; ++run) {
+            restoreFileOrder(table);
+            table.setCurrent(kind.column, 1);
+            best = std::min(
+                best, seconds([&] { (kind.descending ? form.SortDescending1 : form.sort)->trigger(); }));
+            for (int r = 2; r < table.rowCount(); ++r) {
+                const int c = compare(r - 1, r);
+                check(c <= 0, std::string(kind.name) + ": rows " + std::to_string(r - 1) + " and " +
+                                  std::to_string(r) + " are out of order");
+                if (c == 0)
+                    check(std::stoi(std::string(table.cell(0, r - 1))) <
+                              std::stoi(std::string(table.cell(0, r))),
+                          std::string(kind.name) + ": equal cells changed their order at row " +
+                              std::to_string(r));
+            }
+            check(rowsHashSum(table) == hashSum, std::string(kind.name) + " changed the rows' contents");
+        }
+        figure(std::string(kind.name) + ", " + std::to_string(table.rowCount()) + " rows", best, "s",
+               goalSize ? "goal <= 1.5" : "", best <= 1.5);
+    }
+    form.NumbersByValue1->setChecked(false);
+    QLocale::setDefault(QLocale::system());
+    restoreFileOrder(table);
+    table.setFixedRows(0);
+}
+
+// The cells holding `text` (ASCII, any letter case).
+std::int64_t cellsHolding(const CellTable& table, std::string_view text)
+{
+    std::int64_t count = 0;
+    std::string lowered;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        table.rows().forEachCell(r, table.colCount(), [&](int, std::string_view cell) {
+            lowered.assign(cell);
+            for (char& c : lowered)
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+            count += lowered.find(text) != std::string::npos;
+        });
+    }
+    return count;
+}
+
+// Replace All over every cell, a plain text and a regular expression, each
+// undone after it is checked.
+void benchReplaceAll(TForm1& form, bool goalSize)
+{
+    CellTable& table = form.cellTable();
+    auto* dialog = form.findChild<ReplaceDialog*>(QStringLiteral("ReplaceDialog1"));
+    check(dialog != nullptr, "no replace dialog");
+    const std::int64_t holding = cellsHolding(table, "ord");
+    check(holding > 0, "no cell holds \"ord\"");
+    const std::int64_t cells = static_cast<std::int64_t>(table.rowCount()) * table.colCount();
+    struct Kind {
+        const char* name;
+        const char* find;
+        const char* replacement;
+        const char* result; // what the changed cells hold instead of "ord"
+        bool regularExpression;
+        double goal;
+    };
+    for (const Kind& kind : {Kind{"replace all \"ord\" by \"ORD\"", "ord", "ORD", "ORD", false, 1.0},
+                             Kind{"replace all, regular expression \"(o)rd\" by \"\\1RD\"", "(o)rd", "\\1RD",
+                                  "oRD", true, 3.0}}) {
+        dialog->findField()->setText(QString::fromLatin1(kind.find));
+        dialog->replaceField()->setText(QString::fromLatin1(kind.replacement));
+        dialog->matchCaseBox()->setChecked(true);
+        dialog->wholeCellBox()->setChecked(false);
+        dialog->regularExpressionBox()->setChecked(kind.regularExpression);
+        dialog->inSelectionBox()->setChecked(false);
+        double best = 1e9, undo = 1e9;
+        for (int run = 0; run < Runs; ++run) {
+            best = std::min(best, seconds([&] { form.ReplaceDialog1ReplaceAll(); }));
+            std::int64_t replaced = 0;
+            for (int r = 0; r < table.rowCount(); ++r)
+                table.rows().forEachCell(r, table.colCount(), [&](int, std::string_view cell) {
+                    replaced += cell.find(kind.result) != std::string_view::npos;
+                });
+            check(replaced == holding, std::string(kind.name) + ": " + std::to_string(replaced) +
+                                           " cells of " + std::to_string(holding) + " changed");
+            undo = std::min(undo, seconds([&] { form.Undo1->trigger(); }));
+            check(cellsHolding(table, "ord") == holding && table.cell(0, 0) == "id", "undo did not restore");
+            for (int r = 0; r < table.rowCount(); ++r)
+                table.rows().forEachCell(r, table.colCount(), [&](int, std::string_view cell) {
+                    check(cell.find(kind.result) == std::string_view::npos, "undo left a replaced cell");
+                });
+        }
+        figure(std::string(kind.name) + ", " + std::to_string(cells / 1000000) + "M cells, " +
+                   std::to_string(holding) + " changed",
+               best, "s", goalSize ? "goal <= " + std::to_string(kind.goal).substr(0, 3) : "",
+               best <= kind.goal);
+        figure("undo of that replace all", undo, "s", "", true);
+    }
 }
 
 } // namespace
@@ -183,6 +330,11 @@ int main(int argc, char** argv)
     restoreFileOrder(table);
     benchUndo(form, hashSum, goalSize);
     table.setFixedRows(0);
+    benchSortOptions(form, hashSum, goalSize);
+
+    // Message boxes from here on are answered as they come.
+    const BoxAnswerer answerer;
+    benchReplaceAll(form, goalSize);
 
     // ---- Find Next over every cell, without a match ----
     FindDialog* find = form.findChild<FindDialog*>(QStringLiteral("FindDialog1"));
@@ -230,6 +382,7 @@ int main(int argc, char** argv)
         check(rowHash(table, 0) == second && rowHash(table, rows - 2) == last,
               "the rows did not move up by one");
     }
-    figure("delete selected line, row 0 of " + std::to_string(table.rowCount() + Runs) + " rows", best * 1000, "ms", "goal <= 50", best <= 0.050);
+    figure("delete selected line, row 0 of " + std::to_string(table.rowCount() + Runs) + " rows", best * 1000,
+           "ms", "goal <= 50", best <= 0.050);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTable.h"
+#include "FindCells.h"
 #include "InterfaceTexts.h"
 #include "TableHistory.h"
 #include "WorkProgress.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class FindDialog;
+class ReplaceDialog;
 class GridModel;
 class QAction;
 class QLabel;
@@ -75,6 +77,8 @@ public:
     // Undo and redo (Unit1History.cpp).
     QAction *Undo1, *Redo1;
     QToolButton *ToolButton19, *ToolButton20;
+    // Find and replace, and the sort options (Unit1Editing.cpp).
+    QAction *FindNext1, *FindPrevious1, *Replace1, *SortDescending1, *NumbersByValue1;
     // Blocks of cells, rows and columns anywhere, headers (Unit1Blocks.cpp).
     QAction *Cut1, *Clear1, *SelectAll1, *InsertRowAbove1, *InsertRowBelow1, *InsertColumnLeft1,
         *InsertColumnRight1, *DeleteRows1, *DeleteColumns1, *RowNumbers1, *ColumnNames1;
@@ -129,6 +133,16 @@ public slots:
     void Find1Click();
     // The find dialog's Find Next.
     void FindDialog1Find();
+    // F3 and Shift+F3: the find dialog's search, forward and back.
+    void FindNext1Click();
+    void FindPrevious1Click();
+    void SortDescending1Click();
+    void NumbersByValue1Click();
+    void Replace1Click();
+    // The Replace dialog's buttons.
+    void ReplaceDialog1Find(bool backward);
+    void ReplaceDialog1Replace();
+    void ReplaceDialog1ReplaceAll();
 
     // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
     void Cut1Click();
@@ -277,6 +291,14 @@ private:
     void connectEditing();
     // The grid, or its in-place editor, holds the window's focus.
     bool gridIsActiveControl() const;
+    // Sorts by the current column in the order the options ask for, as one step.
+    void sortRows(bool descending, TableCommand command, TextKey caption);
+    // Opens the editor on a found cell with the match selected.
+    void showMatch(const GridCoord& cell, int position, int length);
+    // Find Next or Find Previous of the Find dialog, with progress on a big table.
+    void findFromDialog(SearchDirection direction);
+    void showNotFound(QWidget* over, TextKey caption);
+    std::optional<CellPattern> replacePattern();
 
     // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
     void connectBlocks();
@@ -338,6 +360,7 @@ private:
     // Editing, sort and find (Unit1Editing.cpp): the find dialog, one for the
     // window's life, so its text stays between searches.
     FindDialog* FindDialog1 = nullptr;
+    ReplaceDialog* ReplaceDialog1 = nullptr;
     bool shown_ = false;
     bool activated_ = false;
 };

@@ -138,11 +138,16 @@ const Entry EditMenu[] = {
     item(COMPONENT(DeleteColumns1), TextKey::DeleteColumns, NoPicture, NoKey,               Check::None, NoButton,                  &TForm1::DeleteColumns1Click),
     separator,
     item(COMPONENT(sort),        TextKey::Sort,       15,        NoKey,                     Check::None, {COMPONENT(ToolButton18)}, &TForm1::sortClick),
+    item(COMPONENT(SortDescending1), TextKey::SortDescending, NoPicture, NoKey,             Check::None, NoButton,                  &TForm1::SortDescending1Click),
+    item(COMPONENT(NumbersByValue1), TextKey::NumbersByValue, NoPicture, NoKey,             Check::Off,  NoButton,                  &TForm1::NumbersByValue1Click),
 };
 
 const Entry SearchMenu[] = {
     // The Find button is hinted with the Search menu's caption.
     item(COMPONENT(Find1),       TextKey::Find,       7,         Qt::CTRL | Qt::Key_F,      Check::None, {COMPONENT(ToolButton9), TextKey::Search}, &TForm1::Find1Click),
+    item(COMPONENT(FindNext1),   TextKey::FindNext,   NoPicture, Qt::Key_F3,                Check::None, NoButton,                  &TForm1::FindNext1Click),
+    item(COMPONENT(FindPrevious1), TextKey::FindPrevious, NoPicture, Qt::SHIFT | Qt::Key_F3, Check::None, NoButton,               &TForm1::FindPrevious1Click),
+    item(COMPONENT(Replace1),    TextKey::Replace,    NoPicture, Qt::CTRL | Qt::Key_H,      Check::None, NoButton,                  &TForm1::Replace1Click),
     // Its button's drop-down arrow opens the engine menu PopupMenu1.
     item(COMPONENT(Searchonline1), TextKey::SearchOnline, 8,     Qt::CTRL | Qt::Key_I,      Check::None, {COMPONENT(ToolButton14)}, &TForm1::Searchonline1Click),
 };

@@ -2,6 +2,7 @@
 
 #include "FindCells.h"
 #include "FindDialog.h"
+#include "ReplaceDialog.h"
 #include "GridSort.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
@@ -18,6 +19,13 @@ void TForm1::connectEditing()
     FindDialog1 = new FindDialog(this);
     FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
     connect(FindDialog1, &FindDialog::find, this, &TForm1::FindDialog1Find);
+    // F3 and Shift+F3 act in the find dialog too.
+    FindDialog1->addActions({FindNext1, FindPrevious1});
+    ReplaceDialog1 = new ReplaceDialog(this);
+    ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
+    connect(ReplaceDialog1, &ReplaceDialog::find, this, &TForm1::ReplaceDialog1Find);
+    connect(ReplaceDialog1, &ReplaceDialog::replace, this, &TForm1::ReplaceDialog1Replace);
+    connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this, &TForm1::ReplaceDialog1ReplaceAll);
 }
 
 void TForm1::Add1Click() { history_.setColCount(table_.colCount() + 1); }
@@ -77,29 +85,175 @@ void TForm1::Paste1Click()
         history_.setCell(cur.col, cur.row, *bytes);
 }
 
-void TForm1::sortClick()
+void TForm1::sortClick() { sortRows(false, TableCommand::Sort, TextKey::Sort); }
+
+void TForm1::SortDescending1Click() { sortRows(true, TableCommand::SortDescending, TextKey::SortDescending); }
+
+void TForm1::NumbersByValue1Click() { NumbersByValue1->setChecked(!NumbersByValue1->isChecked()); }
+
+void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
 {
     StringGrid1->commitCellEditor();
     const int column = table_.current().col;
+    const SortOptions options{descending, NumbersByValue1->isChecked()};
     std::vector<int> order;
-    bool sorted = runLongWork(this, withoutAmpersands(texts_[TextKey::Sort]), [&](WorkProgress& progress) {
-        order = sortedRowOrder(table_, column, progress);
+    bool sorted = runLongWork(this, withoutAmpersands(texts_[caption]), [&](WorkProgress& progress) {
+        order = sortedRowOrder(table_, column, options, progress);
     });
     if (sorted)
-        history_.reorderRows(table_.fixedRows(), std::move(order));
+        history_.reorderRows(table_.fixedRows(), std::move(order), command);
 }
 
 void TForm1::Find1Click() { FindDialog1->showForSearch(); }
 
-void TForm1::FindDialog1Find()
+void TForm1::showMatch(const GridCoord& cell, int position, int length)
 {
-    StringGrid1->commitCellEditor();
-    QString text = FindDialog1->findText();
-    std::optional<CellMatch> match = findNextCell(table_, text, FindDialog1->matchCase());
-    if (!match)
-        return;
-    table_.setCurrent(match->cell.col, match->cell.row);
+    table_.setCurrent(cell.col, cell.row);
     activateWindow();
     StringGrid1->setFocus();
-    StringGrid1->editCurrentCell(match->position, static_cast<int>(text.size()));
+    StringGrid1->editCurrentCell(position, length);
+}
+
+void TForm1::showNotFound(QWidget* over, TextKey caption)
+{
+    informationBox(over->isVisible() ? over : this, texts_[TextKey::NotFound],
+                   withoutAmpersands(texts_[caption]));
+}
+
+void TForm1::FindDialog1Find() { findFromDialog(SearchDirection::Forward); }
+
+void TForm1::FindNext1Click()
+{
+    if (FindDialog1->findText().isEmpty()) {
+        Find1Click();
+        return;
+    }
+    findFromDialog(SearchDirection::Forward);
+}
+
+void TForm1::FindPrevious1Click()
+{
+    if (FindDialog1->findText().isEmpty()) {
+        Find1Click();
+        return;
+    }
+    findFromDialog(SearchDirection::Backward);
+}
+
+void TForm1::findFromDialog(SearchDirection direction)
+{
+    StringGrid1->commitCellEditor();
+    const QString text = FindDialog1->findText();
+    const bool matchCase = FindDialog1->matchCase();
+    std::optional<CellMatch> match;
+    const bool searched =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Find]), [&](WorkProgress& progress) {
+            match = direction == SearchDirection::Forward
+                        ? findNextCell(table_, text, matchCase, progress)
+                        : findPreviousCell(table_, text, matchCase, progress);
+        });
+    if (!searched)
+        return;
+    if (!match) {
+        showNotFound(FindDialog1, TextKey::Find);
+        return;
+    }
+    showMatch(match->cell, match->position, match->length);
+}
+
+void TForm1::Replace1Click() { ReplaceDialog1->showForSearch(); }
+
+namespace {
+// The cells the Replace dialog works on: the selection, or every cell.
+GridRect searchArea(const CellTable& table, bool inSelection)
+{
+    if (inSelection)
+        return table.selection();
+    return {0, table.fixedRows(), table.colCount() - 1, table.rowCount() - 1};
+}
+} // namespace
+
+// A pattern that can be searched for, or nothing when the regular expression
+// is not valid, which the user is then told.
+std::optional<CellPattern> TForm1::replacePattern()
+{
+    CellPattern pattern(ReplaceDialog1->findText(), ReplaceDialog1->options(), table_.encoding());
+    if (!pattern.isValid()) {
+        if (!pattern.errorString().isEmpty())
+            warningBox(ReplaceDialog1, texts_.format(TextKey::BadPattern, pattern.errorString()),
+                       withoutAmpersands(texts_[TextKey::Replace]));
+        return std::nullopt;
+    }
+    return pattern;
+}
+
+void TForm1::ReplaceDialog1Find(bool backward)
+{
+    StringGrid1->commitCellEditor();
+    std::optional<CellPattern> pattern = replacePattern();
+    if (!pattern)
+        return;
+    const bool inSelection = ReplaceDialog1->inSelection();
+    const GridRect area = searchArea(table_, inSelection);
+    const GridCoord from = table_.current();
+    std::optional<CellMatch> match;
+    const bool searched =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::Replace]), [&](WorkProgress& progress) {
+            match = findInArea(table_, *pattern, area, from,
+                               backward ? SearchDirection::Backward : SearchDirection::Forward, progress);
+        });
+    if (!searched)
+        return;
+    if (!match) {
+        showNotFound(ReplaceDialog1, TextKey::Replace);
+        return;
+    }
+    showMatch(match->cell, match->position, match->length);
+    // The search goes on in the same block.
+    if (inSelection)
+        table_.setSelection(area);
+    ReplaceDialog1->activateWindow();
+}
+
+void TForm1::ReplaceDialog1Replace()
+{
+    StringGrid1->closeCellEditor();
+    // A replacement the document's encoding holds makes new texts it holds.
+    if (!storedText(ReplaceDialog1->replaceText()))
+        return;
+    std::optional<CellPattern> pattern = replacePattern();
+    if (!pattern)
+        return;
+    const GridCoord at = table_.current();
+    if (std::optional<std::string> after =
+            pattern->replaced(table_.cell(at.col, at.row), ReplaceDialog1->replaceText()))
+        history_.setCell(at.col, at.row, *after, TableCommand::Replace);
+    ReplaceDialog1Find(false);
+}
+
+void TForm1::ReplaceDialog1ReplaceAll()
+{
+    StringGrid1->closeCellEditor();
+    if (!storedText(ReplaceDialog1->replaceText()))
+        return;
+    std::optional<CellPattern> pattern = replacePattern();
+    if (!pattern)
+        return;
+    const QString replacement = ReplaceDialog1->replaceText();
+    const GridRect area = searchArea(table_, ReplaceDialog1->inSelection());
+    CellTexts changes;
+    const bool done =
+        runLongWork(this, withoutAmpersands(texts_[TextKey::ReplaceAll]), [&](WorkProgress& progress) {
+            changes = replaceInArea(table_, *pattern, replacement, area, progress);
+        });
+    if (!done)
+        return;
+    const std::size_t changed = changes.size();
+    // Redo makes the new texts again from the old ones, the only ones kept.
+    history_.changeCells(TableCommand::ReplaceAll, changes,
+                         [rule = *pattern, replacement](std::string_view before) mutable {
+                             return rule.replaced(before, replacement).value_or(std::string(before));
+                         });
+    informationBox(ReplaceDialog1, texts_.format(TextKey::CellsReplaced, QString::number(changed)),
+                   withoutAmpersands(texts_[TextKey::ReplaceAll]));
 }

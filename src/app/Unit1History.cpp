@@ -29,6 +29,12 @@ TextKey commandCaption(TableCommand command)
         return TextKey::Sort;
     case TableCommand::LabelRow:
         return TextKey::Label;
+    case TableCommand::Replace:
+        return TextKey::Replace;
+    case TableCommand::ReplaceAll:
+        return TextKey::ReplaceAll;
+    case TableCommand::SortDescending:
+        return TextKey::SortDescending;
     case TableCommand::Cut:
         return TextKey::Cut;
     case TableCommand::Clear:

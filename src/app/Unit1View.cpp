@@ -177,6 +177,7 @@ Settings TForm1::currentSettings() const
     s.languageIndex = currentLanguageIndex_;
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
+    s.numbersByValue = NumbersByValue1->isChecked();
     s.lineBreaks = lineBreaks_;
     return s;
 }
@@ -212,6 +213,7 @@ void TForm1::readSettings()
     aotop->setChecked(s.alwaysOnTop);
     aotopClick();
     aotopClick();
+    NumbersByValue1->setChecked(s.numbersByValue);
     RowNumbers1->setChecked(s.rowNumbers);
     ColumnNames1->setChecked(s.columnNames);
     StringGrid1->setHeadersShown(s.rowNumbers, s.columnNames);

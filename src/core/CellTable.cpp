@@ -1,5 +1,7 @@
 #include "CellTable.h"
 
+#include "CellTexts.h"
+
 #include <algorithm>
 
 std::string columnName(int col)
@@ -61,6 +63,23 @@ void CellTable::setCell(int col, int row, std::string_view text)
     store_.setCell(col, row, text);
     if (listener_ && col < cols_ && row < rows_)
         listener_->cellsChanged(col, row, col, row);
+}
+
+void CellTable::setCells(const CellTexts& texts)
+{
+    if (texts.empty())
+        return;
+    GridRect changed{cols_, rows_, -1, -1};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const GridCoord at = texts.cell(i);
+        store_.setCell(at.col, at.row, texts.text(i));
+        changed = {std::min(changed.left, at.col), std::min(changed.top, at.row),
+                   std::max(changed.right, at.col), std::max(changed.bottom, at.row)};
+    }
+    changed.right = std::min(changed.right, cols_ - 1);
+    changed.bottom = std::min(changed.bottom, rows_ - 1);
+    if (listener_ && changed.left <= changed.right && changed.top <= changed.bottom)
+        listener_->cellsChanged(changed.left, changed.top, changed.right, changed.bottom);
 }
 
 std::vector<std::string> CellTable::rowTexts(int row) const

@@ -4,6 +4,8 @@
 #include "CellBlock.h"
 #include "RowStore.h"
 
+class CellTexts;
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,9 @@ public:
     // The shown cells of a row (columns 0 .. colCount() - 1).
     std::vector<std::string> rowTexts(int row) const;
     void setRowTexts(int row, const std::vector<std::string>& texts);
+
+    // Many cells at once (Replace All), told to the listener as one change.
+    void setCells(const CellTexts& texts);
 
     // Empties every stored cell, shown or not.
     void clearCells();

@@ -1,5 +1,6 @@
 #include "GridSort.h"
 
+#include "CellNumbers.h"
 #include "CellTable.h"
 #include "TextCodec.h"
 
@@ -170,6 +171,28 @@ public:
         return merged();
     }
 
+    // The listed rows in sorted order; rows with equal texts keep the order
+    // of the list, which runs up or down the table.
+    std::vector<int> order(const std::vector<int>& rows, bool listRunsUp, WorkProgress& progress)
+    {
+        listRunsUp_ = listRunsUp;
+        // The second half of the work, after a first pass over the rows.
+        const std::uint64_t half = progress.total() / 2;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int r = rows[i];
+            if ((i & 0xFFF) == 0)
+                progress.reach(half + i / 2);
+            std::string_view bytes = text(r);
+            if (ranks_ && isAscii(bytes))
+                addAsciiRow(bytes, r);
+            else
+                addTextRow(bytes, r);
+        }
+        sortAsciiRows();
+        sortTextRows();
+        return merged();
+    }
+
 private:
     std::string_view text(int row) const { return table_.cell(column_, row); }
 
@@ -221,18 +244,21 @@ private:
     void sortAsciiRows()
     {
         const char* ranks = rankBuffer_.data();
-        // Equal texts go by their row, which makes the sort stable without
-        // the buffer of a stable sort, as large as the rows themselves.
-        std::sort(asciiRows_.begin(), asciiRows_.end(), [ranks](const AsciiRow& a, const AsciiRow& b) {
+        // Equal texts keep the order in which they were listed, which makes
+        // the sort stable without the buffer of a stable sort, as large as
+        // the rows themselves.
+        const bool listRunsUp = listRunsUp_;
+        auto listed = [listRunsUp](const AsciiRow& a, const AsciiRow& b) { return (a.row < b.row) != listRunsUp; };
+        std::sort(asciiRows_.begin(), asciiRows_.end(), [ranks, listed](const AsciiRow& a, const AsciiRow& b) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
             // Equal prefixes: a text of eight ranks or fewer is all prefix.
             if (a.length <= 8 || b.length <= 8)
-                return a.length != b.length ? a.length < b.length : a.row < b.row;
+                return a.length != b.length ? a.length < b.length : listed(a, b);
             int c = std::memcmp(ranks + a.offset, ranks + b.offset, std::min(a.length, b.length) - 8);
             if (c != 0)
                 return c < 0;
-            return a.length != b.length ? a.length < b.length : a.row < b.row;
+            return a.length != b.length ? a.length < b.length : listed(a, b);
         });
     }
 
@@ -281,7 +307,8 @@ private:
     }
 
     // The two sorted groups as one sequence; between groups the collator
-    // decides, and equal texts go by their row, which keeps the sort stable.
+    // decides, and equal texts go by the order in which they were listed,
+    // which keeps the sort stable.
     std::vector<int> merged() const
     {
         std::vector<int> order;
@@ -299,7 +326,7 @@ private:
                 otherTextRead = true;
             }
             int c = collator_.compare(asciiText, otherText);
-            if (c < 0 || (c == 0 && asciiRows_[a].row < textRows_[t].row)) {
+            if (c < 0 || (c == 0 && (asciiRows_[a].row < textRows_[t].row) != listRunsUp_)) {
                 order.push_back(asciiRows_[a++].row);
                 asciiTextSpelt = false;
             } else {
@@ -325,6 +352,7 @@ private:
     bool keysFollowCompare_ = false;
     std::vector<QCollatorSortKey> keys_; // of textRows_, until they are sorted
     std::vector<QString> texts_;         // of textRows_, where keys are not used
+    bool listRunsUp_ = false;
 };
 
 } // namespace
@@ -348,3 +376,70 @@ void applyRowOrder(CellTable& table, const std::vector<int>& order)
 }
 
 void SortGridByColumn(CellTable& table, int column) { applyRowOrder(table, sortedRowOrder(table, column)); }
+
+namespace {
+// Sorted rows of the given list, in either direction; equal texts keep the
+// list's order. A stable sort of the list read backwards, read backwards,
+// is the stable descending sort.
+std::vector<int> orderOfTexts(const CellTable& table, int column, std::vector<int> rows, bool descending,
+                              WorkProgress& progress)
+{
+    if (!descending)
+        return RowSorter(table, column).order(rows, false, progress);
+    std::reverse(rows.begin(), rows.end());
+    std::vector<int> order = RowSorter(table, column).order(rows, true, progress);
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+} // namespace
+
+std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOptions& options,
+                                WorkProgress& progress)
+{
+    if (!options.descending && !options.numbersByValue)
+        return sortedRowOrder(table, column, progress);
+    const int first = table.fixedRows();
+    const int rows = table.rowCount();
+    if (rows - first < 2)
+        return {};
+    progress.setTotal(static_cast<std::uint64_t>(rows));
+
+    struct NumberRow {
+        double value;
+        int row;
+    };
+    std::vector<NumberRow> numbers;
+    std::vector<int> texts;
+    texts.reserve(static_cast<std::size_t>(rows - first));
+    const CellNumbers reader(QLocale(), table.encoding());
+    for (int r = first; r < rows; ++r) {
+        if ((r & 0xFFF) == 0)
+            progress.reach(static_cast<std::uint64_t>(r - first) / 2);
+        std::optional<double> value;
+        if (options.numbersByValue)
+            value = reader.value(table.cell(column, r));
+        if (value)
+            numbers.push_back({*value, r});
+        else
+            texts.push_back(r);
+    }
+    if (options.descending)
+        std::stable_sort(numbers.begin(), numbers.end(),
+                         [](const NumberRow& a, const NumberRow& b) { return a.value > b.value; });
+    else
+        std::stable_sort(numbers.begin(), numbers.end(),
+                         [](const NumberRow& a, const NumberRow& b) { return a.value < b.value; });
+
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(rows - first));
+    for (const NumberRow& n : numbers)
+        order.push_back(n.row);
+    if (!texts.empty()) {
+        std::vector<int> sortedTexts =
+            orderOfTexts(table, column, std::move(texts), options.descending, progress);
+        order.insert(order.end(), sortedTexts.begin(), sortedTexts.end());
+    }
+    if (std::is_sorted(order.begin(), order.end()))
+        return {};
+    return order;
+}

@@ -25,3 +25,17 @@ void SortGridByColumn(CellTable& table, int column);
 std::vector<int> sortedRowOrder(const CellTable& table, int column,
                                 WorkProgress& progress = WorkProgress::unwatched());
 void applyRowOrder(CellTable& table, const std::vector<int>& order);
+
+// The other orders beside the one above.
+struct SortOptions {
+    bool descending = false;
+    // Cells holding a number (CellNumbers) come first, ordered by value, and
+    // the others after them as text; in both directions.
+    bool numbersByValue = false;
+};
+
+// As sortedRowOrder() above, in the order the options ask for; still stable
+// (rows of equal texts or values keep their order in either direction) and
+// below the fixed rows.
+std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOptions& options,
+                                WorkProgress& progress = WorkProgress::unwatched());

@@ -119,6 +119,20 @@ constexpr TextEntry Entries[] = {
     {"insertcolumns", "Insert Columns"},
     {"rownumbers", "Row Numbers"},
     {"columnnames", "Column Names"},
+    {"replace", "Replace"},
+    {"replacewith", "Re&place with:"},
+    {"wholecell", "&Whole cell"},
+    {"regex", "Regular e&xpression"},
+    {"inselection", "In &selection"},
+    {"findprevious", "Find Pre&vious"},
+    {"replacebutton", "&Replace"},
+    {"replaceall", "Replace &All"},
+    {"close", "Close"},
+    {"notfound", "Not found"},
+    {"cellsreplaced", "Cells changed: %s"},
+    {"badpattern", "The regular expression is not valid: %s"},
+    {"sortdescending", "Sort Descending"},
+    {"numbersbyvalue", "Compare Numbers by Value"},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -116,9 +116,23 @@ enum class TextKey {
     InsertColumns,
     RowNumbers,
     ColumnNames,
+    Replace,
+    ReplaceWith,
+    WholeCell,
+    RegularExpression,
+    InSelection,
+    FindPrevious,
+    ReplaceButton,
+    ReplaceAll,
+    Close,
+    NotFound,
+    CellsReplaced, // "%s": how many cells Replace All changed
+    BadPattern,
+    SortDescending,
+    NumbersByValue,
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::ColumnNames) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::NumbersByValue) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

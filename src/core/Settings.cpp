@@ -70,6 +70,7 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     // An empty address cannot be asked, so an empty override counts as none.
     if (std::string url = file.readString("Update", "Url", ""); !url.empty())
         versionUrl = url;
+    numbersByValue = readSwitch(file, "Settings", "SortNumbers", numbersByValue);
     return errors;
 }
 
@@ -88,6 +89,7 @@ void Settings::writeTo(IniFile& file) const
         writeSwitch(file, "View", "ColumnNames", columnNames);
         writeSwitch(file, "Settings", "UpdateCheck", updateCheck);
         writeInt(file, "Settings", "LineBreaks", lineBreaks);
+        writeSwitch(file, "Settings", "SortNumbers", numbersByValue);
         writeInt(file, "Search", "Online", engineIndex);
         writeInt(file, "Language", "ID", languageIndex);
         file.setString("Language", "Current", languageName);

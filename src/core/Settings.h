@@ -42,6 +42,7 @@ struct Settings {
     // Where the version check asks; a non-empty "Update" "Url" overrides the
     // build's endpoint. Read only, never written.
     std::string versionUrl = TABRIX_VERSION_URL;
+    bool numbersByValue = false; // Edit > "Compare Numbers by Value"
 
     // Reads every key, a missing or unreadable one keeping the member's
     // value. A colour that is neither a name nor a number keeps its value

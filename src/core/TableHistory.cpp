@@ -134,8 +134,9 @@ private:
 // A sort: the order the rows were put in, which also leads back.
 class OrderStep : public TableStep {
 public:
-    OrderStep(const TableFocus& focus, int first, std::vector<int> order)
-        : TableStep(TableCommand::Sort, focus), first_(first), order_(std::move(order))
+    OrderStep(const TableFocus& focus, int first, std::vector<int> order,
+              TableCommand command = TableCommand::Sort)
+        : TableStep(command, focus), first_(first), order_(std::move(order))
     {
     }
     std::size_t bytes() const override { return sizeof *this + order_.capacity() * sizeof(int); }
@@ -154,6 +155,32 @@ private:
     int first_;
     std::vector<int> order_;
 };
+// Cells changed by one rule: their texts before, and the rule that makes
+// the texts after from them again.
+class RuleStep : public TableStep {
+public:
+    RuleStep(TableCommand command, const TableFocus& focus, CellTexts before,
+             std::function<std::string(std::string_view)> rule)
+        : TableStep(command, focus), before_(std::move(before)), rule_(std::move(rule))
+    {
+    }
+    std::size_t bytes() const override { return sizeof *this + before_.bytes(); }
+
+protected:
+    void takeBack(CellTable& table) const override { table.setCells(before_); }
+    void makeAgain(CellTable& table) const override
+    {
+        CellTexts after;
+        for (std::size_t i = 0; i < before_.size(); ++i)
+            after.add(before_.cell(i), rule_(before_.text(i)));
+        table.setCells(after);
+    }
+
+private:
+    CellTexts before_;
+    std::function<std::string(std::string_view)> rule_;
+};
+
 // Paste of a block, Cut and Clear: the rectangle's texts before and, for a
 // paste, after; and the counts, which a paste may grow.
 class BlockStep : public TableStep {
@@ -414,12 +441,33 @@ void TableHistory::deleteRow(int row)
 
 void TableHistory::reorderRows(int first, std::vector<int> order)
 {
+    reorderRows(first, std::move(order), TableCommand::Sort);
+}
+
+void TableHistory::reorderRows(int first, std::vector<int> order, TableCommand command)
+{
     finishTyping();
     if (order.empty())
         return;
     const TableFocus focus = TableFocus::of(table_);
     table_.reorderRows(first, order);
-    auto step = std::make_unique<OrderStep>(focus, first, std::move(order));
+    auto step = std::make_unique<OrderStep>(focus, first, std::move(order), command);
+    step->setFocusAfter(TableFocus::of(table_));
+    push(std::move(step));
+}
+
+void TableHistory::changeCells(TableCommand command, const CellTexts& after,
+                               std::function<std::string(std::string_view)> rule)
+{
+    finishTyping();
+    if (after.empty())
+        return;
+    const TableFocus focus = TableFocus::of(table_);
+    CellTexts before;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        before.add(after.cell(i), table_.cell(after.cell(i).col, after.cell(i).row));
+    table_.setCells(after);
+    auto step = std::make_unique<RuleStep>(command, focus, std::move(before), std::move(rule));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTable.h"
+#include "CellTexts.h"
 
 #include <cstddef>
 #include <deque>
@@ -22,6 +23,9 @@ enum class TableCommand {
     DeleteRow, // Delete Selected Line
     Sort,
     LabelRow,
+    Replace, // one cell, from the Replace dialog
+    ReplaceAll,
+    SortDescending,
     Cut,
     Clear, // Delete on a block of cells
     InsertRows,
@@ -119,6 +123,13 @@ public:
     // Rows first .. first + order.size() - 1 become those at the listed
     // indexes (a sort). The step keeps the order, not the rows.
     void reorderRows(int first, std::vector<int> order);
+    // The same, named as another sort (Sort Descending).
+    void reorderRows(int first, std::vector<int> order, TableCommand command);
+    // Many cells changed by one rule (Replace All): `after` holds each cell
+    // that changes with its new text. The step keeps the texts before only;
+    // redo makes the new ones again from them with `rule`.
+    void changeCells(TableCommand command, const CellTexts& after,
+                     std::function<std::string(std::string_view)> rule);
     // A block pasted with its top left cell at (left, top); the counts grow
     // to hold it. The step keeps the block and the texts it replaced.
     void pasteBlock(int left, int top, CellBlock texts);

@@ -1,4 +1,6 @@
+#include "FindDialog.h"
 #include "FormFixture.h"
+#include "ReplaceDialog.h"
 #include "MessageBoxes.h"
 #include "LongWork.h"
 #include "SaveDialogAnswer.h"
@@ -204,6 +206,40 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(saved->shown);
     EXPECT_EQ(readFile("t.csv"), "a\r\nc\r\n");
+}
+
+TEST_F(LongWorkTest, CancelledFindAndReplaceAllChangeNothing)
+{
+    start(writeFile("t.csv", "a\r\nb\r\nneedle\r\n"));
+    form->cellTable().setCurrent(0, 0);
+
+    // Find Next (F3 with the Find dialog's text): the current cell stays and
+    // no "Not found" follows the cancel.
+    form->findChild<FindDialog*>(QStringLiteral("FindDialog1"))
+        ->textField()
+        ->setText(QStringLiteral("needle"));
+    auto seenFind = answerNextWork(true);
+    press(Qt::Key_F3);
+    ASSERT_TRUE(seenFind->shown);
+    EXPECT_EQ(seenFind->label, "Find");
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{0, 0}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Let go: the search goes on to the match.
+    answerNextWork(false);
+    press(Qt::Key_F3);
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{0, 2}));
+
+    // Replace All: no cell changes and there is nothing to undo.
+    auto* replace = form->findChild<ReplaceDialog*>(QStringLiteral("ReplaceDialog1"));
+    replace->findField()->setText(QStringLiteral("e"));
+    replace->replaceField()->setText(QStringLiteral("E"));
+    auto seenReplace = answerNextWork(true);
+    replace->replaceAllButton()->click();
+    ASSERT_TRUE(seenReplace->shown);
+    EXPECT_EQ(seenReplace->label, "Replace All");
+    EXPECT_EQ(cell(0, 2), "needle");
+    EXPECT_FALSE(form->Undo1->isEnabled());
 }
 
 TEST_F(LongWorkTest, WindowStaysOpenWhileAWorkReadsItsTable)

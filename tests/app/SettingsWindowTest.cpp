@@ -94,14 +94,15 @@ TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
     EXPECT_TRUE(form->CheckUpdatetoStart1->isChecked());
     ASSERT_TRUE(QFile::remove(path("settings.cfg")));
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(
-        settingsLines(),
-        (std::vector<std::string>{
-            "[Settings]",    "AutoResize=0",  "Label=0",  "Line1=$00EEEEEE", "Line2=clWhite", "Font=clBlack",
-            "UpdateCheck=1", "LineBreaks=0",  "[View]",   "ToolBar=1",       "StatusBar=1",   "AlwaysOnTop=0",
-            "RowNumbers=0",  "ColumnNames=0", "[Search]", "Online=0",        "[Language]",    "ID=0",
-            "Current=",      "[Main]",        "Left=414", "Top=238",         "Width=650",     "Height=496",
-            "LID=0",         "SID=0",         "EID=0",    "SettingsSave=1"}));
+    EXPECT_EQ(settingsLines(),
+              (std::vector<std::string>{"[Settings]",    "AutoResize=0", "Label=0",       "Line1=$00EEEEEE",
+                                        "Line2=clWhite", "Font=clBlack", "UpdateCheck=1", "LineBreaks=0",
+                                        "SortNumbers=0", "[View]",       "ToolBar=1",     "StatusBar=1",
+                                        "AlwaysOnTop=0", "RowNumbers=0", "ColumnNames=0", "[Search]",
+                                        "Online=0",      "[Language]",   "ID=0",          "Current=",
+                                        "[Main]",        "Left=414",     "Top=238",       "Width=650",
+                                        "Height=496",    "LID=0",        "SID=0",         "EID=0",
+                                        "SettingsSave=1"}));
 }
 
 TEST_F(SettingsWindowTest, EachKeyReachesItsTargetAsItsFormReadsIt)

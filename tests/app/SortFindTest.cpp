@@ -1,7 +1,9 @@
 #include "FindDialog.h"
+#include "ReplaceDialog.h"
 #include "FormFixture.h"
 #include "StringGrid.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,7 +50,9 @@ protected:
         FindDialog* find = dialog();
         ASSERT_NE(find, nullptr);
         ASSERT_TRUE(find->isVisible());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+        // The window system tells the dialog it is active only later: a click
+        // on it before then would bring that news in the middle of the search.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find->isActiveWindow(); }));
         QTest::keyClicks(find->textField(), text);
         QCheckBox* box = find->matchCaseBox();
         if (box->isChecked() != matchCase)
@@ -146,7 +150,7 @@ TEST_F(SortFindTest, FindNextWalksThroughLaterMatchesAndThenStops)
     EXPECT_EQ(first.selectionStart, 0);
     EXPECT_EQ(table.selection(), (GridRect{2, 0, 2, 0}));
     // The main window takes the focus, with the editor in it; the dialog stays.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow(); }));
     EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1->cellEditor());
     EXPECT_TRUE(dialog()->isVisible());
 
@@ -157,10 +161,15 @@ TEST_F(SortFindTest, FindNextWalksThroughLaterMatchesAndThenStops)
     EXPECT_EQ(second.selected, "abc");
     EXPECT_EQ(second.selectionStart, 2);
 
+    // Past the last match: "Not found", and nothing moves.
+    auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
     findNext({});
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(seen->text, "Not found");
+    EXPECT_EQ(seen->caption, "Find");
+    EXPECT_EQ(seen->icon, QMessageBox::Information);
     Edited third = edited();
     EXPECT_EQ(third.cell, (GridCoord{0, 5}));
-    EXPECT_EQ(third.selected, "abc");
     EXPECT_EQ(table.selection(), (GridRect{0, 5, 0, 5}));
 }
 
@@ -180,7 +189,9 @@ TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
         fill(6, 24, {{3, 2, "xaby"}}, {1, 1});
         CellTable& table = form->cellTable();
 
+        auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
         findNext(QStringLiteral("AB"), c.matchCase);
+        EXPECT_EQ(seen->shown, !c.found);
 
         Edited result = edited();
         if (c.found) {
@@ -190,7 +201,7 @@ TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
         } else {
             EXPECT_EQ(result.selectionStart, -1) << "no editor opened";
             EXPECT_EQ(table.current(), (GridCoord{1, 1}));
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog()));
+            EXPECT_TRUE(dialog()->isVisible());
         }
         form.reset();
     }
@@ -232,6 +243,147 @@ TEST_F(SortFindTest, TheFindDialogKeepsItsTextAndOffersOnlyWhatItCanDo)
     EXPECT_TRUE(find->isVisible());
     EXPECT_EQ(find->textField()->text(), "kept");
     EXPECT_EQ(find->textField()->selectedText(), "kept");
+}
+
+TEST_F(SortFindTest, SortDescendingAndNumbersByValueAreEachOneUndoableStep)
+{
+    struct Case {
+        const char* name;
+        bool numbers;
+        bool descending;
+        std::vector<std::string> sorted;
+    } cases[] = {
+        {"ascending text", false, false, {"Label", "", "-3", "1,5", "10", "9", "b"}},
+        {"descending text", false, true, {"Label", "b", "9", "10", "1,5", "-3", ""}},
+        {"numbers by value", true, false, {"Label", "-3", "1,5", "9", "10", "", "b"}},
+        {"numbers by value, descending", true, true, {"Label", "10", "9", "1,5", "-3", "b", ""}},
+    };
+    const std::vector<std::string> texts = {"Label", "9", "b", "10", "", "1,5", "-3"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        CellTable& table = form->cellTable();
+        table.setColCount(1);
+        table.setRowCount(static_cast<int>(texts.size()));
+        for (int r = 0; r < table.rowCount(); ++r)
+            table.setCell(0, r, texts[r]);
+        press(Qt::Key_F7); // the label row
+        if (c.numbers)
+            form->NumbersByValue1->trigger();
+        EXPECT_EQ(form->NumbersByValue1->isChecked(), c.numbers);
+        table.setCurrent(0, 1);
+
+        (c.descending ? form->SortDescending1 : form->sort)->trigger();
+        EXPECT_EQ(column(0), c.sorted);
+
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(column(0), texts);
+        form.reset();
+    }
+}
+
+TEST_F(SortFindTest, F3AndShiftF3SearchOnWithTheFindDialogsText)
+{
+    start();
+    fill(6, 24, {{2, 0, "abc"}, {0, 5, "xxabc"}}, {0, 0});
+    CellTable& table = form->cellTable();
+    // No text yet: F3 opens the find dialog.
+    press(Qt::Key_F3);
+    ASSERT_TRUE(dialog()->isVisible());
+    QTest::keyClicks(dialog()->textField(), QStringLiteral("abc"));
+    QTest::keyClick(dialog(), Qt::Key_F3);
+    EXPECT_EQ(edited().cell, (GridCoord{2, 0}));
+    press(Qt::Key_F3);
+    EXPECT_EQ(edited().cell, (GridCoord{0, 5}));
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(edited().cell, (GridCoord{2, 0}));
+    auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(table.current(), (GridCoord{2, 0}));
+}
+
+TEST_F(SortFindTest, TheReplaceDialogFindsRoundTheTableAndReplacesAsOneStep)
+{
+    start();
+    fill(3, 4, {{0, 0, "cat"}, {2, 1, "Cat food"}, {1, 3, "concat"}, {0, 2, "dog"}}, {2, 1});
+    CellTable& table = form->cellTable();
+    press(Qt::Key_H, Qt::ControlModifier);
+    auto* dialog = form->findChild<ReplaceDialog*>(QStringLiteral("ReplaceDialog1"));
+    ASSERT_NE(dialog, nullptr);
+    // A user's click brings the dialog to the front first; the click waits
+    // until the dialog knows it is active (see findNext).
+    auto click = [&](QAbstractButton* button) {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
+    EXPECT_FALSE(dialog->replaceAllButton()->isEnabled());
+    QTest::keyClicks(dialog->findField(), QStringLiteral("cat"));
+    QTest::keyClicks(dialog->replaceField(), QStringLiteral("dog"));
+
+    // Find Next goes on from the current cell and wraps round to the top.
+    click(dialog->findNextButton());
+    EXPECT_EQ(table.current(), (GridCoord{1, 3}));
+    EXPECT_EQ(edited().selected, "cat");
+    click(dialog->findNextButton());
+    EXPECT_EQ(table.current(), (GridCoord{0, 0}));
+    click(dialog->findPreviousButton());
+    EXPECT_EQ(table.current(), (GridCoord{1, 3}));
+
+    // Whole cell: only "cat" itself; Replace changes it and looks for the
+    // next, which there is not.
+    click(dialog->wholeCellBox());
+    table.setCurrent(0, 0);
+    auto notFound = answerNextMessageBox(QMessageBox::Ok, form.get());
+    click(dialog->replaceButton());
+    EXPECT_EQ(cell(0, 0), "dog");
+    EXPECT_EQ(cell(1, 3), "concat");
+    EXPECT_TRUE(notFound->shown);
+    EXPECT_EQ(notFound->text, "Not found");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 0), "cat");
+
+    // Replace All, every option off: one step, and how many cells changed.
+    click(dialog->wholeCellBox());
+    auto report = answerNextMessageBox(QMessageBox::Ok, form.get());
+    click(dialog->replaceAllButton());
+    EXPECT_TRUE(report->shown);
+    EXPECT_EQ(report->text, "Cells changed: 3");
+    EXPECT_EQ(cell(0, 0), "dog");
+    EXPECT_EQ(cell(2, 1), "dog food");
+    EXPECT_EQ(cell(1, 3), "condog");
+    EXPECT_EQ(form->Undo1->text().remove('&'), "Undo Replace All");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 0), "cat");
+    EXPECT_EQ(cell(2, 1), "Cat food");
+    EXPECT_EQ(cell(1, 3), "concat");
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(cell(2, 1), "dog food");
+    press(Qt::Key_Z, Qt::ControlModifier);
+
+    // A regular expression with groups, in the selected block only.
+    dialog->findField()->setText(QStringLiteral("(c)(a)t"));
+    dialog->replaceField()->setText(QStringLiteral("\\2\\1"));
+    click(dialog->regularExpressionBox());
+    click(dialog->inSelectionBox());
+    table.setCurrent(1, 1);
+    table.setSelection({1, 1, 2, 3});
+    report = answerNextMessageBox(QMessageBox::Ok, form.get());
+    click(dialog->replaceAllButton());
+    EXPECT_EQ(report->text, "Cells changed: 2");
+    EXPECT_EQ(cell(1, 3), "conac");
+    EXPECT_EQ(cell(2, 1), "aC food");
+    EXPECT_EQ(cell(0, 0), "cat");
+
+    // A bad expression is told, and changes nothing.
+    dialog->findField()->setText(QStringLiteral("(cat"));
+    auto bad = answerNextMessageBox(QMessageBox::Ok, form.get());
+    click(dialog->replaceAllButton());
+    EXPECT_TRUE(bad->shown);
+    EXPECT_TRUE(bad->text.startsWith("The regular expression is not valid: ")) << bad->text.toStdString();
+    EXPECT_EQ(cell(0, 0), "cat");
 }
 
 } // namespace

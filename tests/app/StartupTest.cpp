@@ -105,7 +105,9 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
                                                                  "Delete Rows",
                                                                  "Delete Columns",
                                                                  "-",
-                                                                 "Sort by selected col"}));
+                                                                 "Sort by selected col",
+                                                                 "Sort Descending",
+                                                                 "Compare Numbers by Value"}));
     EXPECT_EQ(menuCaptions(form->Help1->actions()),
               QStringList({"About...", "Translators", "-", "Webpage", "Email", "Donate", "-",
                            "Check for Updates..."}));

@@ -141,3 +141,92 @@ TEST_F(GridSortTest, AgreesWithAStableSortByTheCollator)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridSortTest, SortsDescendingAndNumbersByValue)
+{
+    struct Case {
+        const char* name;
+        Column texts;
+        int fixedRows;
+        SortOptions options;
+        Column sorted;
+    } cases[] = {
+        {"descending text", {"b", "A", "c", ""}, 0, {true, false}, {"c", "b", "A", ""}},
+        {"descending keeps equal texts in order", {"B", "a", "b"}, 0, {true, false}, {"B", "b", "a"}},
+        {"descending under the label row", {"Name", "a", "b"}, 1, {true, false}, {"Name", "b", "a"}},
+        {"numbers by value", {"10", "9", "100", "34"}, 0, {false, true}, {"9", "10", "34", "100"}},
+        {"numbers before text", {"b", "2", "", "a", "-1"}, 0, {false, true}, {"-1", "2", "", "a", "b"}},
+        {"both forms of mark", {"1.6", "1,5", "1e0", "-3"}, 0, {false, true}, {"-3", "1e0", "1,5", "1.6"}},
+        {"equal values keep order", {"1.0", "1", "0", "1,0"}, 0, {false, true}, {"0", "1.0", "1", "1,0"}},
+        {"descending numbers, then text",
+         {"b", "2", "a", "10", ""},
+         0,
+         {true, true},
+         {"10", "2", "b", "a", ""}},
+        {"descending equal values keep order", {"1", "2", "1.0"}, 0, {true, true}, {"2", "1", "1.0"}},
+        {"numbers under the label row", {"9", "10", "9.5"}, 1, {false, true}, {"9", "9.5", "10"}},
+    };
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellTable table;
+        fill(table, c.texts);
+        table.setFixedRows(c.fixedRows);
+        const int first = table.fixedRows();
+        applyRowOrder(table, sortedRowOrder(table, 0, c.options));
+        EXPECT_EQ(column(table, 0), c.sorted);
+        // Equal texts keep their order: their first indexes still rise.
+        for (int r = first + 1; r < table.rowCount(); ++r) {
+            if (table.cell(0, r) == table.cell(0, r - 1)) {
+                EXPECT_LT(std::stoi(std::string(table.cell(1, r - 1))),
+                          std::stoi(std::string(table.cell(1, r))));
+            }
+        }
+    }
+}
+
+// A stable descending sort is the ascending one read backwards, except that
+// rows of equal texts keep their order: checked on many rows with ties.
+TEST_F(GridSortTest, DescendingIsTheStableReverseOfAscending)
+{
+    std::mt19937 random(7);
+    const Column words = {"a", "B", "b", "c", "\xC3\xA9", "E", "10", "9", ""};
+    Column texts;
+    for (int i = 0; i < 500; ++i)
+        texts.push_back(words[random() % words.size()]);
+    for (bool numbers : {false, true}) {
+        SCOPED_TRACE(numbers ? "numbers by value" : "text");
+        CellTable up, down;
+        fill(up, texts);
+        fill(down, texts);
+        applyRowOrder(up, sortedRowOrder(up, 0, SortOptions{false, numbers}));
+        applyRowOrder(down, sortedRowOrder(down, 0, SortOptions{true, numbers}));
+        // Group the ascending rows by equal key, reverse the groups.
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        auto same = [&](int a, int b) {
+            return collator.compare(decodeText(up.cell(0, a)), decodeText(up.cell(0, b))) == 0;
+        };
+        std::vector<std::vector<std::string>> groups;
+        for (int r = 0; r < up.rowCount(); ++r) {
+            if (r == 0 || !same(r - 1, r))
+                groups.emplace_back();
+            groups.back().emplace_back(up.cell(1, r));
+        }
+        std::vector<std::string> expected;
+        auto addReversed = [&](std::size_t from, std::size_t to) {
+            for (std::size_t g = to; g-- > from;)
+                expected.insert(expected.end(), groups[g].begin(), groups[g].end());
+        };
+        // With numbers by value the two number groups ("9", "10") come first.
+        const std::size_t numberGroups = numbers ? 2 : 0;
+        addReversed(0, numberGroups);
+        addReversed(numberGroups, groups.size());
+        Column got = column(down, 1);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+} // namespace

@@ -256,8 +256,9 @@ TEST_P(ShippedLanguageFile, IsCompleteValidAndReadsBackEveryText)
     for (const auto& [key, value] : values)
         ADD_FAILURE() << "unknown key " << key;
 
-    for (TextKey pattern : {TextKey::Saved, TextKey::Overwrite, TextKey::Location, TextKey::NewVersion,
-                            TextKey::UndoCommand, TextKey::RedoCommand, TextKey::SaveChanges}) {
+    for (TextKey pattern :
+         {TextKey::Saved, TextKey::Overwrite, TextKey::Location, TextKey::NewVersion, TextKey::UndoCommand,
+          TextKey::RedoCommand, TextKey::SaveChanges, TextKey::CellsReplaced, TextKey::BadPattern}) {
         const QString& text = texts[pattern];
         EXPECT_EQ(text.count(QLatin1String("%s")), 1) << textKeyName(pattern);
         EXPECT_EQ(text.count(QLatin1Char('%')), 1) << textKeyName(pattern) << ": another placeholder";

@@ -1,11 +1,15 @@
-// Speed and memory of the CSV codec on the generator's file, each figure
-// checked against what the generator recorded, and python3's csv module and
-// Papa Parse under Node.js on the same file in the same run for comparison.
+// Speed and memory of the CSV codec and of the sort on the generator's file,
+// each figure checked against what the generator recorded, and python3's csv
+// module, pandas and Papa Parse under Node.js on the same file in the same
+// run for comparison.
 //
-//   bench_csv <data.csv> [<peer_csv.py> [<peer_papaparse.js>]]
+//   bench_csv <data.csv> [--python <peer_csv.py>] [--pandas <peer_pandas.py>]
+//             [--papaparse <peer_papaparse.js>]
 //
-// Papa Parse's peer is left out when its script is not given (bench/run gives
-// it when npm could install the package).
+// The python3 peers run under $PYTHON, python3 by default. A peer is left out
+// when its script is not given (bench/run gives each one that it could
+// install), and when the memory that it would need on this file
+// is more than the machine has free.
 //
 // Prints one line per figure. Exits non-zero when a result is wrong; a goal
 // that is missed is reported on its line.
@@ -13,30 +17,41 @@
 #include "BenchChecks.h"
 #include "BenchData.h"
 #include "BenchPeak.h"
+#include "BenchSort.h"
 
 #include "ByteStream.h"
 #include "CellTable.h"
 #include "CsvDocument.h"
 #include "CsvLoading.h"
 #include "CsvSaving.h"
+#include "GridSort.h"
+
+#include <QLocale>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int Runs = 3;
 const char Delimiter = ',';
+// The column that is sorted, below the label row: "title", words and phrases,
+// some beyond ASCII.
+constexpr int SortColumn = 4;
+// Files past this size are measured once, not three times, and skip the
+// UTF-16 copy, which would take twice the file's size on disk.
+constexpr double HugeFile = 2e9;
 
 double megabytes(double bytes) { return bytes / 1e6; }
 
@@ -101,12 +116,52 @@ std::vector<double> peerFigures(const std::string& command, std::size_t count, c
     return values;
 }
 
+double availableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line))
+        if (line.rfind("MemAvailable:", 0) == 0)
+            return std::atof(line.c_str() + std::strlen("MemAvailable:")) * 1024;
+    fail("no MemAvailable in /proc/meminfo");
+}
+
+// A peer that keeps the whole table as objects of its language needs several
+// times the file's size; on a file where that is more than the machine has
+// free it would only push everything else out of memory, so it is left out.
+bool peerFits(const std::string& name, double perFileByte, double size)
+{
+    const double need = perFileByte * size, free = availableMemory();
+    if (need <= 0.9 * free)
+        return true;
+    std::printf("%s peer skipped: it needs about %.1f GB on this file (%.0f times its size), %.1f GB are free\n",
+                name.c_str(), need / 1e9, perFileByte, free / 1e9);
+    std::fflush(stdout);
+    return false;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The editor's Sort on the opened table: the label row stays on top.
+void sortLikeTheEditor(CellTable& table)
+{
+    table.setFixedRows(1);
+    applyRowOrder(table, sortedRowOrder(table, SortColumn));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: bench_csv <data.csv> [<peer_csv.py> [<peer_papaparse.js>]]\n");
+    std::map<std::string, std::string> peers;
+    for (int i = 2; i + 1 < argc; i += 2)
+        peers[argv[i]] = argv[i + 1];
+    const bool known = std::all_of(peers.begin(), peers.end(), [](const auto& p) {
+        return p.first == "--python" || p.first == "--pandas" || p.first == "--papaparse";
+    });
+    if (argc < 2 || argc % 2 != 0 || !known) {
+        std::fprintf(stderr, "usage: bench_csv <data.csv> [--python <peer_csv.py>] [--pandas <peer_pandas.py>]"
+                             " [--papaparse <peer_papaparse.js>]\n");
         return 2;
     }
     const std::string path = argv[1];
@@ -115,24 +170,41 @@ int main(int argc, char** argv)
     struct stat st {};
     check(::stat(path.c_str(), &st) == 0, "cannot stat " + path);
     const double size = static_cast<double>(st.st_size);
+    const bool huge = size > HugeFile;
+    const int runs = huge ? 1 : 3;
     // The open goals are set for 100 MB and scale with the file.
     const double openGoal = 0.4 * megabytes(size) / 100;
     char openGoalText[80];
     std::snprintf(openGoalText, sizeof openGoalText, "goal <= %.2f (0.4 s per 100 MB)", openGoal);
-    std::printf("file %s: %.1f MB, %lld rows x %d columns\n", path.c_str(), megabytes(size),
-                static_cast<long long>(expect.rows), expect.cols);
+    std::printf("file %s: %.1f MB, %lld rows x %d columns, best of %d\n", path.c_str(), megabytes(size),
+                static_cast<long long>(expect.rows), expect.cols, runs);
+    // The collator's rules of a common locale, whatever the machine's is.
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 
     // Memory first, while this process is still small.
+    double openPeak = 0;
     {
         CellTable opened;
         Peak open = peakInChild([] {}, [&] { openLikeTheEditor(opened, path); },
                                 [&] { checkTable(opened, expect); });
+        openPeak = open.peak;
         double ratio = open.peak / size;
         // Memory that the process never had before costs more to touch, so
         // the first open is slower than the repeated ones below.
         figure("open: first in a fresh process", open.seconds, "s", openGoalText, open.seconds <= openGoal);
         figure("open: peak resident memory", megabytes(open.peak), "MB", "", true);
         figure("open: peak resident memory / file size", ratio, "x", "goal <= 1.5", ratio <= 1.5);
+
+        CellTable sorted;
+        std::uint64_t hashSum = 0;
+        Peak sort = peakInChild(
+            [&] {
+                openLikeTheEditor(sorted, path);
+                hashSum = rowsHashSum(sorted);
+            },
+            [&] { sortLikeTheEditor(sorted); }, [&] { checkSorted(sorted, SortColumn, hashSum); });
+        ratio = sort.peak / size;
+        figure("open + sort: peak resident memory / file size", ratio, "x", "goal <= 1.3", ratio <= 1.3);
 
         CellTable table;
         Peak save = peakInChild([&] { openLikeTheEditor(table, path); },
@@ -142,7 +214,7 @@ int main(int argc, char** argv)
     }
 
     double parse = 1e9;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         TCSVParser parser;
         parser.Delimiter = Delimiter;
         std::int64_t fields = 0, bytes = 0;
@@ -159,7 +231,7 @@ int main(int argc, char** argv)
            megabytes(size) / parse >= 300);
 
     double load = 1e9;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         TCSVDocument doc;
         doc.Delimiter = Delimiter;
         load = std::min(load, seconds([&] { doc.LoadFromFile(path); }));
@@ -169,7 +241,7 @@ int main(int argc, char** argv)
 
     double open = 1e9;
     auto table = std::make_unique<CellTable>();
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         table = std::make_unique<CellTable>();
         open = std::min(open, seconds([&] { openLikeTheEditor(*table, path); }));
         checkTable(*table, expect);
@@ -177,7 +249,7 @@ int main(int argc, char** argv)
     figure("open: lines + detectdelim + parse + adopt, best", open, "s", openGoalText, open <= openGoal);
 
     double save = 1e9;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         save = std::min(save, seconds([&] { saveCsvTable(*table, Delimiter, savedPath); }));
         check(sameFiles(path, savedPath), "the saved file differs from the opened one");
     }
@@ -185,53 +257,99 @@ int main(int argc, char** argv)
     figure("save: saveCsvTable (file synced)", megabytes(size) / save, "MB/s", "goal >= 500",
            megabytes(size) / save >= 500);
 
-    // The same table as a spreadsheet's "Unicode text": UTF-16LE with a mark.
-    const std::string utf16Path = path + ".utf16le";
+    double sort = 1e9;
     {
-        const DocumentEncoding utf16 = DocumentEncoding::byName("UTF-16LE", true).value();
-        table->setEncoding(utf16);
-        saveCsvTable(*table, Delimiter, utf16Path);
+        const std::uint64_t hashSum = rowsHashSum(*table);
+        for (int run = 0; run < runs; ++run) {
+            if (run > 0)
+                restoreFileOrder(*table);
+            sort = std::min(sort, seconds([&] { sortLikeTheEditor(*table); }));
+            checkSorted(*table, SortColumn, hashSum);
+        }
+        restoreFileOrder(*table);
+        table->setFixedRows(0);
     }
-    double open16 = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        table = std::make_unique<CellTable>();
-        open16 = std::min(open16, seconds([&] { openLikeTheEditor(*table, utf16Path); }));
-        checkTable(*table, expect);
-        check(table->encoding().name() == "UTF-16LE" && table->encoding().byteOrderMark(),
-              "the UTF-16LE copy was not recognised");
+    figure("sort by column " + std::to_string(SortColumn) + " below the label row, locale en_US", sort, "s", "",
+           true);
+
+    if (huge) {
+        std::printf("UTF-16LE copy skipped past %.0f GB: it would take twice the file's size on disk\n",
+                    HugeFile / 1e9);
+    } else {
+        // The same table as a spreadsheet's "Unicode text": UTF-16LE with a mark.
+        const std::string utf16Path = path + ".utf16le";
+        {
+            const DocumentEncoding utf16 = DocumentEncoding::byName("UTF-16LE", true).value();
+            table->setEncoding(utf16);
+            saveCsvTable(*table, Delimiter, utf16Path);
+        }
+        double open16 = 1e9;
+        for (int run = 0; run < runs; ++run) {
+            table = std::make_unique<CellTable>();
+            open16 = std::min(open16, seconds([&] { openLikeTheEditor(*table, utf16Path); }));
+            checkTable(*table, expect);
+            check(table->encoding().name() == "UTF-16LE" && table->encoding().byteOrderMark(),
+                  "the UTF-16LE copy was not recognised");
+        }
+        figure("open UTF-16LE copy: best", open16, "s", "goal <= 2x UTF-8 open", open16 <= 2 * open);
+        figure("ratio: open UTF-16LE / open UTF-8", open16 / open, "x", "goal <= 2", open16 <= 2 * open);
+        double save16 = 1e9;
+        for (int run = 0; run < runs; ++run) {
+            save16 = std::min(save16, seconds([&] { saveCsvTable(*table, Delimiter, savedPath); }));
+            check(sameFiles(utf16Path, savedPath), "the saved UTF-16LE file differs from the opened one");
+        }
+        std::remove(savedPath.c_str());
+        std::remove(utf16Path.c_str());
+        figure("ratio: save UTF-16LE / save UTF-8", save16 / save, "x", "goal <= 2", save16 <= 2 * save);
     }
-    figure("open UTF-16LE copy: best", open16, "s", "goal <= 2x UTF-8 open", open16 <= 2 * open);
-    figure("ratio: open UTF-16LE / open UTF-8", open16 / open, "x", "goal <= 2", open16 <= 2 * open);
-    double save16 = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        save16 = std::min(save16, seconds([&] { saveCsvTable(*table, Delimiter, savedPath); }));
-        check(sameFiles(utf16Path, savedPath), "the saved UTF-16LE file differs from the opened one");
-    }
-    std::remove(savedPath.c_str());
-    std::remove(utf16Path.c_str());
-    figure("ratio: save UTF-16LE / save UTF-8", save16 / save, "x", "goal <= 2", save16 <= 2 * save);
     table.reset();
 
     const double rows = static_cast<double>(expect.rows), fields = rows * expect.cols;
-    if (argc >= 3) {
-        // rows fields seconds rows seconds
-        std::vector<double> peer = peerFigures(std::string("python3 '") + argv[2] + "' '" + path + "'", 5,
-                                               "python3 csv");
+    const std::string column = std::to_string(SortColumn);
+    const std::string python = std::getenv("PYTHON") ? std::getenv("PYTHON") : "python3";
+    // Peak memory per byte of the file, measured on the generator's files, with
+    // room to spare.
+    if (peers.count("--python") && peerFits("python3 csv", 9, size)) {
+        // rows fields seconds rows seconds sort-seconds
+        std::vector<double> peer =
+            peerFigures(python + " " + quoted(peers["--python"]) + " " + quoted(path) + " " + column, 6, "python3 csv");
         check(peer[0] == rows && peer[1] == fields && peer[3] == rows, "python3 csv read other rows");
         // Like against like: fields handed over and dropped, and rows kept.
         double iterateRate = megabytes(size) / peer[2];
         double listRate = megabytes(size) / peer[4];
         figure("python3 csv: reader, rows dropped", iterateRate, "MB/s", "", true);
         figure("python3 csv: list(reader), rows kept", listRate, "MB/s", "", true);
+        figure("python3: list.sort() of column " + column + "'s texts", peer[5], "s", "", true);
         double ratio = (megabytes(size) / parse) / iterateRate;
         figure("ratio: TCSVParser / python3 reader", ratio, "x", "goal >= 10", ratio >= 10);
         ratio = (megabytes(size) / load) / listRate;
         figure("ratio: LoadFromFile / python3 list(reader)", ratio, "x", "goal >= 10", ratio >= 10);
+        ratio = peer[5] / sort;
+        figure("ratio: python3 list.sort() time / sort time", ratio, "x", "goal >= 1", ratio >= 1);
     }
-    if (argc == 4) {
+    if (peers.count("--pandas") && peerFits("pandas", 8, size)) {
+        // rows fields load-seconds sort-seconds save-seconds peak-bytes
+        const std::string pandasSaved = path + ".pandas";
+        std::vector<double> peer = peerFigures(python + " " + quoted(peers["--pandas"]) + " " + quoted(path) + " " +
+                                                   column + " " + quoted(pandasSaved),
+                                               6, "pandas");
+        std::remove(pandasSaved.c_str());
+        check(peer[0] == rows && peer[1] == fields, "pandas read other rows");
+        figure("pandas: read_csv(dtype=str, keep_default_na=False)", peer[2], "s", "", true);
+        figure("pandas: sort_values(kind=\"stable\")", peer[3], "s", "", true);
+        figure("pandas: to_csv", peer[4], "s", "", true);
+        figure("pandas: peak resident memory / file size", peer[5] / size, "x", "", true);
+        double ratio = peer[2] / open;
+        figure("ratio: pandas read_csv time / open time", ratio, "x", "goal >= 8", ratio >= 8);
+        ratio = peer[3] / sort;
+        figure("ratio: pandas sort_values time / sort time", ratio, "x", "goal >= 3", ratio >= 3);
+        figure("ratio: pandas to_csv time / save time", peer[4] / save, "x", "", true);
+        figure("ratio: pandas peak memory / open peak memory", peer[5] / openPeak, "x", "", true);
+    }
+    if (peers.count("--papaparse")) {
         // rows fields seconds
         std::vector<double> peer =
-            peerFigures(std::string("node '") + argv[3] + "' '" + path + "'", 3, "Papa Parse");
+            peerFigures("node " + quoted(peers["--papaparse"]) + " " + quoted(path), 3, "Papa Parse");
         check(peer[0] == rows && peer[1] == fields, "Papa Parse read other rows");
         double stepRate = megabytes(size) / peer[2];
         figure("Papa Parse (Node.js): step, rows dropped", stepRate, "MB/s", "", true);

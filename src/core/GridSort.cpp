@@ -126,9 +126,11 @@ bool isAscii(std::string_view bytes)
     return any < 0x80;
 }
 
-// A row whose sort text is ASCII: its rank string lies in a shared buffer,
-// the first eight ranks also in `prefix` (big-endian, zero-padded; ranks are
-// never zero, so a shorter text sorts first).
+// A row whose sort text is ASCII: the first eight ranks of its rank string
+// lie in `prefix` (big-endian, zero-padded; ranks are never zero, so a
+// shorter text sorts first), the ranks after them in a shared buffer from
+// `offset` on. Most texts of a column are short, so the buffer holds far less
+// than the column's text.
 struct AsciiRow {
     std::uint64_t prefix;
     std::size_t offset;
@@ -136,10 +138,12 @@ struct AsciiRow {
     int row;
 };
 
-// A row whose sort text needs the collator.
+// A row whose sort text needs the collator. Where the collator's keys
+// follow its compare(), its key is kept while the rows are sorted and its
+// text is decoded again when it is needed; elsewhere its text is kept.
 struct TextRow {
-    QString text;
     int row;
+    bool empty;
 };
 
 class RowSorter {
@@ -152,6 +156,10 @@ public:
         ranks_ = asciiRanks(collator_);
         if (ranks_)
             textOfRank_ = textOfRanks(*ranks_);
+        // Qt's keys for the C locale keep letter case although its compare()
+        // ignores it; there the texts are compared directly.
+        keysFollowCompare_ =
+            collator_.sortKey(QStringLiteral("a")).compare(collator_.sortKey(QStringLiteral("A"))) == 0;
     }
 
     // Rows first .. rowCount - 1 in sorted order, by their indexes.
@@ -178,7 +186,7 @@ public:
             if (ranks_ && isAscii(bytes))
                 addAsciiRow(bytes, r);
             else
-                textRows_.push_back({decodeText(bytes), r});
+                addTextRow(bytes, r);
         }
         sortAsciiRows();
         sortTextRows();
@@ -199,8 +207,23 @@ private:
             if (ranks_ && isAscii(bytes))
                 addAsciiRow(bytes, r);
             else
-                textRows_.push_back({table_.encoding().decode(bytes), r});
+                addTextRow(bytes, r);
         }
+    }
+
+    void addTextRow(std::string_view bytes, int row)
+    {
+        QString text = table_.encoding().decode(bytes);
+        textRows_.push_back({row, text.isEmpty()});
+        if (keysFollowCompare_)
+            keys_.push_back(collator_.sortKey(text));
+        else
+            texts_.push_back(std::move(text));
+    }
+
+    QString textOf(std::size_t t) const
+    {
+        return keysFollowCompare_ ? table_.encoding().decode(text(textRows_[t].row)) : texts_[t];
     }
 
     void addAsciiRow(std::string_view bytes, int row)
@@ -214,52 +237,58 @@ private:
             if (i < length)
                 prefix |= static_cast<unsigned char>(rankBuffer_[offset + i]);
         }
+        rankBuffer_.erase(offset, std::min<std::size_t>(length, 8));
         asciiRows_.push_back({prefix, offset, length, row});
     }
 
     void sortAsciiRows()
     {
         const char* ranks = rankBuffer_.data();
-        std::stable_sort(asciiRows_.begin(), asciiRows_.end(), [ranks](const AsciiRow& a, const AsciiRow& b) {
+        // Equal texts keep the order in which they were listed, which makes
+        // the sort stable without the buffer of a stable sort, as large as
+        // the rows themselves.
+        const bool listRunsUp = listRunsUp_;
+        auto listed = [listRunsUp](const AsciiRow& a, const AsciiRow& b) { return (a.row < b.row) != listRunsUp; };
+        std::sort(asciiRows_.begin(), asciiRows_.end(), [ranks, listed](const AsciiRow& a, const AsciiRow& b) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
             // Equal prefixes: a text of eight ranks or fewer is all prefix.
             if (a.length <= 8 || b.length <= 8)
-                return a.length < b.length;
-            int c = std::memcmp(ranks + a.offset + 8, ranks + b.offset + 8, std::min(a.length, b.length) - 8);
-            return c != 0 ? c < 0 : a.length < b.length;
+                return a.length != b.length ? a.length < b.length : listed(a, b);
+            int c = std::memcmp(ranks + a.offset, ranks + b.offset, std::min(a.length, b.length) - 8);
+            if (c != 0)
+                return c < 0;
+            return a.length != b.length ? a.length < b.length : listed(a, b);
         });
     }
 
     void sortTextRows()
     {
-        // Qt's keys for the C locale keep letter case although its compare()
-        // ignores it; there the texts are compared directly.
-        bool keysFollowCompare =
-            collator_.sortKey(QStringLiteral("a")).compare(collator_.sortKey(QStringLiteral("A"))) == 0;
-        if (!keysFollowCompare) {
-            std::stable_sort(textRows_.begin(), textRows_.end(), [this](const TextRow& a, const TextRow& b) {
-                return collator_.compare(a.text, b.text) < 0;
+        std::vector<std::uint32_t> byText(textRows_.size());
+        std::iota(byText.begin(), byText.end(), 0u);
+        if (keysFollowCompare_) {
+            // Keys, unlike compare(), give a text of ignored characters the empty text's place.
+            std::stable_sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+                bool aEmpty = textRows_[a].empty;
+                if (aEmpty != textRows_[b].empty)
+                    return aEmpty;
+                return keys_[a].compare(keys_[b]) < 0;
             });
-            return;
+            std::vector<QCollatorSortKey>().swap(keys_);
+        } else {
+            std::stable_sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return collator_.compare(texts_[a], texts_[b]) < 0;
+            });
+            std::vector<QString> sortedTexts;
+            sortedTexts.reserve(texts_.size());
+            for (std::uint32_t i : byText)
+                sortedTexts.push_back(std::move(texts_[i]));
+            texts_ = std::move(sortedTexts);
         }
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(textRows_.size());
-        for (const TextRow& t : textRows_)
-            keys.push_back(collator_.sortKey(t.text));
-        std::vector<std::uint32_t> byKey(textRows_.size());
-        std::iota(byKey.begin(), byKey.end(), 0u);
-        // Keys, unlike compare(), give a text of ignored characters the empty text's place.
-        std::stable_sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
-            bool aEmpty = textRows_[a].text.isEmpty();
-            if (aEmpty != textRows_[b].text.isEmpty())
-                return aEmpty;
-            return keys[a].compare(keys[b]) < 0;
-        });
         std::vector<TextRow> sorted;
         sorted.reserve(textRows_.size());
-        for (std::uint32_t i : byKey)
-            sorted.push_back(std::move(textRows_[i]));
+        for (std::uint32_t i : byText)
+            sorted.push_back(textRows_[i]);
         textRows_ = std::move(sorted);
     }
 
@@ -272,31 +301,37 @@ private:
         auto* units = reinterpret_cast<char16_t*>(out.data());
         for (std::uint32_t i = 0; i < row.length; ++i) {
             auto rank = static_cast<std::uint8_t>(
-                i < 8 ? row.prefix >> (56 - 8 * i) : static_cast<unsigned char>(rankBuffer_[row.offset + i]));
+                i < 8 ? row.prefix >> (56 - 8 * i) : static_cast<unsigned char>(rankBuffer_[row.offset + i - 8]));
             units[i] = textOfRank_[rank];
         }
     }
 
     // The two sorted groups as one sequence; between groups the collator
-    // decides, and equal texts go by their row, which keeps the sort stable.
+    // decides, and equal texts go by the order in which they were listed,
+    // which keeps the sort stable.
     std::vector<int> merged() const
     {
         std::vector<int> order;
         order.reserve(asciiRows_.size() + textRows_.size());
         std::size_t a = 0, t = 0;
-        QString asciiText;
-        bool asciiTextSpelt = false;
+        QString asciiText, otherText;
+        bool asciiTextSpelt = false, otherTextRead = false;
         while (a < asciiRows_.size() && t < textRows_.size()) {
             if (!asciiTextSpelt) {
                 spellRanks(asciiRows_[a], asciiText);
                 asciiTextSpelt = true;
             }
-            int c = collator_.compare(asciiText, textRows_[t].text);
+            if (!otherTextRead) {
+                otherText = textOf(t);
+                otherTextRead = true;
+            }
+            int c = collator_.compare(asciiText, otherText);
             if (c < 0 || (c == 0 && (asciiRows_[a].row < textRows_[t].row) != listRunsUp_)) {
                 order.push_back(asciiRows_[a++].row);
                 asciiTextSpelt = false;
             } else {
                 order.push_back(textRows_[t++].row);
+                otherTextRead = false;
             }
         }
         for (; a < asciiRows_.size(); ++a)
@@ -314,6 +349,9 @@ private:
     std::string rankBuffer_;
     std::vector<AsciiRow> asciiRows_;
     std::vector<TextRow> textRows_;
+    bool keysFollowCompare_ = false;
+    std::vector<QCollatorSortKey> keys_; // of textRows_, until they are sorted
+    std::vector<QString> texts_;         // of textRows_, where keys are not used
     bool listRunsUp_ = false;
 };
 

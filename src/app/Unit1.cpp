@@ -3,6 +3,7 @@
 #include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
+#include "FileDialogs.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
 
@@ -36,6 +37,9 @@ QFont windowFont()
 
 TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent), commandLine_(commandLine)
 {
+    // The file is read while the window is built, not after it is shown.
+    if (!commandLine_.isEmpty())
+        readAhead_ = std::make_unique<CsvReadAhead>(localPath(commandLine_));
     setWindowTitle(QStringLiteral("Tabrix"));
     setFont(windowFont());
     setMinimumSize(MinimumWidth, MinimumHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTable.h"
+#include "CsvReadAhead.h"
 #include "InterfaceTexts.h"
 #include "TableHistory.h"
 #include "WorkProgress.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -303,6 +305,9 @@ private:
     GridModel* model_ = nullptr;
     InterfaceTexts texts_;
     QString commandLine_;
+    // The command line's file, read from the start of the constructor on;
+    // its opening takes the rows, then it goes.
+    std::unique_ptr<CsvReadAhead> readAhead_;
     char delimiter_ = ',';
     QString fileName_;
     std::uint32_t Line1Color = 0x00EEEEEE;

@@ -35,10 +35,11 @@ QFont windowFont()
 }
 } // namespace
 
-TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent), commandLine_(commandLine)
+TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvReadAhead> readAhead)
+    : QMainWindow(parent), commandLine_(commandLine), readAhead_(std::move(readAhead))
 {
     // The file is read while the window is built, not after it is shown.
-    if (!commandLine_.isEmpty())
+    if (!readAhead_ && !commandLine_.isEmpty())
         readAhead_ = std::make_unique<CsvReadAhead>(localPath(commandLine_));
     setWindowTitle(QStringLiteral("Tabrix"));
     setFont(windowFont());

@@ -24,6 +24,10 @@ RUNS = 9
 GOAL_PER_100MB = 0.45
 TIMEOUT = 60.0
 POLL = 0.002
+PLACE_AGAIN = 0.05
+INSET = 4
+# A few rows of text; the focus frame of an empty current cell is far less.
+TEXT_PIXELS = 1000
 SCREEN = "1280x1024x24"
 DARK = bytes(range(96))
 
@@ -41,8 +45,10 @@ def figure(name, value, unit, goal, met):
 
 
 def start_display():
+    # A white root window: where the program's window is not yet mapped, the
+    # display shows nothing that passes for text.
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-wr", "-nolisten", "tcp"],
                               pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -73,13 +79,18 @@ def program_copy(tabrix, folder):
     return os.path.join(folder, "tabrix")
 
 
-def find_role(node, role, depth=0):
-    if node is None or depth > 6:
+def find_table(pyatspi, node, depth=0):
+    # The grid sits in the window beside the menus; their hundreds of items
+    # are not walked, so that the search costs the program little.
+    if node is None or depth > 4:
         return None
-    if node.getRole() == role:
+    role = node.getRole()
+    if role == pyatspi.ROLE_TABLE:
         return node
+    if role in (pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_MENU, pyatspi.ROLE_TOOL_BAR, pyatspi.ROLE_STATUS_BAR):
+        return None
     for i in range(node.childCount):
-        found = find_role(node.getChildAtIndex(i), role, depth + 1)
+        found = find_table(pyatspi, node.getChildAtIndex(i), depth + 1)
         if found is not None:
             return found
     return None
@@ -97,12 +108,15 @@ def dark_pixels(display, x, y, width, height):
 
 
 def one_launch(program, data, rows, env, pyatspi, display):
+    """Seconds from the start of the program to its table showing text on
+    the display while holding every row of the file."""
     start = time.monotonic()
     child = subprocess.Popen([program, data], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         desktop = pyatspi.Registry.getDesktop(0)
         table = None
-        filled = None
+        place = None
+        placed = 0.0
         while True:
             now = time.monotonic()
             if now - start > TIMEOUT:
@@ -114,19 +128,26 @@ def one_launch(program, data, rows, env, pyatspi, display):
                     for i in range(desktop.childCount):
                         app = desktop.getChildAtIndex(i)
                         if app is not None and app.get_process_id() == child.pid:
-                            table = find_role(app, pyatspi.ROLE_TABLE)
-                elif filled is None:
-                    if table.queryTable().nRows == rows:
-                        filled = now - start
+                            table = find_table(pyatspi, app)
+                elif place is None or now - placed > PLACE_AGAIN:
+                    # Where the table is on the screen, asked again now and
+                    # then in case the window moves when it is mapped.
+                    place = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    placed = now
                 else:
-                    x, y, width, height = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    # The first rows: what the user sees first.
-                    band = min(height, 60)
-                    if width > 0 and band > 0 and dark_pixels(display, x, y, width, band) > 200:
-                        return filled, now - start
+                    # The display is watched, which costs the program nothing;
+                    # the program is asked only once its table shows text.
+                    # The first rows, inside the frame.
+                    x, y, width, height = place
+                    band = min(height, 64) - 2 * INSET
+                    if width > 2 * INSET and band > 0 and \
+                            dark_pixels(display, x + INSET, y + INSET, width - 2 * INSET, band) > TEXT_PIXELS and \
+                            table.queryTable().nRows == rows:
+                        return now - start
             except Exception:
                 # The tree changes while the window is being built.
-                table = table if filled is not None else None
+                table = None
+                place = None
             time.sleep(POLL)
     finally:
         child.send_signal(signal.SIGTERM)
@@ -166,20 +187,13 @@ def main():
 
         program = program_copy(tabrix, folder)
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-        painted = []
-        filled = []
-        for _ in range(runs):
-            f, p = one_launch(program, data, rows, env, pyatspi, display)
-            filled.append(f)
-            painted.append(p)
+        painted = [one_launch(program, data, rows, env, pyatspi, display) for _ in range(runs)]
         goal = GOAL_PER_100MB * megabytes / 100
         goal_text = "goal <= %.2f (%.2f s per 100 MB)" % (goal, GOAL_PER_100MB)
         what = "launch to a filled, painted table, %d rows" % rows
         figure(what + ", median of %d" % runs, statistics.median(painted), "s", goal_text,
                statistics.median(painted) <= goal)
         figure(what + ", best", min(painted), "s", "", True)
-        figure("launch to the table's rows on the accessibility bus, median", statistics.median(filled), "s", "",
-               True)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
         bus.terminate()

@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
+#include "FileDialogs.h"
 #include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
-#include "FileDialogs.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
 

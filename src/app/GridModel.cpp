@@ -1,5 +1,6 @@
 #include "GridModel.h"
 
+#include <QScopeGuard>
 #include <QTextDocument>
 
 GridModel::GridModel(CellTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
@@ -79,8 +80,22 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
+void GridModel::replaceTable(const std::function<void()>& change)
+{
+    beginResetModel();
+    replacing_ = true;
+    // Also when the change fails half way: the views then show what it left.
+    const auto end = qScopeGuard([this] {
+        replacing_ = false;
+        endResetModel();
+    });
+    change();
+}
+
 void GridModel::countsAboutToChange(int newCols, int newRows)
 {
+    if (replacing_)
+        return;
     oldCols_ = table_.colCount();
     oldRows_ = table_.rowCount();
     newCols_ = newCols;
@@ -97,6 +112,8 @@ void GridModel::countsAboutToChange(int newCols, int newRows)
 
 void GridModel::countsChanged()
 {
+    if (replacing_)
+        return;
     // The table changes one count at a time.
     if (newRows_ > oldRows_)
         endInsertRows();
@@ -110,17 +127,39 @@ void GridModel::countsChanged()
 
 void GridModel::cellsChanged(int left, int top, int right, int bottom)
 {
+    if (replacing_)
+        return;
     emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
     if (top == 0 && table_.fixedRows() > 0)
         emit headerDataChanged(Qt::Horizontal, left, right);
 }
 
-void GridModel::aboutToReset() { beginResetModel(); }
+void GridModel::aboutToReset()
+{
+    if (!replacing_)
+        beginResetModel();
+}
 
-void GridModel::reset() { endResetModel(); }
+void GridModel::reset()
+{
+    if (!replacing_)
+        endResetModel();
+}
 
-void GridModel::fixedRowsChanged() { emit labelRowChanged(); }
+void GridModel::fixedRowsChanged()
+{
+    if (!replacing_)
+        emit labelRowChanged();
+}
 
-void GridModel::currentChanged() { emit currentMoved(); }
+void GridModel::currentChanged()
+{
+    if (!replacing_)
+        emit currentMoved();
+}
 
-void GridModel::columnWidthsChanged() { emit widthsChanged(); }
+void GridModel::columnWidthsChanged()
+{
+    if (!replacing_)
+        emit widthsChanged();
+}

@@ -26,6 +26,12 @@ public:
     using TextStorer = std::function<std::optional<std::string>(const QString&)>;
     void setTextStorer(TextStorer storer) { storer_ = std::move(storer); }
 
+    // Runs `change`, which may replace every cell, both counts and anything
+    // else of the table (opening a file), and tells the views of it as one
+    // reset: a reset followed by a million inserted rows costs the grid twice
+    // the work before it can paint.
+    void replaceTable(const std::function<void()>& change);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     // DisplayRole: the text in one line (a CR LF pair shows as one blank);
@@ -60,4 +66,6 @@ private:
     int oldRows_ = 0;
     int newCols_ = 0;
     int newRows_ = 0;
+    // Inside replaceTable(): the table's news wait for its one reset.
+    bool replacing_ = false;
 };

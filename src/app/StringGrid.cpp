@@ -223,7 +223,10 @@ StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), 
 void StringGrid::fitRowsToFont()
 {
     const int pitch = rowPitch(font());
-    verticalHeader()->setDefaultSectionSize(pitch);
+    // Setting it walks every row, also when it stays: a reset of a million
+    // rows (an open) would pay for that before the grid can paint.
+    if (verticalHeader()->defaultSectionSize() != pitch)
+        verticalHeader()->setDefaultSectionSize(pitch);
     const int bands = (columnNames_ ? 1 : 0) + (model_->table().fixedRows() > 0 ? 1 : 0);
     horizontalHeader()->setFixedHeight(pitch * std::max(bands, 1));
 }

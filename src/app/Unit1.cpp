@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "FileDialogs.h"
 #include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
@@ -34,8 +35,12 @@ QFont windowFont()
 }
 } // namespace
 
-TForm1::TForm1(const QString& commandLine, QWidget* parent) : QMainWindow(parent), commandLine_(commandLine)
+TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvReadAhead> readAhead)
+    : QMainWindow(parent), commandLine_(commandLine), readAhead_(std::move(readAhead))
 {
+    // The file is read while the window is built, not after it is shown.
+    if (!readAhead_ && !commandLine_.isEmpty())
+        readAhead_ = std::make_unique<CsvReadAhead>(localPath(commandLine_));
     setWindowTitle(QStringLiteral("Tabrix"));
     setFont(windowFont());
     setMinimumSize(MinimumWidth, MinimumHeight);

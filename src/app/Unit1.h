@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTable.h"
+#include "CsvReadAhead.h"
 #include "FindCells.h"
 #include "InterfaceTexts.h"
 #include "TableHistory.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +41,10 @@ class TForm1 : public QMainWindow {
 
 public:
     // `commandLine`: the program's arguments joined by blanks; empty when
-    // none were given. Runs FormCreate before returning.
-    explicit TForm1(const QString& commandLine = {}, QWidget* parent = nullptr);
+    // none were given. `readAhead`: a read already started of the file it
+    // names, else one starts here. Runs FormCreate before returning.
+    explicit TForm1(const QString& commandLine = {}, QWidget* parent = nullptr,
+                    std::unique_ptr<CsvReadAhead> readAhead = nullptr);
     ~TForm1() override;
 
     // ---- State that lives as long as the window ---------------------------
@@ -325,6 +329,9 @@ private:
     GridModel* model_ = nullptr;
     InterfaceTexts texts_;
     QString commandLine_;
+    // The command line's file, read from the start of the program or of
+    // the constructor on; its opening takes the rows, then it goes.
+    std::unique_ptr<CsvReadAhead> readAhead_;
     char delimiter_ = ',';
     QString fileName_;
     std::uint32_t Line1Color = 0x00EEEEEE;

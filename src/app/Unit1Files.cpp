@@ -3,6 +3,7 @@
 #include "CsvLoading.h"
 #include "CsvSaving.h"
 #include "FileDialogs.h"
+#include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <optional>
@@ -144,6 +146,8 @@ void TForm1::WMDropFiles(const QStringList& paths)
 
 void TForm1::openCommandLineFile()
 {
+    // Used here or never.
+    const auto dropReadAhead = qScopeGuard([this] { readAhead_.reset(); });
     QFileInfo info(commandLine_);
     if (!info.exists() || info.isDir())
         return;
@@ -170,12 +174,14 @@ bool TForm1::csvtogrid(const QString& path, char delimiter, const std::optional<
 {
     CsvFileRows file;
     bool read = runLongWork(this, commandLabel(TextKey::Open, path), [&](WorkProgress& progress) {
-        file = readCsvFile(localPath(path), delimiter, progress, encoding);
+        std::optional<CsvFileRows> ahead =
+            readAhead_ ? readAhead_->take(localPath(path), delimiter, encoding, progress) : std::nullopt;
+        file = ahead ? std::move(*ahead) : readCsvFile(localPath(path), delimiter, progress, encoding);
     });
     if (!read)
         return false;
     const bool replaced = file.replaced;
-    showCsvRows(table_, std::move(file));
+    model_->replaceTable([&] { showCsvRows(table_, std::move(file)); });
     // Told once, after the rows are shown: nothing else was lost.
     if (replaced)
         warningBox(this, texts_.format(TextKey::BytesReplaced, table_.encoding().label()),

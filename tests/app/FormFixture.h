@@ -83,16 +83,18 @@ protected:
         setProgramFolderForTesting({});
     }
 
-    // Writes settings that keep the start-up version check off, then starts.
-    void start(const QString& commandLine = {})
+    // Writes settings that keep the start-up version check off, then starts;
+    // with the read of a file that the program started before the window.
+    void start(const QString& commandLine = {}, std::unique_ptr<CsvReadAhead> readAhead = nullptr)
     {
         writeFile("settings.cfg", "[Settings]\r\nUpdateCheck=0\r\n");
-        startWithFolderAsIs(commandLine);
+        startWithFolderAsIs(commandLine, std::move(readAhead));
     }
 
-    void startWithFolderAsIs(const QString& commandLine = {})
+    void startWithFolderAsIs(const QString& commandLine = {},
+                             std::unique_ptr<CsvReadAhead> readAhead = nullptr)
     {
-        form = std::make_unique<TForm1>(commandLine);
+        form = std::make_unique<TForm1>(commandLine, nullptr, std::move(readAhead));
         form->show();
         // Menu shortcuts reach only the active window, as for a user.
         form->activateWindow();

@@ -1,11 +1,13 @@
 #include "GridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 namespace {
 // Qt's model checker reports what it finds as warnings of its own category;
@@ -34,7 +36,7 @@ TEST(GridModel, PassesQtsModelCheckerThroughEveryKindOfChange)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     std::mt19937 random(3);
     for (int step = 0; step < 400; ++step) {
-        switch (random() % 9) {
+        switch (random() % 10) {
         case 0:
             table.setColCount(1 + static_cast<int>(random() % 12));
             break;
@@ -78,6 +80,17 @@ TEST(GridModel, PassesQtsModelCheckerThroughEveryKindOfChange)
         case 8:
             table.setCurrent(static_cast<int>(random() % 8), static_cast<int>(random() % 30));
             break;
+        case 9:
+            model.replaceTable([&] {
+                RowStore rows;
+                rows.appendRow("x");
+                table.adoptRows(std::move(rows));
+                table.setColCount(1 + static_cast<int>(random() % 12));
+                table.setRowCount(1 + static_cast<int>(random() % 40));
+                table.setFixedRows(static_cast<int>(random() % 2));
+                table.setCurrent(static_cast<int>(random() % 8), static_cast<int>(random() % 30));
+            });
+            break;
         }
         ASSERT_EQ(model.rowCount(), table.rowCount()) << "step " << step;
     }
@@ -85,4 +98,45 @@ TEST(GridModel, PassesQtsModelCheckerThroughEveryKindOfChange)
     qInstallMessageHandler(previous);
     checkerFindings = nullptr;
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+// Opening replaces the cells and both counts: the views hear of it once, as a
+// reset, also when the replacement fails half way, and hear of later changes
+// as before.
+TEST(GridModel, ReplacingTheTableIsOneReset)
+{
+    CellTable table;
+    GridModel model(table);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy rowsInserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy colsInserted(&model, &QAbstractItemModel::columnsInserted);
+    QSignalSpy moves(&model, &GridModel::currentMoved);
+    QSignalSpy widths(&model, &GridModel::widthsChanged);
+
+    model.replaceTable([&] {
+        RowStore rows;
+        for (int r = 0; r < 50; ++r)
+            rows.appendRow("cell");
+        table.adoptRows(std::move(rows));
+        table.setRowCount(50);
+        table.setColCount(9);
+        table.setColWidth(8, 40);
+        table.setCurrent(8, 49);
+    });
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rowsInserted.count() + colsInserted.count() + moves.count() + widths.count(), 0);
+    EXPECT_EQ(model.rowCount(), 50);
+    EXPECT_EQ(model.columnCount(), 9);
+    EXPECT_EQ(model.data(model.index(49, 0), Qt::DisplayRole).toString(), "cell");
+
+    EXPECT_THROW(model.replaceTable([&] {
+        table.setRowCount(60);
+        throw std::runtime_error("failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 60);
+    table.setRowCount(70);
+    EXPECT_EQ(rowsInserted.count(), 1);
+    EXPECT_EQ(model.rowCount(), 70);
 }

@@ -43,13 +43,14 @@ double megabytes(double bytes) { return bytes / 1e6; }
 
 // ---- What is measured ----
 
-// The editor's open: lines check, delimiter recognition, parse, adoption.
-void openLikeTheEditor(CellTable& table, const std::string& path)
+// The editor's open: lines check, delimiter recognition, parse, adoption;
+// the text cut in two by its size unless told otherwise.
+void openLikeTheEditor(CellTable& table, const std::string& path, std::int64_t cut = CutBySize)
 {
     LinesHead head = readLinesHead(path);
     check(!head.empty, "the file reads as empty");
     check(head.delimiter == Delimiter, "the delimiter recognised is '" + std::string(1, head.delimiter) + "'");
-    loadCsvTable(table, path, head.delimiter);
+    showCsvRows(table, readCsvFile(path, head.delimiter, WorkProgress::unwatched(), {}, cut));
 }
 
 void checkTable(const CellTable& table, const BenchExpectation& expect)
@@ -122,23 +123,65 @@ int main(int argc, char** argv)
     std::printf("file %s: %.1f MB, %lld rows x %d columns\n", path.c_str(), megabytes(size),
                 static_cast<long long>(expect.rows), expect.cols);
 
-    // Memory first, while this process is still small.
+    // Memory first, while this process is still small; the open on one
+    // thread beside it, for the gain of the second.
     {
-        CellTable opened;
-        Peak open = peakInChild([] {}, [&] { openLikeTheEditor(opened, path); },
-                                [&] { checkTable(opened, expect); });
-        double ratio = open.peak / size;
-        // Memory that the process never had before costs more to touch, so
-        // the first open is slower than the repeated ones below.
-        figure("open: first in a fresh process", open.seconds, "s", openGoalText, open.seconds <= openGoal);
-        figure("open: peak resident memory", megabytes(open.peak), "MB", "", true);
-        figure("open: peak resident memory / file size", ratio, "x", "goal <= 1.5", ratio <= 1.5);
+        struct Way {
+            const char* name;
+            std::int64_t cut;
+        };
+        for (const Way way : {Way{"", CutBySize}, Way{", one thread", NoCut}}) {
+            const std::string name = way.name;
+            CellTable opened;
+            Peak open = peakInChild([] {}, [&] { openLikeTheEditor(opened, path, way.cut); },
+                                    [&] { checkTable(opened, expect); });
+            double ratio = open.peak / size;
+            double over = (open.peak - open.baseline) / size;
+            // Memory that the process never had before costs more to touch, so
+            // the first open is slower than the repeated ones below.
+            figure("open: first in a fresh process" + name, open.seconds, "s", openGoalText,
+                   open.seconds <= openGoal);
+            figure("open: peak resident memory" + name, megabytes(open.peak), "MB", "", true);
+            figure("open: peak resident memory / file size" + name, ratio, "x", "goal <= 1.5", ratio <= 1.5);
+            figure("open: peak over the process before / file size" + name, over, "x", "goal <= 1.3",
+                   over <= 1.3);
+        }
 
         CellTable table;
         Peak save = peakInChild([&] { openLikeTheEditor(table, path); },
                                 [&] { saveCsvTable(table, Delimiter, savedPath); },
                                 [&] { check(sameFiles(path, savedPath), "the saved file differs"); });
         figure("save: peak extra memory", megabytes(save.peak - save.baseline), "MB", "", true);
+    }
+
+    // Where an open's time goes, on one thread and on two: the first line,
+    // the parse alone, reading into rows (parse and store), and handing the
+    // rows to a table.
+    {
+        double head = 1e9, parseAlone = 1e9;
+        for (int run = 0; run < Runs; ++run) {
+            head = std::min(head, seconds([&] { readLinesHead(path); }));
+            TCSVParser parser;
+            parser.Delimiter = Delimiter;
+            FileInputStream in(path);
+            parseAlone = std::min(parseAlone, seconds([&] { parser.Parse(in); }));
+        }
+        figure("open breakdown: first line (readLinesHead)", head, "s", "", true);
+        figure("open breakdown: parse alone, one thread", parseAlone, "s", "", true);
+        for (const std::int64_t cut : {NoCut, CutBySize}) {
+            const std::string name = cut == NoCut ? ", one thread" : ", two threads";
+            double read = 1e9, handOver = 1e9;
+            for (int run = 0; run < Runs; ++run) {
+                CellTable table;
+                CsvFileRows file;
+                read = std::min(read, seconds([&] { file = readCsvFile(path, Delimiter, WorkProgress::unwatched(), {}, cut); }));
+                handOver = std::min(handOver, seconds([&] { showCsvRows(table, std::move(file)); }));
+                checkTable(table, expect);
+            }
+            figure("open breakdown: parse + store (readCsvFile)" + name, read, "s", "", true);
+            figure("open breakdown: store beyond the parse alone" + name, read - parseAlone, "s", "", true);
+            figure("open breakdown: hand-over to the table (showCsvRows)" + name, handOver, "s", "", true);
+        }
     }
 
     double parse = 1e9;

@@ -355,6 +355,32 @@ void RowStore::endLargeFill()
         supply_->stopAhead();
 }
 
+void RowStore::appendRows(RowStore&& later, int at)
+{
+    assert(at >= rowCount());
+    seal();
+    later.seal();
+    if (later.rows_.empty()) {
+        later.clear();
+        return;
+    }
+    const std::size_t total = static_cast<std::size_t>(at) + later.rows_.size();
+    if (rows_.capacity() < total)
+        rows_.reserve(total);
+    rows_.resize(static_cast<std::size_t>(at));
+    rows_.insert(rows_.end(), later.rows_.begin(), later.rows_.end());
+    // The block that the tail lies in stays the last one.
+    auto keepLast = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
+    blocks_.insert(keepLast, std::make_move_iterator(later.blocks_.begin()),
+                   std::make_move_iterator(later.blocks_.end()));
+    if (!tail_) {
+        tail_ = later.tail_;
+        blockEnd_ = later.blockEnd_;
+    }
+    allocated_ += later.allocated_;
+    later.clear();
+}
+
 void RowStore::clear()
 {
     rows_.clear();

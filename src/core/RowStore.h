@@ -105,6 +105,15 @@ public:
 
     void clear();
 
+    // The rows of `later` come in as rows at .. at + later.rowCount() - 1,
+    // after rows without cells up to `at` (not below rowCount()), without
+    // copying a cell; `later` is left empty. For a file whose parts were
+    // read apart.
+    void appendRows(RowStore&& later, int at);
+    // Room for `count` rows in all before the row list grows again; the
+    // room costs address space only until rows fill it.
+    void reserveRows(int count) { rows_.reserve(static_cast<std::size_t>(count)); }
+
     // Between the two, fresh memory is made ready on another thread ahead of
     // the appends; for filling a large store. endLargeFill() frees what was
     // made ready and not used.

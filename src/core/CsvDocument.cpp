@@ -251,6 +251,7 @@ void TCSVDocument::LoadFromFile(const std::string& path)
 void TCSVDocument::LoadFromStream(InputStream& stream)
 {
     rows_.clear();
+    rows_.reserveRows(RowsExpected);
     SyncParser();
     // Below this the memory is cleared faster than a thread starts.
     constexpr std::int64_t LargeFill = std::int64_t{16} << 20;

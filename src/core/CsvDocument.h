@@ -161,6 +161,9 @@ public:
     char QuoteChar = '"';
     // Written after every row.
     const std::string LineEnding{CsvLineEnding};
+    // Rows that a load makes room for at once, so that the row list need
+    // not grow on the way; address space only until rows fill it.
+    int RowsExpected = 0;
 
     TCSVParser& Parser() { return parser_; }
     TCSVRow Rows(int index) { return TCSVRow(rows_, index); }
@@ -189,6 +192,10 @@ public:
 
     void SyncParser();
     void HandleCell(TCSVParser& sender);
+
+    // Takes fresh memory for rows from the same supply as `other`: for two
+    // documents loaded at once on two threads.
+    void ShareBlocks(TCSVDocument& other) { rows_.shareSupply(other.rows_); }
 
     // Hands the rows over without copying them; the document is left empty.
     RowStore takeRows() { return std::move(rows_); }

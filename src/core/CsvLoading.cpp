@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -135,11 +136,28 @@ private:
 // Below this a second thread saves less than it costs to start.
 constexpr std::int64_t SplitBytes = std::int64_t{8} << 20;
 
+// About how many rows a text of `size` bytes holds, told from its first
+// bytes, with a margin: the room for them costs address space only until
+// rows fill it, and saves the row list growing by copies.
+int rowsToExpect(std::string_view first, std::int64_t size)
+{
+    std::int64_t breaks = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        breaks += first[i] == '\n' || (first[i] == '\r' && (i + 1 == first.size() || first[i + 1] != '\n'));
+    if (breaks == 0 || first.empty())
+        return 0;
+    const double rows = 1.2 * static_cast<double>(breaks) * static_cast<double>(size) /
+                        static_cast<double>(first.size());
+    return static_cast<int>(std::min(rows + 16, double{std::numeric_limits<int>::max()}));
+}
+
 // The rows of the text that `in` holds from `skip` on, parsed in two parts
-// when `another` reads the same bytes and a cut is found. With a check,
+// when `another` reads the same bytes and a cut is found. `first` is the
+// text's start, for the number of rows to make room for. With a check,
 // `utf8` tells whether all of the text is UTF-8.
-CsvFileRows parseRows(InputStream& in, InputStream* another, std::int64_t skip, char delimiter,
-                      std::int64_t cutNear, WorkProgress& progress, Utf8Check* check, bool& utf8)
+CsvFileRows parseRows(InputStream& in, InputStream* another, std::int64_t skip, std::string_view first,
+                      char delimiter, std::int64_t cutNear, WorkProgress& progress, Utf8Check* check,
+                      bool& utf8)
 {
     const std::int64_t size = in.size() - skip;
     if (cutNear == CutBySize)
@@ -155,7 +173,8 @@ CsvFileRows parseRows(InputStream& in, InputStream* another, std::int64_t skip, 
     std::optional<WatchedInputStream> rest;
     if (cut > 0)
         rest.emplace(*another, skip + cut, progress, check ? &laterCheck : nullptr);
-    ParsedCsv parsed = parseCsvRows(text, delimiter, rest ? &*rest : nullptr, cut);
+    ParsedCsv parsed =
+        parseCsvRows(text, delimiter, rest ? &*rest : nullptr, cut, rowsToExpect(first, size));
     // The first part read on past the cut and may have stopped within a
     // sequence there, which the second part checked whole.
     if (check)
@@ -242,7 +261,8 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
     FileInputStream file(path);
     const std::int64_t size = file.size();
     progress.setTotal(static_cast<std::uint64_t>(size));
-    RecognisedEncoding found = recognise(readHead(file), size, chosen);
+    const std::string head = readHead(file);
+    RecognisedEncoding found = recognise(head, size, chosen);
     const auto skip = static_cast<std::int64_t>(found.markLength);
 
     if (!found.encoding.transcoded()) {
@@ -253,8 +273,9 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
         bool utf8 = true;
         progress.reach(static_cast<std::uint64_t>(skip));
         std::unique_ptr<FileInputStream> another = file.another();
-        CsvFileRows result = parseRows(file, another.get(), skip, delimiter, cutNear, progress,
-                                       found.provisional ? &check : nullptr, utf8);
+        CsvFileRows result =
+            parseRows(file, another.get(), skip, std::string_view(head).substr(found.markLength), delimiter,
+                      cutNear, progress, found.provisional ? &check : nullptr, utf8);
         result.encoding = utf8 ? found.encoding : DocumentEncoding::windows1252();
         return result;
     }
@@ -281,7 +302,8 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
     progress.setTotal(static_cast<std::uint64_t>(size) + utf8.size());
     progress.reach(static_cast<std::uint64_t>(size));
     bool unchecked = true;
-    CsvFileRows result = parseRows(text, &another, 0, delimiter, cutNear, progress, nullptr, unchecked);
+    CsvFileRows result = parseRows(text, &another, 0, std::string_view(utf8).substr(0, HeadBytes), delimiter,
+                                   cutNear, progress, nullptr, unchecked);
     result.encoding = found.encoding;
     result.replaced = decoder.replaced();
     return result;

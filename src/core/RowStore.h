@@ -119,6 +119,10 @@ public:
     // made ready and not used.
     void beginLargeFill();
     void endLargeFill();
+    // Takes fresh memory from the same supply as `other` from now on, so
+    // that two stores filled at once on two threads share one thread that
+    // makes memory ready, and the memory it holds ready.
+    void shareSupply(RowStore& other);
 
     // Bytes of cell text and offsets held, garbage included; for benchmarks.
     std::size_t bytesAllocated() const { return allocated_; }
@@ -142,7 +146,7 @@ private:
     void writeRow(int row, const std::vector<std::string_view>& cells);
 
     std::vector<RowRef> rows_;
-    std::unique_ptr<BlockSupply> supply_; // made at the first allocation
+    std::shared_ptr<BlockSupply> supply_; // made at the first allocation
     std::vector<BlockSupply::Block> blocks_;
     char* tail_ = nullptr;     // first free byte of the current block
     char* blockEnd_ = nullptr; // end of the current block

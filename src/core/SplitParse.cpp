@@ -81,10 +81,14 @@ std::int64_t rowStartNear(InputStream& text, std::int64_t near)
     return 0;
 }
 
-ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest, std::int64_t cut)
+ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest, std::int64_t cut,
+                       int rowsExpected)
 {
     TCSVDocument first;
     first.Delimiter = delimiter;
+    // The second part's rows are added to the first's list, so the first
+    // makes room for all of them.
+    first.RowsExpected = rowsExpected;
     if (!rest) {
         first.LoadFromStream(text);
         return rowsOf(first);
@@ -93,13 +97,15 @@ ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest, std
     std::atomic<bool> dropped{false};
     ParsedCsv later;
     std::exception_ptr laterFailure;
+    // One thread makes memory ready for both parts, as for one.
+    TCSVDocument secondDoc;
+    secondDoc.Delimiter = delimiter;
+    secondDoc.ShareBlocks(first);
     std::thread second([&] {
         try {
             DroppableStream in(*rest, dropped);
-            TCSVDocument doc;
-            doc.Delimiter = delimiter;
-            doc.LoadFromStream(in);
-            later = rowsOf(doc);
+            secondDoc.LoadFromStream(in);
+            later = rowsOf(secondDoc);
         } catch (...) {
             laterFailure = std::current_exception();
         }

@@ -32,10 +32,12 @@ struct ParsedCsv {
 // few megabytes of it, or nothing follows the line break.
 std::int64_t rowStartNear(InputStream& text, std::int64_t near);
 
-// Parses `text` with the delimiter and '"' as the quote. When `rest` is
+// Parses `text` with the delimiter and '"' as the quote, with room made for
+// `rowsExpected` rows at once. When `rest` is
 // given, it holds the same text from byte `cut` on (0 < cut < size) and is
 // parsed beside on a thread of its own. An error of either part, a
 // WorkCancelled included, is raised here once both have stopped; when the
 // first part's error comes first, the second part is stopped at its next
 // read. An error of a second part that was dropped is dropped with it.
-ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest = nullptr, std::int64_t cut = 0);
+ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest = nullptr, std::int64_t cut = 0,
+                       int rowsExpected = 0);

@@ -20,6 +20,7 @@
 #include "CsvLoading.h"
 #include "CsvSaving.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,16 @@ constexpr int Runs = 3;
 const char Delimiter = ',';
 
 double megabytes(double bytes) { return bytes / 1e6; }
+
+// Processor time of every thread of the process so far, the system's share
+// (clearing fresh pages) included.
+double processorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
 
 
 // ---- What is measured ----
@@ -170,15 +181,23 @@ int main(int argc, char** argv)
         figure("open breakdown: parse alone, one thread", parseAlone, "s", "", true);
         for (const std::int64_t cut : {NoCut, CutBySize}) {
             const std::string name = cut == NoCut ? ", one thread" : ", two threads";
-            double read = 1e9, handOver = 1e9;
+            double read = 1e9, handOver = 1e9, cores = 0;
             for (int run = 0; run < Runs; ++run) {
                 CellTable table;
                 CsvFileRows file;
-                read = std::min(read, seconds([&] { file = readCsvFile(path, Delimiter, WorkProgress::unwatched(), {}, cut); }));
+                const double cpuBefore = processorSeconds();
+                const double wall = seconds(
+                    [&] { file = readCsvFile(path, Delimiter, WorkProgress::unwatched(), {}, cut); });
+                if (wall < read) {
+                    read = wall;
+                    cores = (processorSeconds() - cpuBefore) / wall;
+                }
                 handOver = std::min(handOver, seconds([&] { showCsvRows(table, std::move(file)); }));
                 checkTable(table, expect);
             }
             figure("open breakdown: parse + store (readCsvFile)" + name, read, "s", "", true);
+            // Below 2 on two threads when other processes held a core.
+            figure("open breakdown: cores busy during it (processor time / time)" + name, cores, "x", "", true);
             figure("open breakdown: store beyond the parse alone" + name, read - parseAlone, "s", "", true);
             figure("open breakdown: hand-over to the table (showCsvRows)" + name, handOver, "s", "", true);
         }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -89,10 +90,12 @@ ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest, std
     // The second part's rows are added to the first's list, so the first
     // makes room for all of them.
     first.RowsExpected = rowsExpected;
-    if (!rest) {
+    const auto alone = [&] {
         first.LoadFromStream(text);
         return rowsOf(first);
-    }
+    };
+    if (!rest)
+        return alone();
 
     std::atomic<bool> dropped{false};
     ParsedCsv later;
@@ -100,16 +103,22 @@ ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest, std
     // One thread makes memory ready for both parts, as for one.
     TCSVDocument secondDoc;
     secondDoc.Delimiter = delimiter;
+    secondDoc.RowsExpected = rowsExpected / 2;
     secondDoc.ShareBlocks(first);
-    std::thread second([&] {
-        try {
-            DroppableStream in(*rest, dropped);
-            secondDoc.LoadFromStream(in);
-            later = rowsOf(secondDoc);
-        } catch (...) {
-            laterFailure = std::current_exception();
-        }
-    });
+    std::thread second;
+    try {
+        second = std::thread([&] {
+            try {
+                DroppableStream in(*rest, dropped);
+                secondDoc.LoadFromStream(in);
+                later = rowsOf(secondDoc);
+            } catch (...) {
+                laterFailure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return alone(); // the system has no thread to spare
+    }
     const auto drop = [&] {
         dropped.store(true, std::memory_order_relaxed);
         second.join();

@@ -167,7 +167,7 @@ int main(int argc, char** argv)
 
     // Where an open's time goes, on one thread and on two: the first line,
     // the parse alone, reading into rows (parse and store), and handing the
-    // rows to a table.
+    // rows to a table (bench_paint measures the window's part after it).
     {
         double head = 1e9, parseAlone = 1e9;
         for (int run = 0; run < Runs; ++run) {
@@ -181,24 +181,25 @@ int main(int argc, char** argv)
         figure("open breakdown: parse alone, one thread", parseAlone, "s", "", true);
         for (const std::int64_t cut : {NoCut, CutBySize}) {
             const std::string name = cut == NoCut ? ", one thread" : ", two threads";
-            double read = 1e9, handOver = 1e9, cores = 0;
+            double read = 1e9, handOver = 1e9, processor = 1e9;
             for (int run = 0; run < Runs; ++run) {
                 CellTable table;
                 CsvFileRows file;
-                const double cpuBefore = processorSeconds();
-                const double wall = seconds(
-                    [&] { file = readCsvFile(path, Delimiter, WorkProgress::unwatched(), {}, cut); });
-                if (wall < read) {
-                    read = wall;
-                    cores = (processorSeconds() - cpuBefore) / wall;
-                }
+                const double before = processorSeconds();
+                read = std::min(read, seconds([&] {
+                    file = readCsvFile(path, Delimiter, WorkProgress::unwatched(), {}, cut);
+                }));
+                processor = std::min(processor, processorSeconds() - before);
                 handOver = std::min(handOver, seconds([&] { showCsvRows(table, std::move(file)); }));
                 checkTable(table, expect);
             }
             figure("open breakdown: parse + store (readCsvFile)" + name, read, "s", "", true);
-            // Below 2 on two threads when other processes held a core.
-            figure("open breakdown: cores busy during it (processor time / time)" + name, cores, "x", "", true);
-            figure("open breakdown: store beyond the parse alone" + name, read - parseAlone, "s", "", true);
+            // The work of every thread added up, which other processes on the
+            // machine change far less than the time: on two threads, an idle
+            // machine takes about half of it.
+            figure("open breakdown: parse + store, processor time" + name, processor, "s", "", true);
+            if (cut == NoCut)
+                figure("open breakdown: store beyond the parse alone, one thread", read - parseAlone, "s", "", true);
             figure("open breakdown: hand-over to the table (showCsvRows)" + name, handOver, "s", "", true);
         }
     }

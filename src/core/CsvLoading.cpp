@@ -146,9 +146,11 @@ int rowsToExpect(std::string_view first, std::int64_t size)
         breaks += first[i] == '\n' || (first[i] == '\r' && (i + 1 == first.size() || first[i + 1] != '\n'));
     if (breaks == 0 || first.empty())
         return 0;
-    const double rows = 1.2 * static_cast<double>(breaks) * static_cast<double>(size) /
-                        static_cast<double>(first.size());
-    return static_cast<int>(std::min(rows + 16, double{std::numeric_limits<int>::max()}));
+    // A row takes a byte at least.
+    const double rows = std::min(1.2 * static_cast<double>(breaks) * static_cast<double>(size) /
+                                         static_cast<double>(first.size()) + 16,
+                                 static_cast<double>(size) + 1);
+    return static_cast<int>(std::min(rows, double{std::numeric_limits<int>::max()}));
 }
 
 // The rows of the text that `in` holds from `skip` on, parsed in two parts

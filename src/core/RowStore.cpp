@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -362,6 +363,14 @@ void RowStore::endLargeFill()
 {
     if (supply_)
         supply_->stopAhead();
+}
+
+void RowStore::reserveRows(int count)
+{
+    try {
+        rows_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void RowStore::appendRows(RowStore&& later, int at)

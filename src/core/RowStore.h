@@ -111,8 +111,9 @@ public:
     // read apart.
     void appendRows(RowStore&& later, int at);
     // Room for `count` rows in all before the row list grows again; the
-    // room costs address space only until rows fill it.
-    void reserveRows(int count) { rows_.reserve(static_cast<std::size_t>(count)); }
+    // room costs address space only until rows fill it. A guess too large
+    // for the system leaves the list to grow as rows come.
+    void reserveRows(int count);
 
     // Between the two, fresh memory is made ready on another thread ahead of
     // the appends; for filling a large store. endLargeFill() frees what was

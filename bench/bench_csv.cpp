@@ -28,6 +28,7 @@
 
 #include <QLocale>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,16 +56,27 @@ constexpr double HugeFile = 2e9;
 
 double megabytes(double bytes) { return bytes / 1e6; }
 
+// Processor time of every thread of the process so far, the system's share
+// (clearing fresh pages) included.
+double processorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
 
 // ---- What is measured ----
 
-// The editor's open: lines check, delimiter recognition, parse, adoption.
-void openLikeTheEditor(CellTable& table, const std::string& path)
+// The editor's open: lines check, delimiter recognition, parse, adoption;
+// the text cut in two by its size unless told otherwise.
+void openLikeTheEditor(CellTable& table, const std::string& path, std::int64_t cut = CutBySize)
 {
     LinesHead head = readLinesHead(path);
     check(!head.empty, "the file reads as empty");
-    check(head.delimiter == Delimiter, "the delimiter recognised is '" + std::string(1, head.delimiter) + "'");
-    loadCsvTable(table, path, head.delimiter);
+    check(head.delimiter == Delimiter,
+          "the delimiter recognised is '" + std::string(1, head.delimiter) + "'");
+    showCsvRows(table, readCsvFile(path, head.delimiter, WorkProgress::unwatched(), {}, cut));
 }
 
 void checkTable(const CellTable& table, const BenchExpectation& expect)
@@ -134,8 +146,9 @@ bool peerFits(const std::string& name, double perFileByte, double size)
     const double need = perFileByte * size, free = availableMemory();
     if (need <= 0.9 * free)
         return true;
-    std::printf("%s peer skipped: it needs about %.1f GB on this file (%.0f times its size), %.1f GB are free\n",
-                name.c_str(), need / 1e9, perFileByte, free / 1e9);
+    std::printf(
+        "%s peer skipped: it needs about %.1f GB on this file (%.0f times its size), %.1f GB are free\n",
+        name.c_str(), need / 1e9, perFileByte, free / 1e9);
     std::fflush(stdout);
     return false;
 }
@@ -160,8 +173,9 @@ int main(int argc, char** argv)
         return p.first == "--python" || p.first == "--pandas" || p.first == "--papaparse";
     });
     if (argc < 2 || argc % 2 != 0 || !known) {
-        std::fprintf(stderr, "usage: bench_csv <data.csv> [--python <peer_csv.py>] [--pandas <peer_pandas.py>]"
-                             " [--papaparse <peer_papaparse.js>]\n");
+        std::fprintf(stderr,
+                     "usage: bench_csv <data.csv> [--python <peer_csv.py>] [--pandas <peer_pandas.py>]"
+                     " [--papaparse <peer_papaparse.js>]\n");
         return 2;
     }
     const std::string path = argv[1];
@@ -181,19 +195,32 @@ int main(int argc, char** argv)
     // The collator's rules of a common locale, whatever the machine's is.
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 
-    // Memory first, while this process is still small.
+    // Memory first, while this process is still small; the open on one
+    // thread beside it, for the gain of the second.
     double openPeak = 0;
     {
-        CellTable opened;
-        Peak open = peakInChild([] {}, [&] { openLikeTheEditor(opened, path); },
-                                [&] { checkTable(opened, expect); });
-        openPeak = open.peak;
-        double ratio = open.peak / size;
-        // Memory that the process never had before costs more to touch, so
-        // the first open is slower than the repeated ones below.
-        figure("open: first in a fresh process", open.seconds, "s", openGoalText, open.seconds <= openGoal);
-        figure("open: peak resident memory", megabytes(open.peak), "MB", "", true);
-        figure("open: peak resident memory / file size", ratio, "x", "goal <= 1.5", ratio <= 1.5);
+        struct Way {
+            const char* name;
+            std::int64_t cut;
+        };
+        for (const Way way : {Way{"", CutBySize}, Way{", one thread", NoCut}}) {
+            const std::string name = way.name;
+            CellTable opened;
+            Peak open = peakInChild([] {}, [&] { openLikeTheEditor(opened, path, way.cut); },
+                                    [&] { checkTable(opened, expect); });
+            if (way.cut == CutBySize)
+                openPeak = open.peak;
+            double ratio = open.peak / size;
+            double over = (open.peak - open.baseline) / size;
+            // Memory that the process never had before costs more to touch, so
+            // the first open is slower than the repeated ones below.
+            figure("open: first in a fresh process" + name, open.seconds, "s", openGoalText,
+                   open.seconds <= openGoal);
+            figure("open: peak resident memory" + name, megabytes(open.peak), "MB", "", true);
+            figure("open: peak resident memory / file size" + name, ratio, "x", "goal <= 1.5", ratio <= 1.5);
+            figure("open: peak over the process before / file size" + name, over, "x", "goal <= 1.3",
+                   over <= 1.3);
+        }
 
         CellTable sorted;
         std::uint64_t hashSum = 0;
@@ -203,7 +230,7 @@ int main(int argc, char** argv)
                 hashSum = rowsHashSum(sorted);
             },
             [&] { sortLikeTheEditor(sorted); }, [&] { checkSorted(sorted, SortColumn, hashSum); });
-        ratio = sort.peak / size;
+        const double ratio = sort.peak / size;
         figure("open + sort: peak resident memory / file size", ratio, "x", "goal <= 1.3", ratio <= 1.3);
 
         CellTable table;
@@ -211,6 +238,46 @@ int main(int argc, char** argv)
                                 [&] { saveCsvTable(table, Delimiter, savedPath); },
                                 [&] { check(sameFiles(path, savedPath), "the saved file differs"); });
         figure("save: peak extra memory", megabytes(save.peak - save.baseline), "MB", "", true);
+    }
+
+    // Where an open's time goes, on one thread and on two: the first line,
+    // the parse alone, reading into rows (parse and store), and handing the
+    // rows to a table (bench_paint measures the window's part after it).
+    {
+        double head = 1e9, parseAlone = 1e9;
+        for (int run = 0; run < Runs; ++run) {
+            head = std::min(head, seconds([&] { readLinesHead(path); }));
+            TCSVParser parser;
+            parser.Delimiter = Delimiter;
+            FileInputStream in(path);
+            parseAlone = std::min(parseAlone, seconds([&] { parser.Parse(in); }));
+        }
+        figure("open breakdown: first line (readLinesHead)", head, "s", "", true);
+        figure("open breakdown: parse alone, one thread", parseAlone, "s", "", true);
+        for (const std::int64_t cut : {NoCut, CutBySize}) {
+            const std::string name = cut == NoCut ? ", one thread" : ", two threads";
+            double read = 1e9, handOver = 1e9, processor = 1e9;
+            for (int run = 0; run < Runs; ++run) {
+                CellTable table;
+                CsvFileRows file;
+                const double before = processorSeconds();
+                read = std::min(read, seconds([&] {
+                                    file = readCsvFile(path, Delimiter, WorkProgress::unwatched(), {}, cut);
+                                }));
+                processor = std::min(processor, processorSeconds() - before);
+                handOver = std::min(handOver, seconds([&] { showCsvRows(table, std::move(file)); }));
+                checkTable(table, expect);
+            }
+            figure("open breakdown: parse + store (readCsvFile)" + name, read, "s", "", true);
+            // The work of every thread added up, which other processes on the
+            // machine change far less than the time: on two threads, an idle
+            // machine takes about half of it.
+            figure("open breakdown: parse + store, processor time" + name, processor, "s", "", true);
+            if (cut == NoCut)
+                figure("open breakdown: store beyond the parse alone, one thread", read - parseAlone, "s", "",
+                       true);
+            figure("open breakdown: hand-over to the table (showCsvRows)" + name, handOver, "s", "", true);
+        }
     }
 
     double parse = 1e9;
@@ -269,8 +336,8 @@ int main(int argc, char** argv)
         restoreFileOrder(*table);
         table->setFixedRows(0);
     }
-    figure("sort by column " + std::to_string(SortColumn) + " below the label row, locale en_US", sort, "s", "",
-           true);
+    figure("sort by column " + std::to_string(SortColumn) + " below the label row, locale en_US", sort, "s",
+           "", true);
 
     if (huge) {
         std::printf("UTF-16LE copy skipped past %.0f GB: it would take twice the file's size on disk\n",
@@ -311,8 +378,8 @@ int main(int argc, char** argv)
     // room to spare.
     if (peers.count("--python") && peerFits("python3 csv", 9, size)) {
         // rows fields seconds rows seconds sort-seconds
-        std::vector<double> peer =
-            peerFigures(python + " " + quoted(peers["--python"]) + " " + quoted(path) + " " + column, 6, "python3 csv");
+        std::vector<double> peer = peerFigures(
+            python + " " + quoted(peers["--python"]) + " " + quoted(path) + " " + column, 6, "python3 csv");
         check(peer[0] == rows && peer[1] == fields && peer[3] == rows, "python3 csv read other rows");
         // Like against like: fields handed over and dropped, and rows kept.
         double iterateRate = megabytes(size) / peer[2];
@@ -330,8 +397,8 @@ int main(int argc, char** argv)
     if (peers.count("--pandas") && peerFits("pandas", 8, size)) {
         // rows fields load-seconds sort-seconds save-seconds peak-bytes
         const std::string pandasSaved = path + ".pandas";
-        std::vector<double> peer = peerFigures(python + " " + quoted(peers["--pandas"]) + " " + quoted(path) + " " +
-                                                   column + " " + quoted(pandasSaved),
+        std::vector<double> peer = peerFigures(python + " " + quoted(peers["--pandas"]) + " " + quoted(path) +
+                                                   " " + column + " " + quoted(pandasSaved),
                                                6, "pandas");
         std::remove(pandasSaved.c_str());
         check(peer[0] == rows && peer[1] == fields, "pandas read other rows");

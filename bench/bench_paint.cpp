@@ -82,10 +82,18 @@ int main(int argc, char** argv)
     CellTable& table = form.cellTable();
 
     QPixmap first;
+    // Where the time goes: the file read into rows (on two threads for a
+    // large file), the rows handed to the table, and the window catching up
+    // with the new table until its first paint.
+    double read = 0, handOver = 0, window = 0;
     double open = seconds([&] {
-        loadCsvTable(table, path, ',');
-        QApplication::processEvents();
-        first = paintScreen(grid);
+        CsvFileRows file;
+        read = seconds([&] { file = readCsvFile(path, ','); });
+        handOver = seconds([&] { showCsvRows(table, std::move(file)); });
+        window = seconds([&] {
+            QApplication::processEvents();
+            first = paintScreen(grid);
+        });
     });
     check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
     checkShowsText(first, "after the open");
@@ -94,6 +102,9 @@ int main(int argc, char** argv)
     std::snprintf(goal, sizeof goal, "goal <= %.2f (0.4 s per 100 MB)", openGoal);
     figure("open to a painted screen (parse + adopt + paint), " + std::to_string(table.rowCount()) + " rows",
            open, "s", goal, open <= openGoal);
+    figure("open breakdown: parse + store (readCsvFile)", read, "s", "", true);
+    figure("open breakdown: hand-over to the table (showCsvRows)", handOver, "s", "", true);
+    figure("open breakdown: window events and first paint", window, "s", "", true);
 
     QScrollBar& bar = *grid.verticalScrollBar();
     const struct {

@@ -16,7 +16,7 @@ constexpr std::size_t Ahead = 2;
 
 void BlockSupply::FreeBlock::operator()(char* block) const { std::free(block); }
 
-BlockSupply::~BlockSupply() { stopAhead(); }
+BlockSupply::~BlockSupply() { stop(); }
 
 BlockSupply::Block BlockSupply::fresh(std::size_t size)
 {
@@ -34,19 +34,18 @@ BlockSupply::Block BlockSupply::fresh(std::size_t size)
 
 BlockSupply::Block BlockSupply::take(std::size_t n, std::size_t& size)
 {
+    std::unique_lock lock(mutex_);
     const std::size_t want = std::max(n, next_);
     const std::size_t unit = want >= HugePage ? HugePage : alignof(std::max_align_t);
     size = (want + unit - 1) / unit * unit;
     next_ = std::min(2 * next_, BlockSize);
-    if (size == BlockSize) {
-        std::lock_guard lock(mutex_);
-        if (!ready_.empty()) {
-            Block block = std::move(ready_.front());
-            ready_.pop_front();
-            wanted_.notify_one();
-            return block;
-        }
+    if (size == BlockSize && !ready_.empty()) {
+        Block block = std::move(ready_.front());
+        ready_.pop_front();
+        wanted_.notify_one();
+        return block;
     }
+    lock.unlock();
     return fresh(size);
 }
 
@@ -63,8 +62,9 @@ void BlockSupply::grow(Block& block, std::size_t n, std::size_t& size)
 
 void BlockSupply::startAhead()
 {
+    std::lock_guard lock(mutex_);
     next_ = BlockSize;
-    if (thread_.joinable())
+    if (fills_++ > 0 || thread_.joinable())
         return;
     stopping_ = false;
     thread_ = std::thread([this] { prepare(); });
@@ -74,11 +74,25 @@ void BlockSupply::stopAhead()
 {
     {
         std::lock_guard lock(mutex_);
+        if (fills_ > 0 && --fills_ > 0)
+            return;
+    }
+    stop();
+}
+
+void BlockSupply::stop()
+{
+    std::thread ending;
+    {
+        std::lock_guard lock(mutex_);
+        fills_ = 0;
         stopping_ = true;
+        ending = std::move(thread_);
     }
     wanted_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
+    if (ending.joinable())
+        ending.join();
+    std::lock_guard lock(mutex_);
     ready_.clear();
 }
 

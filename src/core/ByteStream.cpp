@@ -29,30 +29,44 @@ FileInputStream::~FileInputStream() { ::close(fd_); }
 
 void FileInputStream::seek(std::int64_t position)
 {
-    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
+    if (position < 0)
         throw TabrixError::streamRead();
+    position_ = position;
 }
 
 std::size_t FileInputStream::read(char* data, std::size_t count)
 {
     for (;;) {
-        ssize_t n = ::read(fd_, data, count);
-        if (n >= 0)
+        ssize_t n = ::pread(fd_, data, count, static_cast<off_t>(position_));
+        if (n >= 0) {
+            position_ += n;
             return static_cast<std::size_t>(n);
+        }
         if (errno != EINTR)
             throw TabrixError::streamRead();
     }
 }
 
-void MemoryInputStream::seek(std::int64_t position)
+std::unique_ptr<FileInputStream> FileInputStream::another() const
+{
+    std::unique_ptr<FileInputStream> copy(new FileInputStream);
+    copy->fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy->fd_ < 0)
+        throw TabrixError::streamRead();
+    copy->size_ = size_;
+    return copy;
+}
+
+void ViewInputStream::seek(std::int64_t position)
 {
     position_ = static_cast<std::size_t>(std::clamp<std::int64_t>(position, 0, size()));
 }
 
-std::size_t MemoryInputStream::read(char* data, std::size_t count)
+std::size_t ViewInputStream::read(char* data, std::size_t count)
 {
     std::size_t n = std::min(count, bytes_.size() - position_);
     std::memcpy(data, bytes_.data() + position_, n);
     position_ += n;
     return n;
 }
+

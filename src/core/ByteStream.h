@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,22 +43,46 @@ public:
     void seek(std::int64_t position) override;
     std::size_t read(char* data, std::size_t count) override;
 
+    // A second reader of the same open file, with a position of its own:
+    // two threads read one file at two places, and a file renamed over in
+    // between cannot make them read two different files.
+    std::unique_ptr<FileInputStream> another() const;
+
 private:
+    FileInputStream() = default;
+
     int fd_ = -1;
     std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
 };
 
-class MemoryInputStream : public InputStream {
+// Bytes held elsewhere, which must outlive the stream.
+class ViewInputStream : public InputStream {
 public:
-    explicit MemoryInputStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit ViewInputStream(std::string_view bytes) : bytes_(bytes) {}
 
     std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
     void seek(std::int64_t position) override;
     std::size_t read(char* data, std::size_t count) override;
 
 private:
-    std::string bytes_;
+    std::string_view bytes_;
     std::size_t position_ = 0;
+};
+
+class MemoryInputStream : public InputStream {
+public:
+    explicit MemoryInputStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    MemoryInputStream(const MemoryInputStream&) = delete;
+    MemoryInputStream& operator=(const MemoryInputStream&) = delete;
+
+    std::int64_t size() const override { return view_.size(); }
+    void seek(std::int64_t position) override { view_.seek(position); }
+    std::size_t read(char* data, std::size_t count) override { return view_.read(data, count); }
+
+private:
+    std::string bytes_;
+    ViewInputStream view_{bytes_};
 };
 
 class MemoryOutputStream : public OutputStream {

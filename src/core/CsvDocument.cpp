@@ -19,7 +19,7 @@ void TCSVParser::Parse(InputStream& stream)
 {
     stream_ = &stream;
     stream.seek(0);
-    remaining_ = stream.size();
+    size_ = remaining_ = stream.size();
     delimiters_ = bytescan::spread(Delimiter);
 
     // A small stream needs no more buffer than its own size.
@@ -30,7 +30,13 @@ void TCSVParser::Parse(InputStream& stream)
     colIndex_ = 0;
     atEnd_ = false;
     refill();
+    std::int64_t stopNear = OnStop ? StopNear : INT64_MAX;
     while (!atEnd_) {
+        if (Position() >= stopNear) {
+            stopNear = INT64_MAX;
+            if (OnStop(Position()))
+                break;
+        }
         ParseRow();
         ++rowIndex_;
     }
@@ -245,6 +251,7 @@ void TCSVDocument::LoadFromFile(const std::string& path)
 void TCSVDocument::LoadFromStream(InputStream& stream)
 {
     rows_.clear();
+    rows_.reserveRows(RowsExpected);
     SyncParser();
     // Below this the memory is cleared faster than a thread starts.
     constexpr std::int64_t LargeFill = std::int64_t{16} << 20;

@@ -38,6 +38,12 @@ public:
     // text after it. A reader that keeps fields whole then costs one copy of
     // a field of any length, and the buffer stays at the read size.
     CellEvent OnCellPart;
+    // For a reader that shares its input with one reading from a later row
+    // on: at the first row that starts at or past StopNear, OnStop is asked
+    // with that row's offset in the stream, once, and the parse ends there
+    // when it answers true. RowIndex is then the number of rows before it.
+    std::int64_t StopNear = 0;
+    std::function<bool(std::int64_t rowStart)> OnStop;
 
     // Reads the whole stream from its beginning.
     void Parse(InputStream& stream);
@@ -60,6 +66,8 @@ public:
     void setReadSize(std::size_t bytes) { readSize_ = bytes > 0 ? bytes : 1; }
 
 private:
+    // Offset in the stream of the look-ahead byte.
+    std::int64_t Position() const { return size_ - remaining_ - (end_ - cur_); }
     bool IsLineEnd() const { return !atEnd_ && (*cur_ == '\r' || *cur_ == '\n'); }
     void ReadChar()
     {
@@ -98,6 +106,7 @@ private:
     static constexpr std::size_t Slack = 8;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
+    std::int64_t size_ = 0;
     std::int64_t remaining_ = 0; // bytes of the stream not yet read
     char* cur_ = nullptr;        // the look-ahead byte, unless AtEnd
     char* end_ = nullptr;        // end of the bytes read
@@ -152,6 +161,9 @@ public:
     char QuoteChar = '"';
     // Written after every row.
     const std::string LineEnding{CsvLineEnding};
+    // Rows that a load makes room for at once, so that the row list need
+    // not grow on the way; address space only until rows fill it.
+    int RowsExpected = 0;
 
     TCSVParser& Parser() { return parser_; }
     TCSVRow Rows(int index) { return TCSVRow(rows_, index); }
@@ -180,6 +192,10 @@ public:
 
     void SyncParser();
     void HandleCell(TCSVParser& sender);
+
+    // Takes fresh memory for rows from the same supply as `other`: for two
+    // documents loaded at once on two threads.
+    void ShareBlocks(TCSVDocument& other) { rows_.shareSupply(other.rows_); }
 
     // Hands the rows over without copying them; the document is left empty.
     RowStore takeRows() { return std::move(rows_); }

@@ -3,13 +3,15 @@
 #include "ByteScan.h"
 #include "ByteStream.h"
 #include "CellTable.h"
-#include "CsvDocument.h"
+#include "SplitParse.h"
 #include "Transcoding.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -105,28 +107,22 @@ RecognisedEncoding recognise(const std::string& head, std::int64_t fileSize,
 }
 
 // The stream's bytes from `skip` on, as if they were all there is. Reads
-// tell the progress how far they got and feed the check of UTF-8, if any.
+// add to the progress and feed the check of UTF-8, if any.
 class WatchedInputStream : public InputStream {
 public:
-    WatchedInputStream(InputStream& in, std::int64_t skip, WorkProgress& progress, std::uint64_t base,
-                       Utf8Check* check)
-        : in_(in), skip_(skip), progress_(progress), base_(base), check_(check)
+    WatchedInputStream(InputStream& in, std::int64_t skip, WorkProgress& progress, Utf8Check* check)
+        : in_(in), skip_(skip), progress_(progress), check_(check)
     {
     }
 
     std::int64_t size() const override { return in_.size() - skip_; }
-    void seek(std::int64_t position) override
-    {
-        in_.seek(position + skip_);
-        position_ = static_cast<std::uint64_t>(position);
-    }
+    void seek(std::int64_t position) override { in_.seek(position + skip_); }
     std::size_t read(char* data, std::size_t count) override
     {
         std::size_t got = in_.read(data, count);
         if (check_)
             check_->feed(std::string_view(data, got));
-        position_ += got;
-        progress_.reach(base_ + position_);
+        progress_.advance(got);
         return got;
     }
 
@@ -134,22 +130,62 @@ private:
     InputStream& in_;
     std::int64_t skip_;
     WorkProgress& progress_;
-    std::uint64_t base_;
     Utf8Check* check_;
-    std::uint64_t position_ = 0;
 };
 
-CsvFileRows parseRows(InputStream& stream, char delimiter)
+// Below this a second thread saves less than it costs to start.
+constexpr std::int64_t SplitBytes = std::int64_t{8} << 20;
+
+// About how many rows a text of `size` bytes holds, told from its first
+// bytes, with a margin: the room for them costs address space only until
+// rows fill it, and saves the row list growing by copies.
+int rowsToExpect(std::string_view first, std::int64_t size)
 {
-    TCSVDocument document;
-    document.Delimiter = delimiter;
-    document.LoadFromStream(stream);
+    std::int64_t breaks = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        breaks += first[i] == '\n' || (first[i] == '\r' && (i + 1 == first.size() || first[i + 1] != '\n'));
+    if (breaks == 0 || first.empty())
+        return 0;
+    // A row takes a byte at least.
+    const double rows = std::min(1.2 * static_cast<double>(breaks) * static_cast<double>(size) /
+                                         static_cast<double>(first.size()) + 16,
+                                 static_cast<double>(size) + 1);
+    return static_cast<int>(std::min(rows, double{std::numeric_limits<int>::max()}));
+}
+
+// The rows of the text that `in` holds from `skip` on, parsed in two parts
+// when `another` reads the same bytes and a cut is found. `first` is the
+// text's start, for the number of rows to make room for. With a check,
+// `utf8` tells whether all of the text is UTF-8.
+CsvFileRows parseRows(InputStream& in, InputStream* another, std::int64_t skip, std::string_view first,
+                      char delimiter, std::int64_t cutNear, WorkProgress& progress, Utf8Check* check,
+                      bool& utf8)
+{
+    const std::int64_t size = in.size() - skip;
+    if (cutNear == CutBySize)
+        cutNear = size >= SplitBytes ? size / 2 : NoCut;
+    std::int64_t cut = 0;
+    if (another && cutNear > 0 && cutNear < size)
+        cut = std::max<std::int64_t>(rowStartNear(in, skip + cutNear) - skip, 0);
+
+    // The check of the part after the cut starts at a line break, where no
+    // sequence of UTF-8 can be cut off.
+    Utf8Check laterCheck;
+    WatchedInputStream text(in, skip, progress, check);
+    std::optional<WatchedInputStream> rest;
+    if (cut > 0)
+        rest.emplace(*another, skip + cut, progress, check ? &laterCheck : nullptr);
+    ParsedCsv parsed =
+        parseCsvRows(text, delimiter, rest ? &*rest : nullptr, cut, rowsToExpect(first, size));
+    // The first part read on past the cut and may have stopped within a
+    // sequence there, which the second part checked whole.
+    if (check)
+        utf8 = parsed.split ? check->valid() && laterCheck.finish() : check->finish();
 
     CsvFileRows result;
-    result.rowCount = document.RowCount();
-    for (int r = 0; r < result.rowCount; ++r)
-        result.colCount = std::max(result.colCount, document.ColCount(r));
-    result.rows = document.takeRows();
+    result.rows = std::move(parsed.rows);
+    result.rowCount = parsed.rowCount;
+    result.colCount = parsed.colCount;
     return result;
 }
 } // namespace
@@ -222,12 +258,13 @@ LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEnc
 }
 
 CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& progress,
-                        const std::optional<DocumentEncoding>& chosen)
+                        const std::optional<DocumentEncoding>& chosen, std::int64_t cutNear)
 {
     FileInputStream file(path);
     const std::int64_t size = file.size();
     progress.setTotal(static_cast<std::uint64_t>(size));
-    RecognisedEncoding found = recognise(readHead(file), size, chosen);
+    const std::string head = readHead(file);
+    RecognisedEncoding found = recognise(head, size, chosen);
     const auto skip = static_cast<std::int64_t>(found.markLength);
 
     if (!found.encoding.transcoded()) {
@@ -235,11 +272,13 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
         // the parse checks on the way at the cost of one pass over bytes
         // that are in the cache anyway.
         Utf8Check check;
-        WatchedInputStream stream(file, skip, progress, static_cast<std::uint64_t>(skip),
-                                  found.provisional ? &check : nullptr);
-        CsvFileRows result = parseRows(stream, delimiter);
-        result.encoding =
-            found.provisional && !check.finish() ? DocumentEncoding::windows1252() : found.encoding;
+        bool utf8 = true;
+        progress.reach(static_cast<std::uint64_t>(skip));
+        std::unique_ptr<FileInputStream> another = file.another();
+        CsvFileRows result =
+            parseRows(file, another.get(), skip, std::string_view(head).substr(found.markLength), delimiter,
+                      cutNear, progress, found.provisional ? &check : nullptr, utf8);
+        result.encoding = utf8 ? found.encoding : DocumentEncoding::windows1252();
         return result;
     }
 
@@ -259,11 +298,14 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
     }
     decoder.finish(utf8);
 
-    MemoryInputStream memory(std::move(utf8));
-    const auto decoded = static_cast<std::uint64_t>(memory.size());
-    progress.setTotal(static_cast<std::uint64_t>(size) + decoded);
-    WatchedInputStream stream(memory, 0, progress, static_cast<std::uint64_t>(size), nullptr);
-    CsvFileRows result = parseRows(stream, delimiter);
+    // The decoded text is all in memory: two views of it read it in two
+    // parts, and a cut can fall on no unit of the file's encoding.
+    ViewInputStream text(utf8), another(utf8);
+    progress.setTotal(static_cast<std::uint64_t>(size) + utf8.size());
+    progress.reach(static_cast<std::uint64_t>(size));
+    bool unchecked = true;
+    CsvFileRows result = parseRows(text, &another, 0, std::string_view(utf8).substr(0, HeadBytes), delimiter,
+                                   cutNear, progress, nullptr, unchecked);
     result.encoding = found.encoding;
     result.replaced = decoder.replaced();
     return result;

@@ -4,6 +4,7 @@
 #include "RowStore.h"
 #include "WorkProgress.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,14 @@ struct CsvFileRows {
     bool replaced = false;
 };
 
+// Where opening cuts the text in two, to parse the parts on two threads: by
+// the file's size (the middle of a large file, nothing of a small one), not
+// at all, or near a given byte of the text after the byte-order mark
+// (decoded, for a transcoded encoding). The cut is the first row start after
+// that byte; the rows are the same wherever it falls.
+inline constexpr std::int64_t CutBySize = -1;
+inline constexpr std::int64_t NoCut = 0;
+
 // Reads the file's rows, parsed with the delimiter and '"' as the quote, in
 // the chosen encoding or the one its bytes show. A byte-order mark is set
 // aside, not read as text. Every field of a file stored as it is (UTF-8,
@@ -54,7 +63,7 @@ struct CsvFileRows {
 // stops with WorkCancelled when asked.
 CsvFileRows readCsvFile(const std::string& path, char delimiter,
                         WorkProgress& progress = WorkProgress::unwatched(),
-                        const std::optional<DocumentEncoding>& chosen = {});
+                        const std::optional<DocumentEncoding>& chosen = {}, std::int64_t cutNear = CutBySize);
 
 // Replaces the table's content and encoding by the file's. The row count is
 // the number of rows, the column count the field count of the widest row, so

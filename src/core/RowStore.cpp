@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <utility>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 std::size_t endWidth(std::size_t rowBytes) { return rowBytes <= RowStore::NarrowRowBytes ? 2 : 4; }
@@ -71,7 +74,7 @@ std::string_view RowStore::cell(int col, int row) const
 char* RowStore::allocate(std::size_t n)
 {
     if (!supply_)
-        supply_ = std::make_unique<BlockSupply>();
+        supply_ = std::make_shared<BlockSupply>();
     std::size_t size = 0;
     blocks_.push_back(supply_->take(n, size));
     allocated_ += size;
@@ -342,10 +345,17 @@ void RowStore::truncate(int count)
         rows_.resize(static_cast<std::size_t>(std::max(count, 0)));
 }
 
+void RowStore::shareSupply(RowStore& other)
+{
+    if (!other.supply_)
+        other.supply_ = std::make_shared<BlockSupply>();
+    supply_ = other.supply_;
+}
+
 void RowStore::beginLargeFill()
 {
     if (!supply_)
-        supply_ = std::make_unique<BlockSupply>();
+        supply_ = std::make_shared<BlockSupply>();
     supply_->startAhead();
 }
 
@@ -353,6 +363,56 @@ void RowStore::endLargeFill()
 {
     if (supply_)
         supply_->stopAhead();
+}
+
+void RowStore::reserveRows(int count)
+{
+    try {
+        rows_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void RowStore::appendRows(RowStore&& later, int at)
+{
+    assert(at >= rowCount());
+    seal();
+    later.seal();
+    std::vector<RowRef> moved = std::exchange(later.rows_, {});
+    if (moved.empty()) {
+        later.clear();
+        return;
+    }
+    const std::size_t total = static_cast<std::size_t>(at) + moved.size();
+    if (rows_.capacity() < total)
+        rows_.reserve(total);
+    rows_.resize(static_cast<std::size_t>(at));
+    // A piece at a time, each piece's pages handed back to the system once
+    // copied: a large file's row list is then never held twice.
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr std::size_t Piece = std::size_t{1} << 16; // rows
+    const auto start = reinterpret_cast<std::uintptr_t>(moved.data());
+    std::uintptr_t handedBack = (start + page - 1) / page * page;
+    for (std::size_t from = 0; from < moved.size(); from += Piece) {
+        const std::size_t to = std::min(from + Piece, moved.size());
+        rows_.insert(rows_.end(), moved.begin() + static_cast<std::ptrdiff_t>(from),
+                     moved.begin() + static_cast<std::ptrdiff_t>(to));
+        const std::uintptr_t copied = reinterpret_cast<std::uintptr_t>(moved.data() + to) / page * page;
+        if (handedBack < copied) {
+            ::madvise(reinterpret_cast<void*>(handedBack), copied - handedBack, MADV_DONTNEED);
+            handedBack = copied;
+        }
+    }
+    // The block that the tail lies in stays the last one.
+    auto keepLast = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
+    blocks_.insert(keepLast, std::make_move_iterator(later.blocks_.begin()),
+                   std::make_move_iterator(later.blocks_.end()));
+    if (!tail_) {
+        tail_ = later.tail_;
+        blockEnd_ = later.blockEnd_;
+    }
+    allocated_ += later.allocated_;
+    later.clear();
 }
 
 void RowStore::clear()

@@ -105,11 +105,25 @@ public:
 
     void clear();
 
+    // The rows of `later` come in as rows at .. at + later.rowCount() - 1,
+    // after rows without cells up to `at` (not below rowCount()), without
+    // copying a cell; `later` is left empty. For a file whose parts were
+    // read apart.
+    void appendRows(RowStore&& later, int at);
+    // Room for `count` rows in all before the row list grows again; the
+    // room costs address space only until rows fill it. A guess too large
+    // for the system leaves the list to grow as rows come.
+    void reserveRows(int count);
+
     // Between the two, fresh memory is made ready on another thread ahead of
     // the appends; for filling a large store. endLargeFill() frees what was
     // made ready and not used.
     void beginLargeFill();
     void endLargeFill();
+    // Takes fresh memory from the same supply as `other` from now on, so
+    // that two stores filled at once on two threads share one thread that
+    // makes memory ready, and the memory it holds ready.
+    void shareSupply(RowStore& other);
 
     // Bytes of cell text and offsets held, garbage included; for benchmarks.
     std::size_t bytesAllocated() const { return allocated_; }
@@ -133,7 +147,7 @@ private:
     void writeRow(int row, const std::vector<std::string_view>& cells);
 
     std::vector<RowRef> rows_;
-    std::unique_ptr<BlockSupply> supply_; // made at the first allocation
+    std::shared_ptr<BlockSupply> supply_; // made at the first allocation
     std::vector<BlockSupply::Block> blocks_;
     char* tail_ = nullptr;     // first free byte of the current block
     char* blockEnd_ = nullptr; // end of the current block

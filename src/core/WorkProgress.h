@@ -33,6 +33,15 @@ public:
             throw WorkCancelled{};
     }
 
+    // The same for work that several threads share: adds `more` to what is
+    // done.
+    void advance(std::uint64_t more)
+    {
+        done_.fetch_add(more, std::memory_order_relaxed);
+        if (cancelRequested_.load(std::memory_order_relaxed))
+            throw WorkCancelled{};
+    }
+
     std::uint64_t total() const { return total_.load(std::memory_order_relaxed); }
     std::uint64_t done() const { return done_.load(std::memory_order_relaxed); }
 

@@ -89,6 +89,18 @@ TEST(CsvParser, EdgeCasesAtEveryReadSize)
     }
 }
 
+// A second thread may start at any line break; the cut holds or is given up,
+// and the rows are the same.
+TEST(CsvParser, EdgeCasesCutAnywhere)
+{
+    for (const auto& c : parseCases) {
+        for (std::size_t near = 1; near < c.input.size(); ++near) {
+            SCOPED_TRACE(testing::PrintToString(c.input) + " cut near " + std::to_string(near));
+            EXPECT_EQ(csvtest::parsedInTwo(c.input, ';', static_cast<std::int64_t>(near)), c.rows);
+        }
+    }
+}
+
 // Refills can split any field, quote pair or line end; whatever the read
 // size, the rows must be those of a single read.
 TEST(CsvParser, ReadSizeNeverChangesTheResult)
@@ -103,6 +115,10 @@ TEST(CsvParser, ReadSizeNeverChangesTheResult)
         for (std::size_t readSize : {1, 2, 3, 64}) {
             SCOPED_TRACE(testing::PrintToString(input) + " read size " + std::to_string(readSize));
             ASSERT_EQ(parse(input, readSize), whole);
+        }
+        for (std::size_t near = 1; near < input.size(); near += 1 + input.size() / 16) {
+            SCOPED_TRACE(testing::PrintToString(input) + " cut near " + std::to_string(near));
+            ASSERT_EQ(csvtest::parsedInTwo(input, ';', static_cast<std::int64_t>(near)), whole);
         }
     }
 }
@@ -125,6 +141,30 @@ LongFields longFields()
     quoted += "\"";
     std::string plain(3u << 20, 'p');
     return {quoted + ";" + plain + "\r\nend", {{text, plain}, {"end"}}};
+}
+
+// Megabytes on either side of the cut: the first part stops at the cut with
+// more read into its buffer, and a cut in the long quoted field is given up.
+TEST(CsvParser, LongFieldsCutAnywhere)
+{
+    const LongFields c = longFields();
+    const std::size_t plainStart = c.input.size() - 5 - c.rows[0][1].size();
+    const struct {
+        std::size_t near;
+        bool split;
+    } cuts[] = {
+        {1, false},                    // a line break in the quoted field
+        {std::size_t{1} << 20, false}, // the same, a megabyte on
+        {plainStart + 10, true},       // megabytes before the line break
+        {c.input.size() - 4, true},    // the LF of the last CR LF
+        {c.input.size() - 3, false},   // no line break after it
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.near);
+        bool split = !cut.split;
+        EXPECT_EQ(csvtest::parsedInTwo(c.input, ';', static_cast<std::int64_t>(cut.near), &split), c.rows);
+        EXPECT_EQ(split, cut.split);
+    }
 }
 
 TEST(CsvParser, FieldsLongerThanTheReadBufferArriveWhole)

@@ -2,12 +2,14 @@
 
 #include "ByteStream.h"
 #include "CsvDocument.h"
+#include "SplitParse.h"
 #include "TabrixError.h"
 
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -24,6 +26,35 @@ inline Rows rowsOf(const TCSVDocument& doc)
     for (int r = 0; r < doc.RowCount(); ++r)
         for (int c = 0; c < doc.ColCount(r); ++c)
             rows[r].emplace_back(doc.Cells(c, r));
+    return rows;
+}
+
+inline Rows rowsOf(const RowStore& store)
+{
+    Rows rows(static_cast<std::size_t>(store.rowCount()));
+    for (int r = 0; r < store.rowCount(); ++r)
+        for (int c = 0; c < store.cellCount(r); ++c)
+            rows[r].emplace_back(store.cell(c, r));
+    return rows;
+}
+
+// The bytes read as opening reads them on two threads, the second part from
+// the first row start at or after `near`; `split` tells whether the cut held.
+// Counts and widths must agree with the rows.
+inline Rows parsedInTwo(const std::string& bytes, char delimiter, std::int64_t near, bool* split = nullptr)
+{
+    MemoryInputStream text(bytes);
+    const std::int64_t cut = rowStartNear(text, near);
+    MemoryInputStream rest(bytes.substr(static_cast<std::size_t>(cut)));
+    ParsedCsv parsed = parseCsvRows(text, delimiter, cut > 0 ? &rest : nullptr, cut);
+    if (split)
+        *split = parsed.split;
+    Rows rows = rowsOf(parsed.rows);
+    EXPECT_EQ(parsed.rowCount, static_cast<int>(rows.size()));
+    std::size_t widest = 0;
+    for (const auto& row : rows)
+        widest = std::max(widest, row.size());
+    EXPECT_EQ(parsed.colCount, static_cast<int>(widest));
     return rows;
 }
 

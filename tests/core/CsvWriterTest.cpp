@@ -161,6 +161,10 @@ TEST(CsvWriter, ReadingWhatWasWrittenGivesTheSameCells)
         std::string bytes = saved(rows, delimiter);
         SCOPED_TRACE(testing::PrintToString(bytes));
         ASSERT_EQ(loaded(bytes, delimiter), readBackForm(rows));
+        for (std::size_t near = 1; near < bytes.size(); ++near)
+            ASSERT_EQ(csvtest::parsedInTwo(bytes, delimiter, static_cast<std::int64_t>(near)),
+                      readBackForm(rows))
+                << "cut near " << near;
         if (table) {
             ASSERT_EQ(savedFromTable(rows, delimiter), bytes);
         }

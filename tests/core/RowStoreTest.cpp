@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -313,4 +314,72 @@ TEST(RowStore, ALargeFillMatchesTheModel)
     store.eraseRow(0);
     model.erase(model.begin());
     expectSame(store, model, 1);
+}
+
+// Opening a large file fills two stores at once on two threads from one
+// supply and then moves the second's rows in after the first's; the joined
+// store keeps every row and takes every change after it.
+TEST(RowStore, TwoFillsSharingASupplyJoinIntoOneStore)
+{
+    RowStore first, second;
+    second.shareSupply(first);
+    Model firstModel, secondModel;
+    auto fill = [](RowStore& store, Model& model, unsigned seed) {
+        std::mt19937 random(seed);
+        store.beginLargeFill();
+        for (int r = 0; r < 150000; ++r) {
+            store.appendRow();
+            model.emplace_back();
+            for (int c = static_cast<int>(random() % 5); c > 0; --c) {
+                // Many blocks' worth, and one row past the narrow limit.
+                std::string text(r == 777 ? RowStore::NarrowRowBytes + 10 : random() % 40,
+                                 static_cast<char>('a' + random() % 26));
+                store.appendCell(text);
+                model.back().push_back(text);
+            }
+        }
+        store.endLargeFill();
+    };
+    std::thread other([&] { fill(second, secondModel, 8); });
+    fill(first, firstModel, 9);
+    other.join();
+
+    // Two rows without cells between the parts, as a file's empty lines.
+    const int at = first.rowCount() + 2;
+    first.appendRows(std::move(second), at);
+    EXPECT_EQ(second.rowCount(), 0);
+    Model model = firstModel;
+    model.resize(static_cast<std::size_t>(at));
+    model.insert(model.end(), secondModel.begin(), secondModel.end());
+    expectSame(first, model, 0);
+
+    const int last = first.rowCount() - 1;
+    first.appendCell("reopened");
+    model[static_cast<std::size_t>(last)].push_back("reopened");
+    first.setCell(3, at + 5, "changed");
+    model[static_cast<std::size_t>(at + 5)].resize(std::max<std::size_t>(model[at + 5].size(), 4));
+    model[static_cast<std::size_t>(at + 5)][3] = "changed";
+    first.appendRow("new");
+    model.push_back({"new"});
+    first.eraseRow(1);
+    model.erase(model.begin() + 1);
+    expectSame(first, model, 1);
+    first.clear();
+    EXPECT_EQ(first.rowCount(), 0);
+}
+
+TEST(RowStore, JoiningAnEmptyStoreOrIntoOne)
+{
+    RowStore empty, some;
+    some.appendRow("a");
+    some.appendCell("b"); // still open
+    RowStore none;
+    some.appendRows(std::move(none), 3);
+    expectSame(some, Model{{"a", "b"}}, 0);
+
+    empty.appendRows(std::move(some), 2);
+    expectSame(empty, Model{{}, {}, {"a", "b"}}, 1);
+    empty.appendCell("c");
+    empty.appendRow("d");
+    expectSame(empty, Model{{}, {}, {"a", "b", "c"}, {"d"}}, 2);
 }

@@ -4,6 +4,7 @@
 #include "TabrixError.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 void checkIndex(int index)
@@ -37,6 +38,8 @@ void TCSVParser::Parse(InputStream& stream)
             if (OnStop(Position()))
                 break;
         }
+        if (rowIndex_ >= MaxRows)
+            throw TableTooLarge{};
         ParseRow();
         ++rowIndex_;
     }
@@ -180,6 +183,8 @@ void TCSVParser::ParseRow()
         ++colIndex_;
     }
     while (!IsLineEnd() && !atEnd_) {
+        if (colIndex_ >= MaxFields)
+            throw TableTooLarge{};
         SkipDelimiter();
         ParseField();
         ++colIndex_;
@@ -245,7 +250,11 @@ void TCSVDocument::HandleCell(TCSVParser& sender)
 void TCSVDocument::LoadFromFile(const std::string& path)
 {
     FileInputStream file(path); // may fail: the rows are kept until it is open
-    LoadFromStream(file);
+    try {
+        LoadFromStream(file);
+    } catch (const TableTooLarge&) {
+        throw TabrixError::cannotOpen(path, EFBIG);
+    }
 }
 
 void TCSVDocument::LoadFromStream(InputStream& stream)

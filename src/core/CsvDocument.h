@@ -44,6 +44,11 @@ public:
     // when it answers true. RowIndex is then the number of rows before it.
     std::int64_t StopNear = 0;
     std::function<bool(std::int64_t rowStart)> OnStop;
+    // The most rows, and fields in a row, that the indexes count; a text with
+    // more raises TableTooLarge. Tests make them small.
+    int MaxRows = MaxIndex;
+    int MaxFields = MaxIndex;
+    static constexpr int MaxIndex = 0x7FFFFFFE;
 
     // Reads the whole stream from its beginning.
     void Parse(InputStream& stream);

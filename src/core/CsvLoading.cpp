@@ -4,9 +4,11 @@
 #include "ByteStream.h"
 #include "CellTable.h"
 #include "SplitParse.h"
+#include "TabrixError.h"
 #include "Transcoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -148,7 +150,8 @@ int rowsToExpect(std::string_view first, std::int64_t size)
         return 0;
     // A row takes a byte at least.
     const double rows = std::min(1.2 * static_cast<double>(breaks) * static_cast<double>(size) /
-                                         static_cast<double>(first.size()) + 16,
+                                         static_cast<double>(first.size()) +
+                                     16,
                                  static_cast<double>(size) + 1);
     return static_cast<int>(std::min(rows, double{std::numeric_limits<int>::max()}));
 }
@@ -175,8 +178,7 @@ CsvFileRows parseRows(InputStream& in, InputStream* another, std::int64_t skip, 
     std::optional<WatchedInputStream> rest;
     if (cut > 0)
         rest.emplace(*another, skip + cut, progress, check ? &laterCheck : nullptr);
-    ParsedCsv parsed =
-        parseCsvRows(text, delimiter, rest ? &*rest : nullptr, cut, rowsToExpect(first, size));
+    ParsedCsv parsed = parseCsvRows(text, delimiter, rest ? &*rest : nullptr, cut, rowsToExpect(first, size));
     // The first part read on past the cut and may have stopped within a
     // sequence there, which the second part checked whole.
     if (check)
@@ -257,8 +259,9 @@ LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEnc
     return lines;
 }
 
-CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& progress,
-                        const std::optional<DocumentEncoding>& chosen, std::int64_t cutNear)
+namespace {
+CsvFileRows readRows(const std::string& path, char delimiter, WorkProgress& progress,
+                     const std::optional<DocumentEncoding>& chosen, std::int64_t cutNear)
 {
     FileInputStream file(path);
     const std::int64_t size = file.size();
@@ -309,6 +312,18 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
     result.encoding = found.encoding;
     result.replaced = decoder.replaced();
     return result;
+}
+
+} // namespace
+
+CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& progress,
+                        const std::optional<DocumentEncoding>& chosen, std::int64_t cutNear)
+{
+    try {
+        return readRows(path, delimiter, progress, chosen, cutNear);
+    } catch (const TableTooLarge&) {
+        throw TabrixError::cannotOpen(path, EFBIG);
+    }
 }
 
 void showCsvRows(CellTable& table, CsvFileRows&& file)

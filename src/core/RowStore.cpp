@@ -1,5 +1,7 @@
 #include "RowStore.h"
 
+#include "TabrixError.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -194,6 +196,9 @@ void RowStore::openEmptyLastRow(std::size_t firstBytes)
 
 void RowStore::appendToOpenRow(std::string_view bytes)
 {
+    // Cell ends are 32-bit offsets in the row.
+    if (bytes.size() > MaxRowBytes - rows_.back().bytes)
+        throw TableTooLarge{};
     reserveTail(bytes.size());
     RowRef& r = rows_.back();
     if (!bytes.empty())
@@ -208,6 +213,8 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
     std::size_t bytes = 0;
     for (auto c : cells)
         bytes += c.size();
+    if (bytes > MaxRowBytes)
+        throw TableTooLarge{};
     const std::size_t width = endWidth(bytes);
     std::size_t total = bytes + width * cells.size();
     reserveTail(total);

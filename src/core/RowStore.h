@@ -33,6 +33,8 @@ public:
     // bytes beside its text instead of 4, and a large file takes that much
     // less memory to open.
     static constexpr std::uint32_t NarrowRowBytes = 0xFFFF;
+    // The most text a row holds; more raises TableTooLarge.
+    static constexpr std::uint32_t MaxRowBytes = 0xFFFFFFFF;
 
     RowStore() = default;
     // The moved-from store is left empty and usable: it keeps no pointer into

@@ -1,5 +1,7 @@
 #include "SplitParse.h"
 
+#include "TabrixError.h"
+
 #include "CsvDocument.h"
 
 #include <algorithm>
@@ -163,6 +165,8 @@ ParsedCsv parseCsvRows(InputStream& text, char delimiter, InputStream* rest, std
     // Rows without cells at the end of a text are no rows; before more
     // rows they are.
     if (later.rowCount > 0) {
+        if (later.rowCount > TCSVParser::MaxIndex - before)
+            throw TableTooLarge{};
         parsed.rows.appendRows(std::move(later.rows), before);
         parsed.rowCount = before + later.rowCount;
     }

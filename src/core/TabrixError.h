@@ -21,6 +21,14 @@ public:
     static TabrixError notValidInteger(const std::string& text);
 };
 
+// A file holds more than a table can: more rows or fields in a row than an
+// index counts, or a row of more text than its cell ends can mark. Whoever
+// knows the file's name turns it into TabrixError::cannotOpen(path, EFBIG).
+class TableTooLarge : public std::length_error {
+public:
+    TableTooLarge() : std::length_error("table too large") {}
+};
+
 // The default error box's rule: a full stop is appended when the last
 // character sorts after the full stop, as letters and digits do.
 std::string withFullStop(const std::string& message);

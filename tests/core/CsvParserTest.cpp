@@ -228,6 +228,40 @@ TEST(CsvParser, OnCellSeesEachFieldWithItsPlaceAndTheLookAhead)
     EXPECT_EQ(parser.Stream(), &in);
 }
 
+// More rows, or fields in a row, than the indexes count stop the read with
+// an error instead of wrapping round to negative indexes; a document read
+// from a file names the file.
+TEST(CsvParser, MoreRowsOrFieldsThanTheIndexesCountAreAnError)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool fits;
+    } cases[] = {
+        {"as many rows as counted", "a\nb\nc", true}, {"one row more", "a\nb\nc\nd", false},
+        {"as many fields as counted", "a;b;c", true}, {"one field more", "a;b;c;d", false},
+        {"empty fields count too", ";;;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCSVParser parser;
+        parser.MaxRows = 3;
+        parser.MaxFields = 3;
+        MemoryInputStream in(c.bytes);
+        if (c.fits)
+            EXPECT_NO_THROW(parser.Parse(in));
+        else
+            EXPECT_THROW(parser.Parse(in), TableTooLarge);
+    }
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("wide.csv")).toStdString();
+    testfiles::writeBytes(path, "a;b;c;d\r\n");
+    TCSVDocument doc;
+    doc.Parser().MaxFields = 3;
+    EXPECT_EQ(errorOf([&] { doc.LoadFromFile(path); }), "Cannot open file \"" + path + "\". File too large");
+}
+
 TEST(CsvDocument, ReadsOutsideTheRowsGiveNothing)
 {
     TCSVDocument doc;

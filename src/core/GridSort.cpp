@@ -372,9 +372,23 @@ private:
         }
     }
 
-    // By the collator's keys where they follow its compare(), each half of
-    // the rows on its own thread, the halves then merged; equal texts keep
-    // the list's order.
+    // Each half of the rows on its own thread, the halves then merged; on
+    // equal texts the earlier half, which is earlier in the list, goes first.
+    template <class Row, class Less>
+    static void sortInHalves(std::vector<Row>& rows, const Less& less, const Less& helperLess)
+    {
+        const std::size_t middle = splits(rows.size()) ? rows.size() / 2 : rows.size();
+        runBeside(
+            middle < rows.size(), [&] { std::stable_sort(rows.begin(), rows.begin() + middle, less); },
+            [&] { std::stable_sort(rows.begin() + middle, rows.end(), helperLess); });
+        if (middle < rows.size())
+            std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), less);
+    }
+
+    // By the collator's keys where they follow its compare(), else by
+    // compare() itself; equal texts keep the list's order. The rows are
+    // sorted as they are rather than through indexes, so that a comparison
+    // reaches its texts in as few steps through memory as it can.
     void sortTextRows()
     {
         std::vector<TextRow>& texts = keys_.texts;
@@ -382,51 +396,55 @@ private:
         textSame_.assign(n, false);
         if (n < 2)
             return;
-        std::vector<std::uint32_t> byKey(n);
-        std::iota(byKey.begin(), byKey.end(), 0u);
-        const std::size_t middle = splits(n) ? n / 2 : n;
-        std::vector<std::optional<QCollatorSortKey>> keys(keysFollowCompare_ ? n : 0);
+        if (!keysFollowCompare_) {
+            auto lessBy = [](const QCollator& collator) {
+                return [&collator](const TextRow& a, const TextRow& b) {
+                    return collator.compare(a.text, b.text) < 0;
+                };
+            };
+            sortInHalves(texts, lessBy(collator_), lessBy(helperCollator_));
+            for (std::size_t k = 1; k < n; ++k)
+                textSame_[k] = collator_.compare(texts[k - 1].text, texts[k].text) == 0;
+            return;
+        }
+        struct KeyedRow {
+            QCollatorSortKey key;
+            std::uint32_t index;
+            bool empty;
+        };
         // Keys, unlike compare(), give a text of ignored characters the empty text's place.
-        auto sortPart = [&](const QCollator& collator, std::size_t from, std::size_t to) {
-            if (keysFollowCompare_) {
-                for (std::size_t i = from; i < to; ++i)
-                    keys[i] = collator.sortKey(texts[i].text);
-                std::stable_sort(byKey.begin() + from, byKey.begin() + to, [&](std::uint32_t a, std::uint32_t b) {
-                    const bool aEmpty = texts[a].text.isEmpty();
-                    if (aEmpty != texts[b].text.isEmpty())
-                        return aEmpty;
-                    return keys[a]->compare(*keys[b]) < 0;
-                });
-            } else {
-                std::stable_sort(byKey.begin() + from, byKey.begin() + to, [&](std::uint32_t a, std::uint32_t b) {
-                    return collator.compare(texts[a].text, texts[b].text) < 0;
-                });
-            }
+        auto compare = [](const KeyedRow& a, const KeyedRow& b) {
+            if (a.empty != b.empty)
+                return a.empty ? -1 : 1;
+            return sign(a.key.compare(b.key));
+        };
+        auto less = [&](const KeyedRow& a, const KeyedRow& b) { return compare(a, b) < 0; };
+        const std::size_t middle = splits(n) ? n / 2 : n;
+        std::vector<KeyedRow> earlier, later;
+        auto sortPart = [&](const QCollator& collator, std::vector<KeyedRow>& part, std::size_t from,
+                            std::size_t to) {
+            part.reserve(to - from);
+            for (std::size_t i = from; i < to; ++i)
+                part.push_back({collator.sortKey(texts[i].text), static_cast<std::uint32_t>(i),
+                                texts[i].text.isEmpty()});
+            std::stable_sort(part.begin(), part.end(), less);
         };
         runBeside(
-            middle < n, [&] { sortPart(collator_, 0, middle); }, [&] { sortPart(helperCollator_, middle, n); });
-        // < 0, 0 or > 0 as the texts of a and b compare.
-        auto compare = [&](std::uint32_t a, std::uint32_t b) {
-            if (!keysFollowCompare_)
-                return sign(collator_.compare(texts[a].text, texts[b].text));
-            const bool aEmpty = texts[a].text.isEmpty(), bEmpty = texts[b].text.isEmpty();
-            if (aEmpty != bEmpty)
-                return aEmpty ? -1 : 1;
-            return sign(keys[a]->compare(*keys[b]));
-        };
-        if (middle < n) {
-            std::vector<std::uint32_t> merged(n);
-            // On equal texts the earlier half, which is earlier in the list, goes first.
-            std::merge(byKey.begin(), byKey.begin() + middle, byKey.begin() + middle, byKey.end(),
-                       merged.begin(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
-            byKey = std::move(merged);
-        }
+            middle < n, [&] { sortPart(collator_, earlier, 0, middle); },
+            [&] { sortPart(helperCollator_, later, middle, n); });
+        std::vector<KeyedRow> keyed;
+        keyed.reserve(n);
+        std::merge(std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()),
+                   std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()),
+                   std::back_inserter(keyed), less);
+        earlier = {};
+        later = {};
         for (std::size_t k = 1; k < n; ++k)
-            textSame_[k] = compare(byKey[k - 1], byKey[k]) == 0;
+            textSame_[k] = compare(keyed[k - 1], keyed[k]) == 0;
         std::vector<TextRow> sorted;
         sorted.reserve(n);
-        for (std::uint32_t i : byKey)
-            sorted.push_back(std::move(texts[i]));
+        for (const KeyedRow& k : keyed)
+            sorted.push_back(std::move(texts[k.index]));
         texts = std::move(sorted);
     }
 

@@ -328,10 +328,15 @@ void RowStore::eraseRows(int row, int count)
 void RowStore::reorderRows(int first, const std::vector<int>& order)
 {
     seal();
-    std::vector<RowRef> moved;
-    moved.reserve(order.size());
-    for (int from : order)
-        moved.push_back(rows_[from]);
+    // The rows are read all over the table: each read is asked for a few rows
+    // ahead of its use, so that the waits for memory overlap.
+    constexpr std::size_t Ahead = 16;
+    std::vector<RowRef> moved(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + Ahead < order.size())
+            __builtin_prefetch(&rows_[static_cast<std::size_t>(order[i + Ahead])]);
+        moved[i] = rows_[static_cast<std::size_t>(order[i])];
+    }
     std::copy(moved.begin(), moved.end(), rows_.begin() + first);
 }
 

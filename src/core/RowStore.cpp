@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -329,14 +330,26 @@ void RowStore::reorderRows(int first, const std::vector<int>& order)
 {
     seal();
     // The rows are read all over the table: each read is asked for a few rows
-    // ahead of its use, so that the waits for memory overlap.
-    constexpr std::size_t Ahead = 16;
+    // ahead of its use, so that the waits for memory overlap, and a second
+    // core reads the second half of a large order.
     std::vector<RowRef> moved(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + Ahead < order.size())
-            __builtin_prefetch(&rows_[static_cast<std::size_t>(order[i + Ahead])]);
-        moved[i] = rows_[static_cast<std::size_t>(order[i])];
-    }
+    auto gather = [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t Ahead = 16;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + Ahead < end)
+                __builtin_prefetch(&rows_[static_cast<std::size_t>(order[i + Ahead])]);
+            moved[i] = rows_[static_cast<std::size_t>(order[i])];
+        }
+    };
+    const std::size_t middle = order.size() >= (std::size_t(1) << 18) && std::thread::hardware_concurrency() > 1
+                                   ? order.size() / 2
+                                   : order.size();
+    std::thread helper;
+    if (middle < order.size())
+        helper = std::thread(gather, middle, order.size());
+    gather(0, middle);
+    if (helper.joinable())
+        helper.join();
     std::copy(moved.begin(), moved.end(), rows_.begin() + first);
 }
 

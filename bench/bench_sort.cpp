@@ -212,11 +212,13 @@ int main(int argc, char** argv)
                    ratio, "x", "goal <= " + std::to_string(static_cast<int>(rowsRatio)), ratio <= rowsRatio);
         }
         if (!python.empty()) {
-            const std::vector<double> peer = peerFigures(QString::fromStdString(python), path, 3);
+            const std::vector<double> peer = peerFigures(QString::fromStdString(python), path, 5);
             check(static_cast<std::int64_t>(peer[0]) == rows, "python3 read other rows");
-            // Its processor time: a busy machine cannot make it look slower.
             figure("python3 list.sort of column 4, " + std::to_string(rows) + " rows", peer[1], "s", "", true);
-            figure("python3 list.sort(key=str.casefold) of column 4", peer[2], "s", "", true);
+            figure("python3 list.sort: processor time", peer[2], "s", "", true);
+            figure("python3 list.sort(key=str.casefold) of column 4", peer[3], "s", "", true);
+            figure("python3 list.sort(key=str.casefold): processor time", peer[4], "s", "", true);
+            // The clock's times of both, taken on the same machine a moment apart.
             const double ratio = totals[1] / peer[1];
             figure("ratio: en_US sort / python3 list.sort", ratio, "x", "goal <= 1", ratio <= 1);
         }

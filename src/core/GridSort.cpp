@@ -12,6 +12,7 @@
 #include <atomic>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -287,7 +288,7 @@ private:
         for (const int* r = begin; r != end; ++r) {
             report(static_cast<std::size_t>(r - begin));
             const std::string_view bytes = table_.cell(column_, *r);
-            if (ranks_ && bytes.size() < 0x80000000u && isAscii(bytes)) {
+            if (ranks_ && bytes.size() <= std::numeric_limits<std::uint32_t>::max() && isAscii(bytes)) {
                 const std::size_t offset = keys.ranks.size();
                 appendRankString(*ranks_, bytes, keys.ranks);
                 const std::size_t length = keys.ranks.size() - offset;
@@ -372,23 +373,58 @@ private:
         }
     }
 
-    // Each half of the rows on its own thread, the halves then merged; on
-    // equal texts the earlier half, which is earlier in the list, goes first.
+    // Stable by `less`, in buckets: the rows are spread by a binary search
+    // among a few evenly spaced rows of their own (kept sorted), and each
+    // bucket is then sorted on its own, the buckets shared between the
+    // threads. A bucket's rows and the texts they point to fit the caches,
+    // which the texts of the whole list, spread over the memory, do not.
     template <class Row, class Less>
-    static void sortInHalves(std::vector<Row>& rows, const Less& less, const Less& helperLess)
+    static void sortInBuckets(std::vector<Row>& rows, const Less& less, const Less& helperLess)
     {
-        const std::size_t middle = splits(rows.size()) ? rows.size() / 2 : rows.size();
+        const std::size_t n = rows.size();
+        const std::size_t buckets = std::clamp<std::size_t>(n / 256, 1, 4096);
+        std::vector<Row> splitters;
+        splitters.reserve(buckets - 1);
+        for (std::size_t k = 1; k < buckets; ++k)
+            splitters.push_back(rows[k * n / buckets]);
+        std::sort(splitters.begin(), splitters.end(), less);
+        std::vector<std::uint16_t> bucketOf(n);
+        auto findBuckets = [&](const Less& by, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                bucketOf[i] = static_cast<std::uint16_t>(
+                    std::upper_bound(splitters.begin(), splitters.end(), rows[i], by) - splitters.begin());
+        };
+        const std::size_t middle = splits(n) ? n / 2 : n;
         runBeside(
-            middle < rows.size(), [&] { std::stable_sort(rows.begin(), rows.begin() + middle, less); },
-            [&] { std::stable_sort(rows.begin() + middle, rows.end(), helperLess); });
-        if (middle < rows.size())
-            std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), less);
+            middle < n, [&] { findBuckets(less, 0, middle); }, [&] { findBuckets(helperLess, middle, n); });
+        splitters = {};
+        std::vector<std::size_t> start(buckets + 1);
+        for (std::uint16_t b : bucketOf)
+            ++start[b + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        std::vector<std::uint32_t> byBucket(n);
+        {
+            std::vector<std::size_t> next(start.begin(), start.end() - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                byBucket[next[bucketOf[i]]++] = static_cast<std::uint32_t>(i);
+        }
+        bucketOf = {};
+        std::vector<Row> spread;
+        spread.reserve(n);
+        for (std::uint32_t i : byBucket)
+            spread.push_back(std::move(rows[i]));
+        byBucket = {};
+        rows = std::move(spread);
+        std::atomic<std::size_t> nextBucket{0};
+        auto sortBuckets = [&](const Less& by) {
+            for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
+                std::stable_sort(rows.begin() + start[b], rows.begin() + start[b + 1], by);
+        };
+        runBeside(splits(n), [&] { sortBuckets(less); }, [&] { sortBuckets(helperLess); });
     }
 
     // By the collator's keys where they follow its compare(), else by
-    // compare() itself; equal texts keep the list's order. The rows are
-    // sorted as they are rather than through indexes, so that a comparison
-    // reaches its texts in as few steps through memory as it can.
+    // compare() itself; equal texts keep the list's order.
     void sortTextRows()
     {
         std::vector<TextRow>& texts = keys_.texts;
@@ -402,7 +438,7 @@ private:
                     return collator.compare(a.text, b.text) < 0;
                 };
             };
-            sortInHalves(texts, lessBy(collator_), lessBy(helperCollator_));
+            sortInBuckets(texts, lessBy(collator_), lessBy(helperCollator_));
             for (std::size_t k = 1; k < n; ++k)
                 textSame_[k] = collator_.compare(texts[k - 1].text, texts[k].text) == 0;
             return;
@@ -420,25 +456,20 @@ private:
         };
         auto less = [&](const KeyedRow& a, const KeyedRow& b) { return compare(a, b) < 0; };
         const std::size_t middle = splits(n) ? n / 2 : n;
-        std::vector<KeyedRow> earlier, later;
-        auto sortPart = [&](const QCollator& collator, std::vector<KeyedRow>& part, std::size_t from,
+        std::vector<KeyedRow> keyed, later;
+        auto makePart = [&](const QCollator& collator, std::vector<KeyedRow>& part, std::size_t from,
                             std::size_t to) {
             part.reserve(to - from);
             for (std::size_t i = from; i < to; ++i)
                 part.push_back({collator.sortKey(texts[i].text), static_cast<std::uint32_t>(i),
                                 texts[i].text.isEmpty()});
-            std::stable_sort(part.begin(), part.end(), less);
         };
         runBeside(
-            middle < n, [&] { sortPart(collator_, earlier, 0, middle); },
-            [&] { sortPart(helperCollator_, later, middle, n); });
-        std::vector<KeyedRow> keyed;
-        keyed.reserve(n);
-        std::merge(std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()),
-                   std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()),
-                   std::back_inserter(keyed), less);
-        earlier = {};
+            middle < n, [&] { makePart(collator_, keyed, 0, middle); },
+            [&] { makePart(helperCollator_, later, middle, n); });
+        keyed.insert(keyed.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
         later = {};
+        sortInBuckets(keyed, less, less);
         for (std::size_t k = 1; k < n; ++k)
             textSame_[k] = compare(keyed[k - 1], keyed[k]) == 0;
         std::vector<TextRow> sorted;

@@ -134,6 +134,10 @@ bool isAscii(std::string_view bytes)
 // Below this many rows a second thread costs more to start than it saves.
 constexpr std::size_t SplitRows = 1 << 15;
 
+// Where a pass reads rows in an order of their own, all over the memory, it
+// asks for the row this far ahead, so that the waits for memory overlap.
+constexpr std::ptrdiff_t Ahead = 8;
+
 bool splits(std::size_t rows) { return rows >= SplitRows && std::thread::hardware_concurrency() > 1; }
 
 // Runs `first` here and `second` beside it on a helper thread when `split`,
@@ -359,8 +363,11 @@ private:
                     ++j;
                 if (j - i > 1) {
                     if (goesOn(*i)) {
-                        for (AsciiRow* a = i; a != j; ++a)
+                        for (AsciiRow* a = i; a != j; ++a) {
+                            if (j - a > Ahead)
+                                __builtin_prefetch(ranks + (a[Ahead].offset & ~SameAsBefore) + depth + 8);
                             a->chunk = chunkAt(ranks + (a->offset & ~SameAsBefore), a->length, depth + 8);
+                        }
                         runs.push_back({i, j, depth + 8});
                     } else {
                         // Equal rank strings, already in the list's order.
@@ -411,8 +418,11 @@ private:
         bucketOf = {};
         std::vector<Row> spread;
         spread.reserve(n);
-        for (std::uint32_t i : byBucket)
-            spread.push_back(std::move(rows[i]));
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k + Ahead < n)
+                __builtin_prefetch(&rows[byBucket[k + Ahead]]);
+            spread.push_back(std::move(rows[byBucket[k]]));
+        }
         byBucket = {};
         rows = std::move(spread);
         std::atomic<std::size_t> nextBucket{0};
@@ -474,8 +484,11 @@ private:
             textSame_[k] = compare(keyed[k - 1], keyed[k]) == 0;
         std::vector<TextRow> sorted;
         sorted.reserve(n);
-        for (const KeyedRow& k : keyed)
-            sorted.push_back(std::move(texts[k.index]));
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k + Ahead < n)
+                __builtin_prefetch(&texts[keyed[k + Ahead].index]);
+            sorted.push_back(std::move(texts[keyed[k].index]));
+        }
         texts = std::move(sorted);
     }
 
@@ -538,6 +551,8 @@ private:
         bool known = false; // whether `c` holds how ascii[a] and texts[t] compare
         int c = 0;
         while (a < aEnd && t < tEnd) {
+            if (a + Ahead < aEnd)
+                __builtin_prefetch(keys_.ranks.data() + (ascii[a + Ahead].offset & ~SameAsBefore));
             if (!known) {
                 spellRanks(ascii[a], spelt);
                 c = collator.compare(spelt, texts[t].text);

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -338,10 +339,27 @@ void RowStore::eraseRows(int row, int count)
 void RowStore::reorderRows(int first, const std::vector<int>& order)
 {
     seal();
-    std::vector<RowRef> moved;
-    moved.reserve(order.size());
-    for (int from : order)
-        moved.push_back(rows_[from]);
+    // The rows are read all over the table: each read is asked for a few rows
+    // ahead of its use, so that the waits for memory overlap, and a second
+    // core reads the second half of a large order.
+    std::vector<RowRef> moved(order.size());
+    auto gather = [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t Ahead = 16;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + Ahead < end)
+                __builtin_prefetch(&rows_[static_cast<std::size_t>(order[i + Ahead])]);
+            moved[i] = rows_[static_cast<std::size_t>(order[i])];
+        }
+    };
+    const std::size_t middle = order.size() >= (std::size_t(1) << 18) && std::thread::hardware_concurrency() > 1
+                                   ? order.size() / 2
+                                   : order.size();
+    std::thread helper;
+    if (middle < order.size())
+        helper = std::thread(gather, middle, order.size());
+    gather(0, middle);
+    if (helper.joinable())
+        helper.join();
     std::copy(moved.begin(), moved.end(), rows_.begin() + first);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <numeric>
 #include <random>
 #include <string>
@@ -226,6 +227,127 @@ TEST_F(GridSortTest, DescendingIsTheStableReverseOfAscending)
         addReversed(numberGroups, groups.size());
         Column got = column(down, 1);
         EXPECT_EQ(got, expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The collator's own stable order of the rows below the fixed ones, in the
+// options' direction, as the row indexes that column 1 holds.
+Column expectedOrder(const CellTable& table, bool descending)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QString> texts;
+    std::vector<int> rows;
+    for (int r = table.fixedRows(); r < table.rowCount(); ++r) {
+        texts.push_back(table.encoding().decode(table.cell(0, r)));
+        rows.push_back(r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const int c = collator.compare(texts[a - table.fixedRows()], texts[b - table.fixedRows()]);
+        return descending ? c > 0 : c < 0;
+    });
+    Column expected;
+    for (int r = 0; r < table.fixedRows(); ++r)
+        expected.emplace_back(table.cell(1, r));
+    for (int r : rows)
+        expected.emplace_back(table.cell(1, r));
+    return expected;
+}
+
+// Tables large enough that the sort shares its work with a second thread:
+// many equal texts (ASCII ones of equal ranks, and texts beyond ASCII that
+// the collator finds equal to ASCII ones, as "a<soft hyphen>b" and "AB"),
+// long texts that agree over many chunks of ranks, and both directions.
+TEST_F(GridSortTest, LargeTablesAgreeWithAStableSortByTheCollator)
+{
+    const char* const words[] = {"a",        "A",      "b",   "ss",     "SS",     "\xC3\x9F" /* ß */,
+                                 "stra",     "STRA",   "e",   "\xC3\xA9", "ch",     "aa",
+                                 "\xC3\xA5" /* å */, "\xC2\xAD" /* soft hyphen */, "z",  "-",      " ",      "10",     "9",
+                                 "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+    std::mt19937 random(11);
+    Column texts(90000);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        // A few short texts often, so that equal ones abound.
+        const int length = static_cast<int>(random() % (i % 3 == 0 ? 3 : 6));
+        for (int k = 0; k < length; ++k)
+            texts[i] += words[random() % std::size(words)];
+    }
+    for (const char* locale : {"en_US", "de_DE", "da_DK", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE(std::string(locale) + (descending ? ", descending" : ", ascending"));
+            CellTable table;
+            fill(table, texts);
+            table.setFixedRows(1);
+            const Column expected = expectedOrder(table, descending);
+            applyRowOrder(table, sortedRowOrder(table, 0, SortOptions{descending, false}));
+            EXPECT_EQ(column(table, 1), expected);
+        }
+    }
+}
+
+// Numbers come first by value; the rest, many of them, still sort as text.
+TEST_F(GridSortTest, LargeTablesSortNumbersByValueThenText)
+{
+    std::mt19937 random(5);
+    Column texts(80000);
+    for (std::string& text : texts)
+        text = random() % 4 == 0 ? std::to_string(static_cast<int>(random() % 1000) - 500)
+                                 : std::string(random() % 2 ? "b" : "B") + (random() % 2 ? "\xC3\xA9" : "e");
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        CellTable table;
+        fill(table, texts);
+        applyRowOrder(table, sortedRowOrder(table, 0, SortOptions{descending, true}));
+        const Column got = column(table, 0);
+        const Column rows = column(table, 1);
+        std::size_t numbers = 0;
+        while (numbers < got.size() && (std::isdigit(static_cast<unsigned char>(got[numbers].back()))))
+            ++numbers;
+        ASSERT_EQ(numbers, static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
+                      return std::isdigit(static_cast<unsigned char>(t.back()));
+                  })));
+        for (std::size_t i = 1; i < got.size(); ++i) {
+            int c;
+            if (i < numbers)
+                c = (std::stoi(got[i - 1]) > std::stoi(got[i])) - (std::stoi(got[i - 1]) < std::stoi(got[i]));
+            else if (i == numbers)
+                continue;
+            else
+                c = collator.compare(decodeText(got[i - 1]), decodeText(got[i]));
+            if (descending)
+                c = -c;
+            ASSERT_LE(c, 0) << "rows " << i - 1 << " and " << i;
+            if (c == 0)
+                ASSERT_LT(std::stoi(rows[i - 1]), std::stoi(rows[i])) << "equal cells changed order at " << i;
+        }
+    }
+}
+
+// In a document stored in a single-byte encoding the keys are made from the
+// decoded text, in either direction.
+TEST_F(GridSortTest, SortsTheDecodedTextOfASingleByteDocument)
+{
+    // windows-1252: "\xE9" is é, "\xC9" É, "\xDF" ß; "\xC3\xA9" is "Ã©", which as
+    // UTF-8 would read "é" and sort among the e's instead of the a's.
+    const Column texts = {"\xE9t\xE9", "ete", "\xC3\xA9t\xC3\xA9", "\xC9TA", "f",  "e",
+                          "stra\xDF" "e", "STRASSE", "b", "\xC3\xA9", "d", "\xE9"};
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        CellTable table;
+        table.setEncoding(DocumentEncoding::windows1252());
+        fill(table, texts);
+        const Column expected = expectedOrder(table, descending);
+        applyRowOrder(table, sortedRowOrder(table, 0, SortOptions{descending, false}));
+        EXPECT_EQ(column(table, 1), expected);
     }
 }
 

@@ -383,3 +383,22 @@ TEST(RowStore, JoiningAnEmptyStoreOrIntoOne)
     empty.appendRow("d");
     expectSame(empty, Model{{}, {}, {"a", "b", "c"}, {"d"}}, 2);
 }
+
+// An order long enough that two threads read it, each half from rows all
+// over the store; the rows above `first` stay.
+TEST(RowStore, ALongReorderMovesEveryRow)
+{
+    RowStore store;
+    const int rows = 300001;
+    for (int r = 0; r < rows; ++r)
+        store.appendRow(std::to_string(r));
+    const int first = 1;
+    std::vector<int> order(static_cast<std::size_t>(rows - first));
+    std::iota(order.begin(), order.end(), first);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    store.reorderRows(first, order);
+    ASSERT_EQ(store.rowCount(), rows);
+    EXPECT_EQ(store.cell(0, 0), "0");
+    for (std::size_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(store.cell(0, first + static_cast<int>(i)), std::to_string(order[i])) << "row " << i + first;
+}

@@ -325,8 +325,9 @@ TEST_F(GridSortTest, LargeTablesSortNumbersByValueThenText)
             if (descending)
                 c = -c;
             ASSERT_LE(c, 0) << "rows " << i - 1 << " and " << i;
-            if (c == 0)
+            if (c == 0) {
                 ASSERT_LT(std::stoi(rows[i - 1]), std::stoi(rows[i])) << "equal cells changed order at " << i;
+            }
         }
     }
 }

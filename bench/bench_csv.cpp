@@ -245,7 +245,7 @@ int main(int argc, char** argv)
     // rows to a table (bench_paint measures the window's part after it).
     {
         double head = 1e9, parseAlone = 1e9;
-        for (int run = 0; run < Runs; ++run) {
+        for (int run = 0; run < runs; ++run) {
             head = std::min(head, seconds([&] { readLinesHead(path); }));
             TCSVParser parser;
             parser.Delimiter = Delimiter;
@@ -257,7 +257,7 @@ int main(int argc, char** argv)
         for (const std::int64_t cut : {NoCut, CutBySize}) {
             const std::string name = cut == NoCut ? ", one thread" : ", two threads";
             double read = 1e9, handOver = 1e9, processor = 1e9;
-            for (int run = 0; run < Runs; ++run) {
+            for (int run = 0; run < runs; ++run) {
                 CellTable table;
                 CsvFileRows file;
                 const double before = processorSeconds();

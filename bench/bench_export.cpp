@@ -12,6 +12,7 @@
 
 #include "CellTable.h"
 #include "CsvLoading.h"
+#include "DocumentEncoding.h"
 #include "HtmlExport.h"
 #include "XlsExport.h"
 #include "XmlExport.h"
@@ -102,10 +103,13 @@ int main(int argc, char** argv)
 
     // The worksheet's row field is 16 bits wide: a slice of the table.
     table.setRowCount(std::min(XlsRows, table.rowCount()));
+    // Each label record holds its text in Windows-1252, one byte a character.
+    const DocumentEncoding windows1252 = DocumentEncoding::windows1252();
     double xlsExpected = 12 + 4; // beginning- and end-of-file records
     for (int c = 0; c < table.colCount(); ++c)
         for (int r = 0; r < table.rowCount(); ++r)
-            xlsExpected += 12 + static_cast<double>(table.cell(c, r).size());
+            xlsExpected += 12 + static_cast<double>(
+                                    windows1252.encode(table.encoding().decode(table.cell(c, r)))->size());
     const std::string xls = path + ".export.xls";
     double xlsSeconds = best([&] { ExportXls(table, xls); });
     check(fileBytes(xls) == xlsExpected, "the Excel export has another size than its records");

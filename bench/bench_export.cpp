@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     table.setRowCount(std::min(XlsRows, table.rowCount()));
     // Each label record holds its text in Windows-1252, one byte a character.
     const DocumentEncoding windows1252 = DocumentEncoding::windows1252();
-    double xlsExpected = 12 + 4; // beginning- and end-of-file records
+    double xlsExpected = 12 + 6 + 4; // beginning-of-file, code page and end-of-file records
     for (int c = 0; c < table.colCount(); ++c)
         for (int r = 0; r < table.rowCount(); ++r)
             xlsExpected += 12 + static_cast<double>(

@@ -145,6 +145,28 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
     return CellMatch{{}, static_cast<int>(at), length};
 }
 
+bool CellPattern::mayMatchInRow(std::string_view rowBytes)
+{
+    if (!isValid())
+        return false;
+    // A regular expression may match an empty cell, which has no bytes.
+    if (options_.regularExpression || asciiNeedle_.empty())
+        return true;
+    // A cell's match is in the row's bytes too; the bytes where two cells
+    // meet can only add matches that are none.
+    if (options_.matchCase)
+        return rowBytes.find(asciiNeedle_) != std::string_view::npos;
+    lowered_.resize(rowBytes.size());
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < rowBytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(rowBytes[i]);
+        any |= c;
+        lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    // Beyond ASCII some letters fold to ASCII ones: each cell decides.
+    return any >= 0x80 || lowered_.find(asciiNeedle_) != std::string::npos;
+}
+
 std::optional<std::string> CellPattern::replaced(std::string_view bytes, const QString& replacement)
 {
     std::optional<CellMatch> first = firstIn(bytes);
@@ -293,6 +315,8 @@ private:
     std::optional<CellMatch> inRow(CellPattern& own, int row, int from, int to, bool forward) const
     {
         std::optional<CellMatch> found;
+        if (!own.mayMatchInRow(table_.rows().rowBytes(row)))
+            return found;
         table_.rows().forEachCell(row, to + 1, [&](int c, std::string_view text) {
             if (c < from || (found && forward))
                 return;
@@ -395,6 +419,8 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
                 else if (progress.cancelRequested())
                     throw WorkCancelled{};
             }
+            if (!own.mayMatchInRow(table.rows().rowBytes(r)))
+                continue;
             table.rows().forEachCell(r, shown.right + 1, [&](int c, std::string_view text) {
                 if (c < shown.left)
                     return;

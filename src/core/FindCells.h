@@ -60,6 +60,10 @@ public:
 
     // The first match in the cell.
     std::optional<CellMatch> firstIn(std::string_view bytes);
+    // False only when no cell of a row can match, given the row's texts back
+    // to back: one look at a whole row spares the look at each of its cells
+    // in the many rows without a match.
+    bool mayMatchInRow(std::string_view rowBytes);
     // The cell's text with every match replaced by `replacement` (for a
     // regular expression, \1 to \99 stand for its groups), stored as typed
     // text is; nothing when the cell holds no match, or when the encoding

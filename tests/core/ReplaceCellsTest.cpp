@@ -210,6 +210,55 @@ TEST(ReplaceCells, ASearchInHalvesFindsTheNearestMatch)
     EXPECT_EQ(findPreviousCell(table, q("x"), false)->cell, (GridCoord{2, 2000}));
 }
 
+// Each row is first looked at whole; that look may pass a row to its cells,
+// but must never pass over a cell that matches.
+TEST(ReplaceCells, TheLookAtAWholeRowMissesNoCell)
+{
+    struct Case_ {
+        const char* name;
+        std::vector<Text> texts;
+        const char* find;
+        Options options;
+        std::optional<GridCoord> found;
+    } cases[] = {
+        {"a match made only where two cells meet", {{0, 0, "xa"}, {1, 0, "by"}}, "ab", Plain, std::nullopt},
+        {"the same, then a real one",
+         {{0, 0, "xa"}, {1, 0, "by"}, {1, 1, "ab"}},
+         "AB",
+         Plain,
+         GridCoord{1, 1}},
+        {"a letter beyond ASCII folding to the text",
+         {{1, 1, "\xE2\x84\xAAilo"}},
+         "kilo",
+         Plain,
+         GridCoord{1, 1}},
+        {"match case after text beyond ASCII",
+         {{0, 1, "\xC3\xA9"}, {1, 1, "Ab"}},
+         "Ab",
+         Case,
+         GridCoord{1, 1}},
+        {"whole cell", {{0, 0, "abc"}, {1, 1, "ab"}}, "ab", Whole, GridCoord{1, 1}},
+        {"an empty cell by a regular expression",
+         {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}},
+         "^$",
+         Regex,
+         GridCoord{1, 1}},
+    };
+    for (const Case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellTable table = tableWith(2, 2, c.texts);
+        CellPattern pattern(q(c.find), c.options);
+        std::optional<CellMatch> match =
+            findInArea(table, pattern, {0, 0, 1, 1}, {0, 0}, SearchDirection::Forward);
+        ASSERT_EQ(match.has_value(), c.found.has_value());
+        if (match) {
+            EXPECT_EQ(match->cell, *c.found);
+        }
+        CellTexts changed = replaceInArea(table, pattern, q("#"), {0, 0, 1, 1});
+        EXPECT_EQ(changed.size(), c.found ? 1u : 0u);
+    }
+}
+
 TEST(ReplaceCells, FindPreviousGoesBackWithoutWrapping)
 {
     CellTable table = tableWith(6, 24, {{2, 0, "abc"}, {0, 5, "xxabc"}});

@@ -303,6 +303,7 @@ private:
     void findFromDialog(SearchDirection direction);
     void showNotFound(QWidget* over, TextKey caption);
     std::optional<CellPattern> replacePattern();
+    std::optional<CellPattern> replacingPattern();
 
     // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
     void connectBlocks();

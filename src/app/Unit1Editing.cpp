@@ -215,13 +215,19 @@ void TForm1::ReplaceDialog1Find(bool backward)
     ReplaceDialog1->activateWindow();
 }
 
-void TForm1::ReplaceDialog1Replace()
+// The pattern for Replace and Replace All, once the replacement is known to
+// fit the document: a replacement its encoding holds makes texts it holds.
+std::optional<CellPattern> TForm1::replacingPattern()
 {
     StringGrid1->closeCellEditor();
-    // A replacement the document's encoding holds makes new texts it holds.
     if (!storedText(ReplaceDialog1->replaceText()))
-        return;
-    std::optional<CellPattern> pattern = replacePattern();
+        return std::nullopt;
+    return replacePattern();
+}
+
+void TForm1::ReplaceDialog1Replace()
+{
+    std::optional<CellPattern> pattern = replacingPattern();
     if (!pattern)
         return;
     const GridCoord at = table_.current();
@@ -233,10 +239,7 @@ void TForm1::ReplaceDialog1Replace()
 
 void TForm1::ReplaceDialog1ReplaceAll()
 {
-    StringGrid1->closeCellEditor();
-    if (!storedText(ReplaceDialog1->replaceText()))
-        return;
-    std::optional<CellPattern> pattern = replacePattern();
+    std::optional<CellPattern> pattern = replacingPattern();
     if (!pattern)
         return;
     const QString replacement = ReplaceDialog1->replaceText();

@@ -16,25 +16,6 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class BlockEditingTest : public FormFixture {
 protected:
-    // Rows of texts from row 0, in a table of exactly that shape.
-    void fill(const Rows& rows)
-    {
-        CellTable& table = form->cellTable();
-        table.setRowCount(static_cast<int>(rows.size()));
-        table.setColCount(static_cast<int>(rows[0].size()));
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-            table.setRowTexts(r, rows[r]);
-    }
-
-    Rows shown() const
-    {
-        Rows rows;
-        const CellTable& table = form->cellTable();
-        for (int r = 0; r < table.rowCount(); ++r)
-            rows.push_back(table.rowTexts(r));
-        return rows;
-    }
-
     StringGrid* grid() const { return form->StringGrid1; }
 
     QPoint centre(int col, int row) const
@@ -249,12 +230,12 @@ TEST_F(BlockEditingTest, BlocksGoRoundTripsThroughTheClipboard)
         c.copy();
         form->cellTable().setCurrent(c.pasteAt.col, c.pasteAt.row);
         press(Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(tableRows(), c.after);
         press(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(shown(), start);
+        EXPECT_EQ(tableRows(), start);
         EXPECT_EQ(form->cellTable().colCount(), 3);
         press(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(tableRows(), c.after);
         form.reset();
     }
 }
@@ -266,7 +247,7 @@ TEST_F(BlockEditingTest, TextWithoutATableGoesWholeIntoOneCell)
     clipboard()->setText(QStringLiteral("x\ty\nz"));
     form->cellTable().setCurrent(0, 0);
     press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(shown(), (Rows{{"x\ty\nz", "b"}, {"c", "d"}}));
+    EXPECT_EQ(tableRows(), (Rows{{"x\ty\nz", "b"}, {"c", "d"}}));
 }
 
 TEST_F(BlockEditingTest, CutCopiesAndClearsAsOneStep)
@@ -276,10 +257,10 @@ TEST_F(BlockEditingTest, CutCopiesAndClearsAsOneStep)
     select({1, 0, 2, 1});
     press(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(clipboard()->text(), "b\tc\ne\tf\n");
-    EXPECT_EQ(shown(), (Rows{{"a", "", ""}, {"d", "", ""}}));
+    EXPECT_EQ(tableRows(), (Rows{{"a", "", ""}, {"d", "", ""}}));
     EXPECT_EQ(form->Undo1->text().remove(QLatin1Char('&')), "Undo Cut");
     press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(shown(), (Rows{{"a", "b", "c"}, {"d", "e", "f"}}));
+    EXPECT_EQ(tableRows(), (Rows{{"a", "b", "c"}, {"d", "e", "f"}}));
 }
 
 TEST_F(BlockEditingTest, DeleteClearsTheSelectionButDeletesCharactersInTheEditor)
@@ -288,9 +269,9 @@ TEST_F(BlockEditingTest, DeleteClearsTheSelectionButDeletesCharactersInTheEditor
     fill({{"a", "b", "c"}, {"d", "e", "f"}});
     select({0, 0, 1, 1});
     press(Qt::Key_Delete);
-    EXPECT_EQ(shown(), (Rows{{"", "", "c"}, {"", "", "f"}}));
+    EXPECT_EQ(tableRows(), (Rows{{"", "", "c"}, {"", "", "f"}}));
     press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(shown(), (Rows{{"a", "b", "c"}, {"d", "e", "f"}}));
+    EXPECT_EQ(tableRows(), (Rows{{"a", "b", "c"}, {"d", "e", "f"}}));
 
     form->cellTable().setCurrent(2, 0);
     press(Qt::Key_F2);
@@ -342,11 +323,11 @@ TEST_F(BlockEditingTest, RowsAndColumnsComeAndGoAroundTheSelection)
         fill(start);
         select(c.selection);
         (form.get()->*c.command)->trigger();
-        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(tableRows(), c.after);
         EXPECT_EQ(grid()->model()->rowCount(), static_cast<int>(c.after.size()));
         EXPECT_EQ(grid()->model()->columnCount(), static_cast<int>(c.after[0].size()));
         press(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(shown(), start);
+        EXPECT_EQ(tableRows(), start);
         EXPECT_EQ(form->cellTable().selection(), c.selection);
         form.reset();
     }

@@ -14,16 +14,6 @@ namespace {
 
 class EditingTest : public FormFixture {
 protected:
-    // Rows of texts from row 0, in a table of exactly that shape.
-    void fill(const std::vector<std::vector<std::string>>& rows)
-    {
-        CellTable& table = form->cellTable();
-        table.setRowCount(static_cast<int>(rows.size()));
-        table.setColCount(static_cast<int>(rows[0].size()));
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-            table.setRowTexts(r, rows[r]);
-    }
-
     void turnLabelRowOn()
     {
         press(Qt::Key_F7);

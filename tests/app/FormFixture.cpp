@@ -64,3 +64,21 @@ void drop(QWidget* target, const QStringList& paths)
     QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
+
+void FormFixture::fill(const Rows& rows)
+{
+    CellTable& table = form->cellTable();
+    table.setRowCount(static_cast<int>(rows.size()));
+    table.setColCount(static_cast<int>(rows[0].size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        table.setRowTexts(r, rows[r]);
+}
+
+FormFixture::Rows FormFixture::tableRows() const
+{
+    Rows rows;
+    const CellTable& table = form->cellTable();
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.push_back(table.rowTexts(r));
+    return rows;
+}

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -100,6 +103,12 @@ protected:
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
+
+    using Rows = std::vector<std::vector<std::string>>;
+    // Rows of texts from row 0, in a table of exactly that shape.
+    void fill(const Rows& rows);
+    // Every row's texts.
+    Rows tableRows() const;
 
     // A key press as the user makes it: into the active main window.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

@@ -9,8 +9,6 @@
 #include <vector>
 
 namespace {
-using Rows = std::vector<std::vector<std::string>>;
-
 // Another program on the same X display: xclip reads the clipboard while the
 // window that owns it answers, so the window's loop must run meanwhile.
 QByteArray xclip(const QStringList& arguments, const QByteArray& input = {})
@@ -36,26 +34,7 @@ QByteArray clipboardAs(const char* type)
 }
 } // namespace
 
-class ClipboardTest : public FormFixture {
-protected:
-    void fill(const Rows& rows)
-    {
-        CellTable& table = form->cellTable();
-        table.setRowCount(static_cast<int>(rows.size()));
-        table.setColCount(static_cast<int>(rows[0].size()));
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-            table.setRowTexts(r, rows[r]);
-    }
-
-    Rows shown() const
-    {
-        Rows rows;
-        const CellTable& table = form->cellTable();
-        for (int r = 0; r < table.rowCount(); ++r)
-            rows.push_back(table.rowTexts(r));
-        return rows;
-    }
-};
+class ClipboardTest : public FormFixture {};
 
 // A block copied in the window reaches another program on the display as the
 // tab-separated text and the HTML table that spreadsheets paste as cells.
@@ -96,7 +75,7 @@ TEST_F(ClipboardTest, PlainTextFromAnotherProgramGoesWholeIntoOneCell)
     form->cellTable().setCurrent(1, 0);
     form->StringGrid1->setFocus();
     press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(shown(), (Rows{{"a", text.toStdString(), "c"}, {"d", "e", "f"}}));
+    EXPECT_EQ(tableRows(), (Rows{{"a", text.toStdString(), "c"}, {"d", "e", "f"}}));
     owner.kill();
     owner.waitForFinished();
 }

@@ -9,19 +9,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The open never waits (a pipe without a writer, a device), and what was
+// opened is checked on its descriptor: only a regular file holds a table.
 FileInputStream::FileInputStream(const std::string& path)
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw TabrixError::cannotOpen(path, errno);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+        // A socket cannot be opened at all; it is refused as every other
+        // file that is not a regular one.
+        int err = errno;
+        struct stat st {};
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            err = ENOTSUP;
+        throw TabrixError::cannotOpen(path, err);
+    }
     struct stat st {};
-    int err = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int err = ::fstat(fd_, &st) != 0 ? errno
+              : S_ISDIR(st.st_mode)  ? EISDIR
+              : S_ISREG(st.st_mode)  ? 0
+                                     : ENOTSUP;
     if (err != 0) {
         ::close(fd_);
         throw TabrixError::cannotOpen(path, err);
     }
-    // Only a regular file has a size; a device or a pipe reads as empty.
-    size_ = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+    size_ = static_cast<std::int64_t>(st.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
@@ -69,4 +80,3 @@ std::size_t ViewInputStream::read(char* data, std::size_t count)
     position_ += n;
     return n;
 }
-

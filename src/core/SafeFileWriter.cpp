@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -64,12 +66,97 @@ int followLinks(const std::string& path, std::string& target)
     }
 }
 
+SafeFileWriter::StepObserver stepObserver = nullptr;
+
+void reached(SafeFileWriter::Step step)
+{
+    if (stepObserver)
+        stepObserver(step);
+}
+
+// Puts the folder's entries on the disk: without it, a rename or a new name
+// can be lost to a power cut after the save was reported. A folder that
+// cannot be opened for it (no read access) or a file system that has no
+// such sync is left to the system; a failing sync is a failed write.
+void syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (err != 0 && err != EINVAL && err != ENOTSUP)
+        throw TabrixError::streamWrite(err);
+    reached(SafeFileWriter::Step::FolderSynced);
+}
+
+// A file name's last part.
+std::string nameOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// One extended attribute's value; false when the file has none of that name
+// or it cannot be read, with errno set.
+bool readAttribute(int fd, const char* name, std::string& value)
+{
+    for (;;) {
+        ssize_t n = ::fgetxattr(fd, name, nullptr, 0);
+        if (n < 0)
+            return false;
+        value.resize(static_cast<std::size_t>(n));
+        n = ::fgetxattr(fd, name, value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE) // ERANGE: it grew meanwhile
+            return false;
+    }
+}
+
+// Gives the extended attributes of one file (its ACL, user.* and security.*
+// ones) to another; false when one cannot be given, with errno set. One the
+// other already has with the same value (a security label that the folder
+// gave it) is left alone, since setting it may need rights the user lacks.
+bool copyAttributes(int from, int to)
+{
+    std::string names;
+    for (;;) {
+        ssize_t size = ::flistxattr(from, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP; // a file system without attributes gave the file none
+        names.resize(static_cast<std::size_t>(size));
+        size = ::flistxattr(from, names.data(), names.size());
+        if (size >= 0) {
+            names.resize(static_cast<std::size_t>(size));
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    std::string value, present;
+    for (std::size_t at = 0, end; (end = names.find('\0', at)) != std::string::npos; at = end + 1) {
+        const char* name = names.c_str() + at;
+        if (!readAttribute(from, name, value))
+            return false;
+        if (readAttribute(to, name, present) && present == value)
+            continue;
+        if (::fsetxattr(to, name, value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool writeAllAt(int fd, const char* data, std::size_t size, off_t at)
 {
     while (size > 0) {
         ssize_t n = ::pwrite(fd, data, size, at);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC; // what a write that takes nothing means on a file
         if (n <= 0)
             return false;
         data += n;
@@ -79,8 +166,9 @@ bool writeAllAt(int fd, const char* data, std::size_t size, off_t at)
     return true;
 }
 
-// Copies the bytes [from, to) of one file to the same place in another.
-bool copyRange(int source, int target, off_t from, off_t to)
+// Copies the bytes [from, to) of one file to the same place in another;
+// `observed` tells each part written. Leaves errno set when it fails.
+bool copyRange(int source, int target, off_t from, off_t to, bool observed = false)
 {
     std::unique_ptr<char[]> buffer(new char[BufferSize]);
     while (from < to) {
@@ -88,9 +176,13 @@ bool copyRange(int source, int target, off_t from, off_t to)
         ssize_t n = ::pread(source, buffer.get(), want, from);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO; // the source is shorter than it was
         if (n <= 0 || !writeAllAt(target, buffer.get(), static_cast<std::size_t>(n), from))
             return false;
         from += n;
+        if (observed)
+            reached(SafeFileWriter::Step::PartWritten);
     }
     return true;
 }
@@ -165,6 +257,8 @@ private:
 };
 } // namespace
 
+void SafeFileWriter::observeSteps(StepObserver observer) { stepObserver = observer; }
+
 SafeFileWriter::SafeFileWriter(std::string path) : path_(std::move(path))
 {
     buffer_.reserve(BufferSize);
@@ -178,34 +272,8 @@ SafeFileWriter::SafeFileWriter(std::string path) : path_(std::move(path))
             throw TabrixError::cannotCreate(path_, errno);
         return;
     }
-    if (S_ISDIR(st.st_mode))
-        throw TabrixError::cannotCreate(path_, EISDIR);
-    if (!S_ISREG(st.st_mode)) {
-        way_ = Way::Direct;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0)
-            throw TabrixError::cannotCreate(path_, errno);
-        return;
-    }
-    // Opening the target for writing asks the system itself whether the user
-    // may change it (mode, ACLs, a read-only mount, a running program), so a
-    // file the user locked is never replaced behind its lock.
-    targetExisted_ = true;
-    targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (targetFd_ < 0 || ::fstat(targetFd_, &st) != 0) {
-        int err = errno;
-        discard();
-        throw TabrixError::cannotCreate(path_, err);
-    }
-    replacedSize_ = st.st_size;
-    if (st.st_nlink == 1 && openTemporary(st.st_mode & 07777, &st)) {
-        ::close(targetFd_);
-        targetFd_ = -1;
-        return;
-    }
-    way_ = Way::InPlace;
     try {
-        openStaging();
+        openExisting(st);
     } catch (...) {
         discard();
         throw;
@@ -213,6 +281,57 @@ SafeFileWriter::SafeFileWriter(std::string path) : path_(std::move(path))
 }
 
 SafeFileWriter::~SafeFileWriter() { discard(); }
+
+// What the name holds is checked again on the opened descriptor: the open
+// itself never waits (a pipe without a reader, a device), and a file that
+// changed its kind after the first look is refused all the same.
+void SafeFileWriter::openExisting(const struct stat& seen)
+{
+    const auto refusal = [](const struct stat& st) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        return S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) ? 0 : ENOTSUP;
+    };
+    if (int err = refusal(seen))
+        throw TabrixError::cannotCreate(path_, err);
+    constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (S_ISCHR(seen.st_mode)) {
+        way_ = Way::Direct;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | Flags);
+    } else {
+        // Opening the target for writing asks the system itself whether the
+        // user may change it (mode, ACLs, a read-only mount, a running
+        // program), so a file the user locked is never replaced behind its
+        // lock. Reading it too lets an in-place write keep a recovery copy.
+        targetExisted_ = true;
+        targetFd_ = ::open(target_.c_str(), O_RDWR | Flags);
+        targetReadable_ = targetFd_ >= 0;
+        if (targetFd_ < 0 && errno == EACCES)
+            targetFd_ = ::open(target_.c_str(), O_WRONLY | Flags);
+    }
+    const int fd = way_ == Way::Direct ? fd_ : targetFd_;
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        throw TabrixError::cannotCreate(path_, errno);
+    if (refusal(st) != 0 || S_ISCHR(st.st_mode) != S_ISCHR(seen.st_mode))
+        throw TabrixError::cannotCreate(path_, refusal(st) ? refusal(st) : ENOTSUP);
+    // Writes wait as they normally do: a device that is slow to take its
+    // bytes is still written whole.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (way_ == Way::Direct)
+        return;
+    replacedSize_ = st.st_size;
+    if (st.st_nlink == 1 && openTemporary(st.st_mode & 07777, &st)) {
+        if (copyAttributes(targetFd_, fd_)) {
+            ::close(targetFd_);
+            targetFd_ = -1;
+            return;
+        }
+        dropTemporary();
+    }
+    way_ = Way::InPlace;
+    openStaging();
+}
 
 // An unnamed file in the target's folder, or a named one where the file
 // system has no unnamed files. With `keep`, it takes that file's owner and
@@ -270,6 +389,8 @@ void SafeFileWriter::dropTemporary()
     tempPath_.clear();
 }
 
+// A recovery copy that is still open was never used: nothing of the target
+// was overwritten yet. One that commit() let go of stays.
 void SafeFileWriter::discard()
 {
     behind_.reset();
@@ -277,6 +398,7 @@ void SafeFileWriter::discard()
     if (targetFd_ >= 0)
         ::close(targetFd_);
     targetFd_ = -1;
+    removeRecoveryCopy();
 }
 
 void SafeFileWriter::writeAll(const char* data, std::size_t size)
@@ -286,7 +408,7 @@ void SafeFileWriter::writeAll(const char* data, std::size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw TabrixError::streamWrite();
+            throw TabrixError::streamWrite(n < 0 ? errno : ENOSPC);
         data += n;
         size -= static_cast<std::size_t>(n);
         written_ += n;
@@ -352,9 +474,10 @@ void SafeFileWriter::commit()
             break;
         }
         int rc = ::close(fd_);
+        int err = errno;
         fd_ = -1;
         if (rc != 0 && way_ == Way::Direct)
-            throw TabrixError::streamWrite();
+            throw TabrixError::streamWrite(err);
     } catch (...) {
         discard();
         throw;
@@ -367,15 +490,19 @@ void SafeFileWriter::replaceTarget()
     // A full disk can surface only at the sync; either way the target must
     // stay as it was.
     if (::fsync(fd_) != 0)
-        throw TabrixError::streamWrite();
+        throw TabrixError::streamWrite(errno);
+    reached(Step::ContentSynced);
     const std::string folder = folderOf(target_);
     if (tempPath_.empty()) {
         // A new file takes its name in one step, which fails should another
         // program have made the file meanwhile; the rename below then
         // replaces that one as it would have replaced an old file.
         int err = targetExisted_ ? EEXIST : linkTemporary(target_);
-        if (err == 0)
+        if (err == 0) {
+            reached(Step::Renamed);
+            syncFolder(folder);
             return;
+        }
         for (int tries = 0; err == EEXIST && tries < 100; ++tries) {
             std::string name = unusedName(folder);
             err = linkTemporary(name);
@@ -398,6 +525,8 @@ void SafeFileWriter::replaceTarget()
     tempPath_.clear();
     if (replaced >= 0)
         ReplacedFileCloser::close(replaced);
+    reached(Step::Renamed);
+    syncFolder(folder);
 }
 
 // Gives the unnamed temporary file a name; the errno of a failure, or 0.
@@ -416,21 +545,80 @@ void SafeFileWriter::overwriteTarget()
 {
     struct stat st {};
     if (::fstat(targetFd_, &st) != 0)
-        throw TabrixError::streamWrite();
+        throw TabrixError::streamWrite(errno);
     const off_t oldSize = st.st_size;
     const auto newSize = static_cast<off_t>(written_);
+    if (::fsync(fd_) != 0)
+        throw TabrixError::streamWrite(errno);
+    reached(Step::ContentSynced);
+    // The recovery copy holds the old bytes from before the first change to
+    // the target until the new ones are on the disk; it stays where that
+    // fails part-way.
+    if (oldSize > 0 && newSize > 0)
+        makeRecoveryCopy(oldSize);
+    const auto keepRecoveryCopy = [this] {
+        if (recoveryFd_ >= 0)
+            ::close(recoveryFd_);
+        recoveryFd_ = -1;
+        recoveryPath_.clear();
+    };
     // Room first: the system reserves the blocks the new content needs
     // (holes of a sparse file included) without changing a byte. Where it
     // cannot, the part beyond the old end goes first, and a failure there
     // cuts the file back to its old length.
     if (newSize > 0 && ::fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, 0, newSize) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS)
-        throw TabrixError::streamWrite();
-    if (newSize > oldSize && !copyRange(fd_, targetFd_, oldSize, newSize)) {
-        ::ftruncate(targetFd_, oldSize);
-        throw TabrixError::streamWrite();
+        throw TabrixError::streamWrite(errno);
+    if (newSize > oldSize && !copyRange(fd_, targetFd_, oldSize, newSize, true)) {
+        int err = errno;
+        if (::ftruncate(targetFd_, oldSize) != 0)
+            keepRecoveryCopy();
+        throw TabrixError::streamWrite(err);
     }
-    if (!copyRange(fd_, targetFd_, 0, std::min(oldSize, newSize)) || ::ftruncate(targetFd_, newSize) != 0 ||
-        ::fsync(targetFd_) != 0)
-        throw TabrixError::streamWrite();
+    if (!copyRange(fd_, targetFd_, 0, std::min(oldSize, newSize), true) ||
+        ::ftruncate(targetFd_, newSize) != 0 || ::fsync(targetFd_) != 0) {
+        int err = errno;
+        keepRecoveryCopy();
+        throw TabrixError::streamWrite(err);
+    }
+    reached(Step::TargetSynced);
+    removeRecoveryCopy();
+}
+
+// The old content whole, on the disk under a name, before the first of its
+// bytes is overwritten. Beside the target, where a user who finds the file
+// torn finds it too; under /var/tmp (kept across restarts, unlike /tmp)
+// where the folder takes no new name. A target the user may only write is
+// overwritten without one.
+void SafeFileWriter::makeRecoveryCopy(off_t size)
+{
+    if (!targetReadable_)
+        return;
+    const std::string name = nameOf(target_);
+    for (const std::string& pattern : {folderOf(target_) + "/." + name + ".tabrix-old-XXXXXX",
+                                       "/var/tmp/tabrix-old-" + name + "-XXXXXX"}) {
+        std::string path = pattern;
+        recoveryFd_ = ::mkostemp(path.data(), O_CLOEXEC);
+        if (recoveryFd_ >= 0) {
+            recoveryPath_ = path;
+            break;
+        }
+    }
+    if (recoveryFd_ < 0)
+        throw TabrixError::cannotCreate(path_, errno);
+    if (!copyRange(targetFd_, recoveryFd_, 0, size) || ::fsync(recoveryFd_) != 0)
+        throw TabrixError::streamWrite(errno);
+    syncFolder(folderOf(recoveryPath_));
+    reached(Step::RecoveryCopySynced);
+}
+
+void SafeFileWriter::removeRecoveryCopy()
+{
+    if (recoveryFd_ < 0)
+        return;
+    ::close(recoveryFd_);
+    recoveryFd_ = -1;
+    ::unlink(recoveryPath_.c_str());
+    recoveryPath_.clear();
+    reached(Step::RecoveryCopyRemoved);
 }

@@ -14,7 +14,12 @@ TabrixError TabrixError::cannotCreate(const std::string& path, int errnum)
 
 TabrixError TabrixError::streamRead() { return TabrixError("Stream read error"); }
 
-TabrixError TabrixError::streamWrite() { return TabrixError("Stream write error"); }
+TabrixError TabrixError::streamWrite(int errnum)
+{
+    if (errnum == 0)
+        return TabrixError("Stream write error");
+    return TabrixError(std::string("Stream write error. ") + std::strerror(errnum));
+}
 
 TabrixError TabrixError::unableToWrite(const std::string& path)
 {

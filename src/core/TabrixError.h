@@ -14,7 +14,9 @@ public:
     // "Cannot create file \"%s\". %s" with the path and strerror(errnum).
     static TabrixError cannotCreate(const std::string& path, int errnum);
     static TabrixError streamRead();
-    static TabrixError streamWrite();
+    // "Stream write error", and with an errnum its strerror() as the reason
+    // after a full stop, as "Cannot create file" gives it.
+    static TabrixError streamWrite(int errnum = 0);
     // "Unable to write to %s".
     static TabrixError unableToWrite(const std::string& path);
     // "'%s' is not a valid integer value".

@@ -3,6 +3,7 @@
 
 #include <QTimer>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -18,6 +19,7 @@ TEST_F(ErrorBoxTest, AnyStandardErrorOfAHandlerShowsTheDefaultErrorBox)
         const char* text;
     } cases[] = {
         {[] { throw TabrixError::streamWrite(); }, "Stream write error."},
+        {[] { throw TabrixError::streamWrite(ENOSPC); }, "Stream write error. No space left on device."},
         {[] { throw std::out_of_range("vector index 7 is out of range"); },
          "vector index 7 is out of range."},
         {[] { throw std::invalid_argument("stoi"); }, "stoi."},

@@ -116,7 +116,7 @@ TEST_F(SaveFailureTest, FullDiskShowsTheErrorAndLosesNeitherFileNorEdits)
     ASSERT_TRUE(error->shown);
     EXPECT_EQ(error->caption, "Tabrix");
     EXPECT_EQ(error->icon, QMessageBox::Critical);
-    EXPECT_EQ(error->text, "Stream write error.");
+    EXPECT_EQ(error->text, "Stream write error. No space left on device.");
     EXPECT_EQ(readFile("small/a.csv"), "1,2\r\n");
     EXPECT_EQ(QDir(path("small")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.csv", "filler"}));
     EXPECT_EQ(cell(1, 0), "an edit that needs room");
@@ -140,6 +140,25 @@ TEST_F(SaveFailureTest, FileDeletedWhileOpenIsWrittenAgainBySave)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saved->icon, QMessageBox::Information);
     EXPECT_EQ(readFile("a.csv"), "1,2\r\n");
+}
+
+// Another program put a pipe where the file was: Save says so at once
+// instead of waiting for a reader, and the window keeps the edits.
+TEST_F(SaveFailureTest, FileThatBecameAPipeIsRefusedWithoutWaiting)
+{
+    QString file = writeFile("a.csv", "1,2\r\n");
+    start(file);
+    editCell(0, 0, "edited");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(mkfifo(file.toLocal8Bit().constData(), 0666), 0);
+
+    auto error = answerNextMessageBox();
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(error->shown);
+    EXPECT_EQ(error->icon, QMessageBox::Critical);
+    EXPECT_EQ(error->text, "Cannot create file \"" + file + "\". Operation not supported.");
+    EXPECT_EQ(cell(0, 0), "edited");
+    EXPECT_EQ(panel(2), file + " *") << "the edit is still to be saved";
 }
 
 TEST_F(SaveFailureTest, FolderWithoutWriteAccessShowsTheErrorAndLosesNothing)

@@ -221,10 +221,11 @@ TEST_F(CsvTableFiles, AFailedSaveNamesTheFileOrKeepsTheOldOne)
         table_.setCell(0, r, "some text in the first column");
     {
         csvtest::FileSizeLimit limit(100000);
-        EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', old); }), "Stream write error");
+        EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', old); }), "Stream write error. File too large");
     }
     EXPECT_EQ(testfiles::readBytes(old), "old\r\n");
-    EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', "/dev/full"); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { saveCsvTable(table_, ',', "/dev/full"); }),
+              "Stream write error. No space left on device");
 }
 
 } // namespace

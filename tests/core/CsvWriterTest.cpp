@@ -231,7 +231,7 @@ TEST(CsvWriter, AFullDiskLeavesTheOldFileByteForByte)
     csvtest::fill(doc, manyRows());
     {
         csvtest::FileSizeLimit limit(100000);
-        EXPECT_EQ(errorOf([&] { doc.SaveToFile(path); }), "Stream write error");
+        EXPECT_EQ(errorOf([&] { doc.SaveToFile(path); }), "Stream write error. File too large");
     }
     EXPECT_EQ(testfiles::readBytes(path), "old;content\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -242,7 +242,7 @@ TEST(CsvWriter, AFullDeviceReportsTheFailedWrite)
 {
     TCSVDocument doc;
     csvtest::fill(doc, {{"a", "b"}});
-    EXPECT_EQ(errorOf([&] { doc.SaveToFile("/dev/full"); }), "Stream write error");
+    EXPECT_EQ(errorOf([&] { doc.SaveToFile("/dev/full"); }), "Stream write error. No space left on device");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "THTTPGet.h"
 
+#include "SafeFileWriter.h"
 #include "TextCodec.h"
 
 #include <QEventLoop>
@@ -205,8 +206,9 @@ bool THTTPGet::store(const QByteArray& block)
 
 bool THTTPGet::fileComplete() const { return announced_ < 0 ? !binaryData_ : received_ == announced_; }
 
-// The file is on the disk before it takes its name. The rename replaces the
-// name itself, never a file that a link of that name points to.
+// The file is on the disk before it takes its name, and its name is on the
+// disk before the download is reported done. The rename replaces the name
+// itself, never a file that a link of that name points to.
 bool THTTPGet::commitFile()
 {
     if (!file_->flush() || ::fsync(file_->handle()) != 0)
@@ -216,7 +218,7 @@ bool THTTPGet::commitFile()
     if (std::rename(temporary.constData(), QFile::encodeName(fileName_).constData()) != 0)
         return false;
     file_->setAutoRemove(false);
-    return true;
+    return syncFolderOf(QFile::encodeName(fileName_).toStdString());
 }
 
 void THTTPGet::finish()

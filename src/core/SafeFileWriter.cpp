@@ -259,6 +259,16 @@ private:
 
 void SafeFileWriter::observeSteps(StepObserver observer) { stepObserver = observer; }
 
+bool syncFolderOf(const std::string& path)
+{
+    try {
+        syncFolder(folderOf(path));
+        return true;
+    } catch (const TabrixError&) {
+        return false;
+    }
+}
+
 SafeFileWriter::SafeFileWriter(std::string path) : path_(std::move(path))
 {
     buffer_.reserve(BufferSize);

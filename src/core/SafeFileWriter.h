@@ -119,3 +119,8 @@ private:
     std::vector<char> buffer_;
     std::unique_ptr<WriteBehind> behind_; // from the first full buffer on
 };
+
+// Puts the entries of the folder that holds `path` on the disk, as a commit
+// does after its rename, for a file that took its name some other way.
+// False when the sync failed.
+bool syncFolderOf(const std::string& path);

@@ -8,45 +8,19 @@
 #include "CsvSaving.h"
 #include "TabrixError.h"
 
+#include "FuzzFiles.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace {
 
-void require(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-// A folder of its own in memory, so that the files cost no disk; removed
-// when the run ends.
-const std::string& folder()
-{
-    static const std::string path = [] {
-        std::string pattern =
-            (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/fuzz-open-save-XXXXXX");
-        require(::mkdtemp(pattern.data()) != nullptr);
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return pattern;
-    }();
-    return path;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    require(static_cast<bool>(in));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using fuzzfiles::readFile;
+using fuzzfiles::require;
+using fuzzfiles::scratchFolder;
 
 void writeFile(const std::string& path, std::string_view bytes)
 {
@@ -83,7 +57,7 @@ bool knownFault(std::string_view bytes, const CellTable& table, std::string_view
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::string path = folder() + "/file.csv";
+    const std::string path = scratchFolder() + "/file.csv";
     writeFile(path, bytes);
 
     CellTable table;

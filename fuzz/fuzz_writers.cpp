@@ -15,6 +15,8 @@
 #include "HtmlExport.h"
 #include "XmlExport.h"
 
+#include "FuzzFiles.h"
+
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -39,36 +41,9 @@ constexpr int MaxCells = 64;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-void require(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-// A folder of its own in memory, so that the files cost no disk; removed
-// when the run ends.
-const std::string& folder()
-{
-    static const std::string path = [] {
-        std::string pattern =
-            (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/fuzz-writers-XXXXXX");
-        require(::mkdtemp(pattern.data()) != nullptr);
-        return pattern;
-    }();
-    static const bool cleanup = [] {
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return true;
-    }();
-    (void)cleanup;
-    return path;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    require(static_cast<bool>(in));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using fuzzfiles::readFile;
+using fuzzfiles::require;
+using fuzzfiles::scratchFolder;
 
 // An empty line is what a row of one empty field is written as, and an
 // empty line reads as no row: one field per row cannot keep such a row, so
@@ -106,7 +81,7 @@ void checkCsv(const CellTable& table, char delimiter)
 {
     const Rows expected = rowsOf(table);
 
-    const std::string path = folder() + "/table.csv";
+    const std::string path = scratchFolder() + "/table.csv";
     saveCsvTable(table, delimiter, path);
     CellTable reread;
     loadCsvTable(reread, path, delimiter);
@@ -156,7 +131,7 @@ QString xmlText(QString text)
 
 void checkXml(const CellTable& table)
 {
-    const std::string path = folder() + "/table.xml";
+    const std::string path = scratchFolder() + "/table.xml";
     ExportXml(table, path, QStringLiteral("1/2/2026"));
     const std::string bytes = readFile(path);
     QXmlStreamReader xml(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -234,7 +209,7 @@ std::vector<std::string> htmlTexts(std::string_view page)
 
 void checkHtml(const CellTable& table)
 {
-    const std::string path = folder() + "/table.html";
+    const std::string path = scratchFolder() + "/table.html";
     ExportHtml(table, path, HtmlColours{0, 0x00EEEEEE, 0x00FFFFFF}, QStringLiteral("/home/a/b.csv"));
     const std::string page = readFile(path);
     htmlTexts(page);

@@ -189,6 +189,7 @@ void TForm1::Close1Click()
     if (!offerToSave())
         return;
     fileName_.clear();
+    rememberUndecodedBytes({});
     setStatusPanel(2, QString());
     table_.clearCells();
     table_.setEncoding(DocumentEncoding());

@@ -281,6 +281,13 @@ private:
     // gives nothing when the user keeps it.
     std::optional<std::string> storedText(const QString& text);
     void reopenWithEncoding(const std::string& name);
+    // Bytes of the open file that did not decode are shown as U+FFFD and
+    // exist only in that file. rememberUndecodedBytes() notes the file just
+    // opened (empty: none); a save over it asks first, and once it is
+    // written there is nothing more to lose.
+    void rememberUndecodedBytes(const QString& path);
+    bool agreeToLoseUndecodedBytes(const QString& path);
+    void undecodedBytesWritten(const QString& path);
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();
@@ -304,6 +311,7 @@ private:
     void showNotFound(QWidget* over, TextKey caption);
     std::optional<CellPattern> replacePattern();
     std::optional<CellPattern> replacingPattern();
+    void showTooComplex(const ExpressionTooComplex& tooComplex, TextKey caption);
 
     // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
     void connectBlocks();
@@ -352,6 +360,10 @@ private:
     // line break of the open file (empty for a new table).
     int lineBreaks_ = 0;
     std::string fileLineBreak_;
+    // The file whose bytes did not all decode when it was opened, and the
+    // encoding it was read with; empty when none.
+    QString undecodedFile_;
+    QString undecodedEncoding_;
     QAction* lineBreakItems_[3] = {};
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;

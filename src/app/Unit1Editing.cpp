@@ -187,6 +187,18 @@ std::optional<CellPattern> TForm1::replacePattern()
     return pattern;
 }
 
+// The search ends on the cell the regular expression could not decide on
+// within its budget: it becomes the current cell, so that the next search
+// goes on after it, and the user is told.
+void TForm1::showTooComplex(const ExpressionTooComplex& tooComplex, TextKey caption)
+{
+    table_.setCurrent(tooComplex.cell.col, tooComplex.cell.row);
+    QString text = texts_[TextKey::ExpressionTooComplex];
+    text.replace(QLatin1String("%d"), QString::number(tooComplex.cell.row + 1));
+    warningBox(ReplaceDialog1->isVisible() ? static_cast<QWidget*>(ReplaceDialog1) : this, text,
+               withoutAmpersands(texts_[caption]));
+}
+
 void TForm1::ReplaceDialog1Find(bool backward)
 {
     StringGrid1->commitCellEditor();
@@ -197,11 +209,16 @@ void TForm1::ReplaceDialog1Find(bool backward)
     const GridRect area = searchArea(table_, inSelection);
     const GridCoord from = table_.current();
     std::optional<CellMatch> match;
-    const bool searched =
-        runLongWork(this, withoutAmpersands(texts_[TextKey::Replace]), [&](WorkProgress& progress) {
+    bool searched = false;
+    try {
+        searched = runLongWork(this, withoutAmpersands(texts_[TextKey::Replace]), [&](WorkProgress& progress) {
             match = findInArea(table_, *pattern, area, from,
                                backward ? SearchDirection::Backward : SearchDirection::Forward, progress);
         });
+    } catch (const ExpressionTooComplex& tooComplex) {
+        showTooComplex(tooComplex, TextKey::Replace);
+        return;
+    }
     if (!searched)
         return;
     if (!match) {
@@ -231,8 +248,15 @@ void TForm1::ReplaceDialog1Replace()
     if (!pattern)
         return;
     const GridCoord at = table_.current();
-    if (std::optional<std::string> after =
-            pattern->replaced(table_.cell(at.col, at.row), ReplaceDialog1->replaceText()))
+    std::optional<std::string> after;
+    try {
+        after = pattern->replaced(table_.cell(at.col, at.row), ReplaceDialog1->replaceText());
+    } catch (ExpressionTooComplex& tooComplex) {
+        tooComplex.cell = at;
+        showTooComplex(tooComplex, TextKey::Replace);
+        return;
+    }
+    if (after)
         history_.setCell(at.col, at.row, *after, TableCommand::Replace);
     ReplaceDialog1Find(false);
 }
@@ -245,10 +269,16 @@ void TForm1::ReplaceDialog1ReplaceAll()
     const QString replacement = ReplaceDialog1->replaceText();
     const GridRect area = searchArea(table_, ReplaceDialog1->inSelection());
     CellTexts changes;
-    const bool done =
-        runLongWork(this, withoutAmpersands(texts_[TextKey::ReplaceAll]), [&](WorkProgress& progress) {
+    bool done = false;
+    try {
+        done = runLongWork(this, withoutAmpersands(texts_[TextKey::ReplaceAll]), [&](WorkProgress& progress) {
             changes = replaceInArea(table_, *pattern, replacement, area, progress);
         });
+    } catch (const ExpressionTooComplex& tooComplex) {
+        // Nothing is changed: what the cells after it would become is unknown.
+        showTooComplex(tooComplex, TextKey::ReplaceAll);
+        return;
+    }
     if (!done)
         return;
     const std::size_t changed = changes.size();

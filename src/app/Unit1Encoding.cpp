@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -106,4 +107,35 @@ void TForm1::reopenWithEncoding(const std::string& name)
         delimiter = firstLineDelimiter_;
     }
     openFile(fileName_, delimiter, encoding);
+}
+
+namespace {
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return a == b || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
+}
+} // namespace
+
+void TForm1::rememberUndecodedBytes(const QString& path)
+{
+    undecodedFile_ = path;
+    undecodedEncoding_ = path.isEmpty() ? QString() : table_.encoding().label();
+}
+
+bool TForm1::agreeToLoseUndecodedBytes(const QString& path)
+{
+    // Another file is written whole from the table: the one read keeps its
+    // bytes.
+    if (!sameFile(path, undecodedFile_))
+        return true;
+    return questionBox(this, texts_.format(TextKey::SaveLosesBytes, undecodedEncoding_), QStringLiteral("Tabrix"));
+}
+
+void TForm1::undecodedBytesWritten(const QString& path)
+{
+    if (sameFile(path, undecodedFile_))
+        rememberUndecodedBytes({});
 }

@@ -182,6 +182,7 @@ bool TForm1::csvtogrid(const QString& path, char delimiter, const std::optional<
         return false;
     const bool replaced = file.replaced;
     model_->replaceTable([&] { showCsvRows(table_, std::move(file)); });
+    rememberUndecodedBytes(replaced ? path : QString());
     // Told once, after the rows are shown: nothing else was lost.
     if (replaced)
         warningBox(this, texts_.format(TextKey::BytesReplaced, table_.encoding().label()),
@@ -191,9 +192,14 @@ bool TForm1::csvtogrid(const QString& path, char delimiter, const std::optional<
 
 bool TForm1::gridtocsv(char delimiter, const QString& path)
 {
-    return runLongWork(this, commandLabel(TextKey::Save, path), [&](WorkProgress& progress) {
+    if (!agreeToLoseUndecodedBytes(path))
+        return false;
+    const bool saved = runLongWork(this, commandLabel(TextKey::Save, path), [&](WorkProgress& progress) {
         saveCsvTable(table_, delimiter, localPath(path), progress, lineBreakText());
     });
+    if (saved)
+        undecodedBytesWritten(path);
+    return saved;
 }
 
 QString TForm1::commandLabel(TextKey command, const QString& path) const

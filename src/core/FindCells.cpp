@@ -50,12 +50,7 @@ CellPattern::CellPattern(const QString& text, const SearchOptions& options, Docu
     : text_(text), options_(options), encoding_(std::move(encoding))
 {
     if (options.regularExpression) {
-        QRegularExpression::PatternOptions flags = QRegularExpression::NoPatternOption;
-        if (!options.matchCase)
-            flags |= QRegularExpression::CaseInsensitiveOption;
-        expression_ =
-            QRegularExpression(options.wholeCell ? QRegularExpression::anchoredPattern(text) : text, flags);
-        expression_.optimize();
+        expression_ = CellRegex(text, !options.matchCase, options.wholeCell);
         return;
     }
     needle_ = options.matchCase ? text : lowerKeepingLength(text);
@@ -94,11 +89,10 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
     if (!isValid())
         return std::nullopt;
     if (options_.regularExpression) {
-        QRegularExpressionMatch match = expression_.match(shown(bytes));
-        if (!match.hasMatch())
+        std::optional<CellRegex::Match> match = expression_.firstIn(shown(bytes));
+        if (!match)
             return std::nullopt;
-        return CellMatch{
-            {}, static_cast<int>(match.capturedStart()), static_cast<int>(match.capturedLength())};
+        return CellMatch{{}, static_cast<int>(match->start), static_cast<int>(match->length)};
     }
     const int length = static_cast<int>(text_.size());
     if (!asciiNeedle_.empty() && options_.matchCase) {
@@ -169,14 +163,20 @@ bool CellPattern::mayMatchInRow(std::string_view rowBytes)
 
 std::optional<std::string> CellPattern::replaced(std::string_view bytes, const QString& replacement)
 {
+    if (options_.regularExpression) {
+        if (!isValid())
+            return std::nullopt;
+        std::optional<QString> text = expression_.replaced(encoding_.decode(bytes), replacement);
+        if (!text)
+            return std::nullopt;
+        return encoding_.encode(*text);
+    }
     std::optional<CellMatch> first = firstIn(bytes);
     if (!first)
         return std::nullopt;
     if (options_.wholeCell && !options_.regularExpression)
         return encoding_.encode(replacement);
     QString text = encoding_.decode(bytes);
-    if (options_.regularExpression)
-        return encoding_.encode(text.replace(expression_, replacement));
     // Every match, found in the lowered text, replaced in the shown one: the
     // two have the same length.
     const QString searched = options_.matchCase ? text : lowerKeepingLength(text);
@@ -286,8 +286,11 @@ private:
                                   const std::atomic<bool>* stop) const
     {
         const int step = s.forward() ? 1 : -1;
+        // How often the figures are told and a stop looked for: every row for
+        // an expression that may take long on a cell.
+        const int every = own.costly() ? 0 : 0x3FF;
         for (int r = s.first.row, done = 0;; r += step, ++done) {
-            if ((done & 0x3FF) == 0) {
+            if ((done & every) == 0) {
                 if (!stop)
                     progress_.reach(rowsBefore +
                                     static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(scale));
@@ -303,7 +306,7 @@ private:
                 (s.forward() ? from : to) = s.first.col;
             if (r == s.last.row)
                 (s.forward() ? to : from) = s.last.col;
-            if (std::optional<CellMatch> match = inRow(own, r, from, to, s.forward()))
+            if (std::optional<CellMatch> match = inRow(own, r, from, to, s.forward(), stop))
                 return match;
             if (r == s.last.row)
                 return std::nullopt;
@@ -312,17 +315,34 @@ private:
 
     // The first (or, going back, the last) match among the row's columns
     // from .. to.
-    std::optional<CellMatch> inRow(CellPattern& own, int row, int from, int to, bool forward) const
+    std::optional<CellMatch> inRow(CellPattern& own, int row, int from, int to, bool forward,
+                                   const std::atomic<bool>* stop) const
     {
         std::optional<CellMatch> found;
         if (!own.mayMatchInRow(table_.rows().rowBytes(row)))
             return found;
+        bool stopped = false;
         table_.rows().forEachCell(row, to + 1, [&](int c, std::string_view text) {
-            if (c < from || (found && forward))
+            if (c < from || (found && forward) || stopped)
                 return;
-            if (std::optional<CellMatch> match = own.firstIn(text)) {
-                match->cell = {c, row};
-                found = match;
+            if (own.costly()) {
+                if (progress_.cancelRequested())
+                    throw WorkCancelled{};
+                // The earlier half has its answer: this half's no longer counts.
+                if (stop && stop->load(std::memory_order_relaxed)) {
+                    stopped = true;
+                    found.reset();
+                    return;
+                }
+            }
+            try {
+                if (std::optional<CellMatch> match = own.firstIn(text)) {
+                    match->cell = {c, row};
+                    found = match;
+                }
+            } catch (ExpressionTooComplex& tooComplex) {
+                tooComplex.cell = {c, row};
+                throw;
             }
         });
         return found;
@@ -410,9 +430,15 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
     progress.setTotal(static_cast<std::uint64_t>(shown.bottom - shown.top + 1));
 
     // The rows in two halves, one on another core, each with its own pattern.
+    // The upper half stops the lower one when it meets a cell over budget:
+    // nothing changes then, and the cell reported is the first in reading
+    // order. The lower half meeting one lets the upper half go on to find
+    // an earlier one.
+    std::atomic<bool> upperFailed{false};
+    const int every = pattern.costly() ? 0 : 0x3FF;
     auto replaceRows = [&](int top, int bottom, CellPattern own, CellTexts& out, bool reports) {
         for (int r = top; r <= bottom; ++r) {
-            if ((r & 0x3FF) == 0) {
+            if (((r - top) & every) == 0) {
                 // One half tells how far both are; each stops when asked.
                 if (reports)
                     progress.reach(static_cast<std::uint64_t>(r - top) * 2);
@@ -421,13 +447,28 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
             }
             if (!own.mayMatchInRow(table.rows().rowBytes(r)))
                 continue;
+            bool stopped = false;
             table.rows().forEachCell(r, shown.right + 1, [&](int c, std::string_view text) {
-                if (c < shown.left)
+                if (c < shown.left || stopped)
                     return;
-                if (std::optional<std::string> after = own.replaced(text, replacement))
-                    if (*after != text)
-                        out.add({c, r}, *after);
+                if (own.costly()) {
+                    if (progress.cancelRequested())
+                        throw WorkCancelled{};
+                    stopped = !reports && upperFailed.load(std::memory_order_relaxed);
+                    if (stopped)
+                        return;
+                }
+                try {
+                    if (std::optional<std::string> after = own.replaced(text, replacement))
+                        if (*after != text)
+                            out.add({c, r}, *after);
+                } catch (ExpressionTooComplex& tooComplex) {
+                    tooComplex.cell = {c, r};
+                    throw;
+                }
             });
+            if (stopped)
+                return;
         }
     };
     const int middle = shown.top + (shown.bottom - shown.top) / 2;
@@ -447,6 +488,7 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
     try {
         replaceRows(shown.top, split ? middle : shown.bottom, pattern, changes, true);
     } catch (...) {
+        upperFailed = true;
         if (split)
             helper.join();
         throw;

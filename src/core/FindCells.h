@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CellRegex.h"
 #include "CellTable.h"
 #include "CellTexts.h"
 #include "DocumentEncoding.h"
 #include "WorkProgress.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <optional>
@@ -42,7 +42,8 @@ struct SearchOptions {
     bool matchCase = false;
     // The whole text of the cell must match, not a part of it.
     bool wholeCell = false;
-    // The text is a regular expression (QRegularExpression).
+    // The text is a regular expression (QRegularExpression's syntax), with a
+    // budget per cell (CellRegex).
     bool regularExpression = false;
 };
 
@@ -58,8 +59,12 @@ public:
     bool isValid() const;
     QString errorString() const;
 
-    // The first match in the cell.
+    // The first match in the cell. A regular expression that spends its
+    // budget on the cell raises ExpressionTooComplex, here and in replaced().
     std::optional<CellMatch> firstIn(std::string_view bytes);
+    // A regular expression may take long on one cell: the searches then look
+    // for a stop request before every cell, not every many rows.
+    bool costly() const { return options_.regularExpression; }
     // False only when no cell of a row can match, given the row's texts back
     // to back: one look at a whole row spares the look at each of its cells
     // in the many rows without a match.
@@ -81,7 +86,7 @@ private:
     DocumentEncoding encoding_;
     QString needle_;          // lower-cased without matchCase
     std::string asciiNeedle_; // the same, when it is ASCII; else empty
-    QRegularExpression expression_;
+    CellRegex expression_;
     QString shown_;
     std::string lowered_;
 };
@@ -91,11 +96,16 @@ enum class SearchDirection { Forward, Backward };
 // Find Next and Find Previous of the Replace dialog: the first cell of `area`
 // holding a match, in reading order from the cell after `from` (or going
 // back from the cell before it), round the area once, `from` itself last.
+// Raises ExpressionTooComplex, with the cell, at a cell before any match
+// where the regular expression ran out of budget.
 std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern, const GridRect& area,
                                     GridCoord from, SearchDirection direction,
                                     WorkProgress& progress = WorkProgress::unwatched());
 
 // Replace All: each cell of `area` that holds a match, with its new text, in
 // reading order. Reads the table only, so it may run beside the window.
+// A cell where the regular expression runs out of budget raises
+// ExpressionTooComplex with that cell (the first such in reading order):
+// then nothing is to be changed at all, as the cells after it are unknown.
 CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
                         const GridRect& area, WorkProgress& progress = WorkProgress::unwatched());

@@ -133,6 +133,9 @@ constexpr TextEntry Entries[] = {
     {"badpattern", "The regular expression is not valid: %s"},
     {"sortdescending", "Sort Descending"},
     {"numbersbyvalue", "Compare Numbers by Value"},
+    // Bounded work: regular expressions with a budget, bytes a save would lose
+    {"ExpressionTooComplex", "Search stopped in row %d: the expression is too complex"},
+    {"SaveLosesBytes", "Some bytes of this file are not valid %s and would be lost. Save anyway?"},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

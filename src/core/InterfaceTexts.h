@@ -130,9 +130,12 @@ enum class TextKey {
     BadPattern,
     SortDescending,
     NumbersByValue,
+    // Bounded work: regular expressions with a budget, bytes a save would lose
+    ExpressionTooComplex, // "%d": the row, counted from 1
+    SaveLosesBytes,       // "%s": the document's encoding
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::NumbersByValue) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::SaveLosesBytes) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

@@ -8,6 +8,7 @@
 #include <new>
 #include <thread>
 #include <utility>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,7 +30,8 @@ RowStore::RowStore(RowStore&& other) noexcept
     : rows_(std::exchange(other.rows_, {})), supply_(std::move(other.supply_)),
       blocks_(std::exchange(other.blocks_, {})), tail_(std::exchange(other.tail_, nullptr)),
       blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
-      openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0))
+      openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
+      garbage_(std::exchange(other.garbage_, 0))
 {
 }
 
@@ -44,6 +46,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         open_ = std::exchange(other.open_, false);
         openEnds_ = std::exchange(other.openEnds_, {});
         allocated_ = std::exchange(other.allocated_, 0);
+        garbage_ = std::exchange(other.garbage_, 0);
     }
     return *this;
 }
@@ -115,6 +118,7 @@ void RowStore::reserveTail(std::size_t n)
     char* old = r.data;
     char* fresh = allocate(want);
     std::memcpy(fresh, old, used);
+    garbage_ += used;
     r.data = fresh;
     tail_ = fresh + used;
 }
@@ -233,7 +237,39 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
         p += width;
     }
     tail_ += total;
+    abandon(rows_[row]);
     rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
+}
+
+std::size_t RowStore::footprint(const RowRef& r)
+{
+    return r.bytes + endWidth(r.bytes) * r.cells;
+}
+
+void RowStore::reclaim()
+{
+    if (open_ || garbage_ < LeastGarbageReclaimed || garbage_ < (allocated_ - garbage_) / 4)
+        return;
+    // Every row in turn into fresh blocks; the old ones go at the end. Each
+    // compaction moves the rows once for at least a quarter of their size
+    // rewritten, so editing costs at most four bytes moved per byte written.
+    std::vector<BlockSupply::Block> old = std::exchange(blocks_, {});
+    tail_ = blockEnd_ = nullptr;
+    allocated_ = 0;
+    garbage_ = 0;
+    for (RowRef& r : rows_) {
+        const std::size_t size = footprint(r);
+        if (size == 0)
+            continue;
+        reserveTail(size);
+        std::memcpy(tail_, r.data, size);
+        r.data = tail_;
+        tail_ += size;
+    }
+    old.clear();
+    // The C library keeps blocks freed inside its heap for later; the
+    // system gets their pages back now.
+    ::malloc_trim(0);
 }
 
 void RowStore::setCell(int col, int row, std::string_view text)
@@ -256,6 +292,7 @@ void RowStore::setCell(int col, int row, std::string_view text)
     for (int i = 0; i < n; ++i)
         cells.push_back(i == col ? std::string_view(copy) : cell(i, row));
     writeRow(row, cells);
+    reclaim();
 }
 
 std::vector<std::string> RowStore::rowTexts(int row) const
@@ -275,6 +312,7 @@ void RowStore::setRowTexts(int row, const std::vector<std::string>& texts)
         rows_.resize(static_cast<std::size_t>(row) + 1);
     std::vector<std::string_view> cells(texts.begin(), texts.end());
     writeRow(row, cells);
+    reclaim();
 }
 
 void RowStore::clearRow(int row)
@@ -282,7 +320,9 @@ void RowStore::clearRow(int row)
     seal();
     if (row >= rowCount())
         rows_.resize(static_cast<std::size_t>(row) + 1);
+    abandon(rows_[row]);
     rows_[row] = RowRef{};
+    reclaim();
 }
 
 void RowStore::spliceRow(int row, int at, int remove, const std::vector<std::string_view>& insert)
@@ -302,6 +342,7 @@ void RowStore::spliceRow(int row, int at, int remove, const std::vector<std::str
     for (int i = at + remove; i < n; ++i)
         cells.push_back(cell(i, row));
     writeRow(row, cells);
+    reclaim();
 }
 
 void RowStore::swapRows(int a, int b)
@@ -313,7 +354,9 @@ void RowStore::swapRows(int a, int b)
 void RowStore::eraseRow(int row)
 {
     seal();
+    abandon(rows_[row]);
     rows_.erase(rows_.begin() + row);
+    reclaim();
 }
 
 void RowStore::insertRow(int row)
@@ -332,8 +375,12 @@ void RowStore::eraseRows(int row, int count)
 {
     seal();
     const int end = std::min(row + count, rowCount());
-    if (row < end)
+    if (row < end) {
+        for (int r = row; r < end; ++r)
+            abandon(rows_[r]);
         rows_.erase(rows_.begin() + row, rows_.begin() + end);
+    }
+    reclaim();
 }
 
 void RowStore::reorderRows(int first, const std::vector<int>& order)
@@ -366,8 +413,12 @@ void RowStore::reorderRows(int first, const std::vector<int>& order)
 void RowStore::truncate(int count)
 {
     seal();
-    if (count < rowCount())
+    if (count < rowCount()) {
+        for (int r = std::max(count, 0); r < rowCount(); ++r)
+            abandon(rows_[r]);
         rows_.resize(static_cast<std::size_t>(std::max(count, 0)));
+    }
+    reclaim();
 }
 
 void RowStore::shareSupply(RowStore& other)
@@ -437,6 +488,7 @@ void RowStore::appendRows(RowStore&& later, int at)
         blockEnd_ = later.blockEnd_;
     }
     allocated_ += later.allocated_;
+    garbage_ += later.garbage_;
     later.clear();
 }
 
@@ -449,4 +501,5 @@ void RowStore::clear()
     open_ = false;
     openEnds_.clear();
     allocated_ = 0;
+    garbage_ = 0;
 }

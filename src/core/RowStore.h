@@ -24,8 +24,12 @@
 // tail without copying the row. Any other change seals it first.
 //
 // A string_view returned by cell() stays valid until the store is cleared or
-// that row is changed; rows changed by setCell() are rewritten at the tail, so
-// their old bytes become garbage until the next clear().
+// changed other than by appending: rows changed by setCell() and the like are
+// rewritten at the tail, and their old bytes become garbage. Once garbage
+// passes a quarter of what the rows hold (and a block's size), such a change
+// ends by moving every row into fresh blocks and freeing the old ones, so
+// that editing a table any number of times holds at most a quarter more
+// than its text. Appending (filling a table from a file) never moves a row.
 class RowStore {
 public:
     // A row of at most this many bytes of text keeps its cell ends in 16
@@ -127,8 +131,14 @@ public:
     // makes memory ready, and the memory it holds ready.
     void shareSupply(RowStore& other);
 
-    // Bytes of cell text and offsets held, garbage included; for benchmarks.
+    // Bytes of cell text and offsets held, garbage included.
     std::size_t bytesAllocated() const { return allocated_; }
+    // Of those, the bytes that no row uses any more (the unused room at the
+    // end of a block not counted).
+    std::size_t garbageBytes() const { return garbage_; }
+    // Garbage below this is left alone: moving the rows would cost more than
+    // the memory it gives back.
+    static constexpr std::size_t LeastGarbageReclaimed = BlockSupply::BlockSize;
 
 private:
     struct RowRef {
@@ -147,6 +157,14 @@ private:
     void reserveTail(std::size_t n);
     char* allocate(std::size_t n);
     void writeRow(int row, const std::vector<std::string_view>& cells);
+    // The bytes the row takes in its block: its text and its cell ends.
+    static std::size_t footprint(const RowRef& r);
+    // The row's bytes become garbage; for a row about to be replaced or
+    // dropped.
+    void abandon(const RowRef& r) { garbage_ += footprint(r); }
+    // Called at the end of every change that may leave garbage; moves the
+    // rows into fresh blocks once there is enough of it.
+    void reclaim();
 
     std::vector<RowRef> rows_;
     std::shared_ptr<BlockSupply> supply_; // made at the first allocation
@@ -156,6 +174,7 @@ private:
     bool open_ = false;        // the last row is still being appended to
     std::vector<std::uint32_t> openEnds_;
     std::size_t allocated_ = 0;
+    std::size_t garbage_ = 0;
 };
 
 inline std::uint32_t RowStore::endOf(const RowRef& r, std::uint32_t i)

@@ -166,6 +166,70 @@ TEST_F(FormFixture, BrokenUtf16OpensWithReplacementCharactersAndSaysSoOnce)
     EXPECT_EQ(form->cellTable().cell(1, 0), "b");
 }
 
+// Bytes that did not decode exist only in the file they came from: a save
+// over it asks first, and No writes nothing. Once the user agreed and the
+// file was written there is nothing more to lose, and another file is
+// written without asking, the first keeping its bytes.
+TEST_F(FormFixture, ASaveThatWouldLoseBytesThatDidNotDecodeAsksFirst)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* reopen; // or opened as recognised
+        QString encoding;
+        std::string shown; // what stands for the bytes
+    } cases[] = {
+        // The system's converter puts its substitute character there.
+        {"reopened", "x,\xFD\r\ny,z\r\n", "Shift_JIS", u("Shift_JIS"), "\x1A"},
+        {"opened", utf16(u("x,"), false) + "\x00\xD8"s + utf16(u("\r\ny,z\r\n"), false, false),
+         nullptr, u("UTF-16LE BOM"), "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile("undecoded.csv", c.file);
+        std::shared_ptr<SeenBox> told;
+        if (!c.reopen)
+            told = answerNextMessageBox();
+        start(file);
+        if (c.reopen) {
+            told = answerNextMessageBox();
+            for (QAction* item : form->ReopenEncoding1->actions())
+                if (withoutAmpersands(item->text()) == QLatin1String(c.reopen))
+                    item->trigger();
+        }
+        EXPECT_TRUE(told->shown) << "the open says so";
+        ASSERT_EQ(panel(3), c.encoding);
+        EXPECT_EQ(form->cellTable().cell(1, 0), c.shown);
+        editCell(1, 1, u("w"));
+
+        auto asked = answerNextMessageBox(QMessageBox::No, form.get());
+        press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(asked->shown);
+        EXPECT_EQ(asked->text, u("Some bytes of this file are not valid %1 and would be lost. Save anyway?").arg(c.encoding));
+        EXPECT_EQ(asked->icon, QMessageBox::Question);
+        EXPECT_EQ(readFile("undecoded.csv"), c.file);
+
+        // Yes: written, then told so; the next save asks no more.
+        auto saved = std::make_shared<std::shared_ptr<SeenBox>>();
+        onNextModal<QMessageBox>(
+            [saved, this](QMessageBox* box) {
+                *saved = answerNextMessageBox(QMessageBox::Ok, form.get());
+                box->done(QMessageBox::Yes);
+            },
+            form.get());
+        press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(*saved);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (*saved)->shown; }));
+        EXPECT_TRUE((*saved)->text.endsWith(u("saved."))) << (*saved)->text.toStdString();
+        EXPECT_NE(readFile("undecoded.csv"), c.file);
+        auto again = answerNextMessageBox(QMessageBox::Ok, form.get());
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(again->shown);
+        EXPECT_NE(again->icon, QMessageBox::Question) << again->text.toStdString();
+        form.reset();
+    }
+}
+
 // Lines end as the Line breaks setting says; "As in the file" keeps the
 // file's first line break.
 TEST_F(FormFixture, LineBreaksFollowTheSetting)

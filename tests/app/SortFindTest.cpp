@@ -61,6 +61,27 @@ protected:
         QTest::mouseClick(find->findNextButton(), Qt::LeftButton);
     }
 
+    // Ctrl+H; the Replace dialog once it knows it is active (null and a
+    // failure when it does not come).
+    ReplaceDialog* openReplaceDialog()
+    {
+        press(Qt::Key_H, Qt::ControlModifier);
+        auto* dialog = form->findChild<ReplaceDialog*>(QStringLiteral("ReplaceDialog1"));
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
+        return dialog;
+    }
+
+    // A user's click brings the dialog to the front first; the click waits
+    // until the dialog knows it is active (see findNext).
+    void clickIn(QDialog* dialog, QAbstractButton* button)
+    {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+
     // The cell that the in-place editor is open on, and its selected text.
     struct Edited {
         GridCoord cell;
@@ -308,17 +329,9 @@ TEST_F(SortFindTest, TheReplaceDialogFindsRoundTheTableAndReplacesAsOneStep)
     start();
     fill(3, 4, {{0, 0, "cat"}, {2, 1, "Cat food"}, {1, 3, "concat"}, {0, 2, "dog"}}, {2, 1});
     CellTable& table = form->cellTable();
-    press(Qt::Key_H, Qt::ControlModifier);
-    auto* dialog = form->findChild<ReplaceDialog*>(QStringLiteral("ReplaceDialog1"));
+    ReplaceDialog* dialog = openReplaceDialog();
     ASSERT_NE(dialog, nullptr);
-    // A user's click brings the dialog to the front first; the click waits
-    // until the dialog knows it is active (see findNext).
-    auto click = [&](QAbstractButton* button) {
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
+    auto click = [&](QAbstractButton* button) { clickIn(dialog, button); };
     EXPECT_FALSE(dialog->replaceAllButton()->isEnabled());
     QTest::keyClicks(dialog->findField(), QStringLiteral("cat"));
     QTest::keyClicks(dialog->replaceField(), QStringLiteral("dog"));
@@ -384,6 +397,53 @@ TEST_F(SortFindTest, TheReplaceDialogFindsRoundTheTableAndReplacesAsOneStep)
     EXPECT_TRUE(bad->shown);
     EXPECT_TRUE(bad->text.startsWith("The regular expression is not valid: ")) << bad->text.toStdString();
     EXPECT_EQ(cell(0, 0), "cat");
+}
+
+// A regular expression that would backtrack for hours on a cell stops the
+// search there and says in which row; Replace All then changes nothing, and
+// Find Next goes on after that cell.
+TEST_F(SortFindTest, AnExpressionTooComplexForACellStopsTheSearchThereAndSaysSo)
+{
+    start();
+    const std::string backtracking = std::string(30, 'a') + "b";
+    fill(2, 6, {{1, 1, "aaa"}, {1, 3, backtracking.c_str()}, {1, 4, backtracking.c_str()}, {0, 5, "aaa"}},
+         {0, 0});
+    const Rows before = tableRows();
+    CellTable& table = form->cellTable();
+    ReplaceDialog* dialog = openReplaceDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto click = [&](QAbstractButton* button) { clickIn(dialog, button); };
+    dialog->findField()->setText(QStringLiteral("(a+)+$"));
+    dialog->replaceField()->setText(QStringLiteral("x"));
+    click(dialog->regularExpressionBox());
+
+    auto stopped = answerNextMessageBox(QMessageBox::Ok, form.get());
+    click(dialog->replaceAllButton());
+    ASSERT_TRUE(stopped->shown);
+    EXPECT_EQ(stopped->text, "Search stopped in row 4: the expression is too complex");
+    EXPECT_EQ(stopped->icon, QMessageBox::Warning);
+    EXPECT_EQ(tableRows(), before);
+    EXPECT_FALSE(form->Undo1->isEnabled());
+    EXPECT_EQ(table.current(), (GridCoord{1, 3}));
+
+    // Find Next: the match before it, then that cell, then the one after it.
+    table.setCurrent(0, 0);
+    click(dialog->findNextButton());
+    EXPECT_EQ(table.current(), (GridCoord{1, 1}));
+    StringGrid* grid = form->StringGrid1;
+    grid->closeCellEditor();
+    stopped = answerNextMessageBox(QMessageBox::Ok, form.get());
+    click(dialog->findNextButton());
+    ASSERT_TRUE(stopped->shown);
+    EXPECT_EQ(stopped->text, "Search stopped in row 4: the expression is too complex");
+    EXPECT_EQ(table.current(), (GridCoord{1, 3}));
+    stopped = answerNextMessageBox(QMessageBox::Ok, form.get());
+    click(dialog->findNextButton());
+    EXPECT_EQ(stopped->text, "Search stopped in row 5: the expression is too complex");
+    EXPECT_EQ(table.current(), (GridCoord{1, 4}));
+    click(dialog->findNextButton());
+    EXPECT_EQ(table.current(), (GridCoord{0, 5}));
+    EXPECT_EQ(tableRows(), before);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "FindCells.h"
 #include "TableHistory.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -338,6 +340,167 @@ TEST(ReplaceCells, ReplaceAllStopsWhenAskedAndChangesNothing)
     EXPECT_THROW(replaceInArea(table, CellPattern(q("b"), Plain), q("x"), {0, 0, 1, 19999}, progress),
                  WorkCancelled);
     EXPECT_EQ(table.cell(1, 19999), "abc");
+}
+
+} // namespace
+
+namespace {
+
+// Regular expressions keep the meaning QRegularExpression gives them: the
+// same first match, and the same text after replacing every match, for
+// groups, case folding, whole cells, empty matches and characters beyond
+// the Basic Multilingual Plane.
+TEST(ReplaceCells, RegularExpressionsMatchAndReplaceAsQRegularExpressionDoes)
+{
+    struct Case_ {
+        const char* cell;
+        const char* find;
+        Options options;
+        const char* replacement;
+    } cases[] = {
+        {"Smith, John", "(\\w+), (\\w+)", Regex, "\\2 \\1"},
+        {"abcdefghijkl", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", Regex, "\\11\\1\\12\\0\\\\1"},
+        {"baaac", "a*", Regex, "X"},
+        {"abc", "", Regex, "-"},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "x*", Regex, "|"},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x81 smile", "\xF0\x9F\x98\x81", Regex, "!"},
+        {"Stra\xC3\x9F"
+         "e \xC3\x84pfel \xC3\xA4PFEL",
+         "\xC3\xA4pfel", Regex, "Birnen"},
+        {"\xC3\x84pfel", "\xC3\xA4pfel", RegexCase, "x"},
+        {"abc", "a.c", RegexWhole, "x"},
+        {"abcabc", "abc", RegexWhole, "x"},
+        {"a1b22c333", "(\\d)\\d*", Regex, "<\\1>"},
+        {"line one\nline two", "^line", Regex, "L"},
+        {"x(y)", "\\((\\w)\\)", Regex, "[\\1\\2]"},
+    };
+    for (const Case_& c : cases) {
+        SCOPED_TRACE(std::string(c.find) + " in " + c.cell);
+        const SearchOptions options = c.options;
+        QRegularExpression::PatternOptions flags = QRegularExpression::NoPatternOption;
+        if (!options.matchCase)
+            flags |= QRegularExpression::CaseInsensitiveOption;
+        const QRegularExpression qt(
+            options.wholeCell ? QRegularExpression::anchoredPattern(q(c.find)) : q(c.find), flags);
+        ASSERT_TRUE(qt.isValid());
+        const QString cell = q(c.cell);
+        const QRegularExpressionMatch expected = qt.match(cell);
+
+        CellPattern pattern(q(c.find), options);
+        if (QString(c.find).isEmpty()) {
+            // The dialog never searches for nothing.
+            EXPECT_FALSE(pattern.firstIn(c.cell));
+            continue;
+        }
+        std::optional<CellMatch> match = pattern.firstIn(c.cell);
+        ASSERT_EQ(match.has_value(), expected.hasMatch());
+        if (!match)
+            continue;
+        EXPECT_EQ(match->position, expected.capturedStart());
+        EXPECT_EQ(match->length, expected.capturedLength());
+        EXPECT_EQ(pattern.replaced(c.cell, q(c.replacement)),
+                  QString(cell).replace(qt, q(c.replacement)).toStdString());
+    }
+
+    // Deep but not endless: a group repeated for each of 20,000 characters
+    // outgrows the machine code's first stack, and still matches.
+    const std::string deep = std::string(20000, 'a') + "c";
+    std::optional<CellMatch> match = CellPattern(q("(?:a|b)*c"), Regex).firstIn(deep);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->length, 20001);
+}
+
+// (a+)+$ on thirty a's and a b tries every way of splitting the a's, about
+// a billion of them, before it fails.
+const std::string Backtracking = std::string(30, 'a') + "b";
+
+// Rows of "xyz" with the text above in column 1 from row `from` on.
+CellTable backtrackingTable(int rows, int from)
+{
+    CellTable table;
+    table.setColCount(2);
+    table.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        table.setRowTexts(r, {"xyz", r >= from ? Backtracking : "xyz"});
+    return table;
+}
+
+// The first cell where the expression runs out of budget ends Find and
+// Replace All, however many such cells follow; Replace All then changes
+// nothing, and the cell is the first in reading order, wherever the search
+// split the rows between two cores.
+TEST(ReplaceCells, AnExpressionOverBudgetStopsTheSearchAtTheFirstSuchCell)
+{
+    struct Case_ {
+        int rows;
+        int from; // the first row of the backtracking texts
+    } cases[] = {{100000, 0}, {20000, 7000}, {20000, 15000}, {30, 12}};
+    for (const Case_& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows from " + std::to_string(c.from));
+        const CellTable table = backtrackingTable(c.rows, c.from);
+        const GridRect all{0, 0, 1, c.rows - 1};
+        CellPattern pattern(q("(a+)+$"), Regex);
+        try {
+            findInArea(table, pattern, all, {1, c.rows - 1}, SearchDirection::Forward);
+            ADD_FAILURE() << "Find went past the cell";
+        } catch (const ExpressionTooComplex& tooComplex) {
+            EXPECT_EQ(tooComplex.cell, (GridCoord{1, c.from}));
+        }
+        try {
+            replaceInArea(table, pattern, q("x"), all);
+            ADD_FAILURE() << "Replace All went past the cell";
+        } catch (const ExpressionTooComplex& tooComplex) {
+            EXPECT_EQ(tooComplex.cell, (GridCoord{1, c.from}));
+        }
+    }
+}
+
+// A cell that does hold a match, found only past the point where the budget
+// ran out, is never taken for a cell without one: the search stops on it
+// rather than go on to the next match.
+TEST(ReplaceCells, ACellOverBudgetIsNeverCountedAsHoldingNoMatch)
+{
+    CellTable table;
+    table.setColCount(1);
+    table.setRowCount(3);
+    table.setCell(0, 0, Backtracking + " x");
+    table.setCell(0, 2, "x");
+    CellPattern pattern(q("(a+)+$|x"), Regex);
+    EXPECT_THROW(pattern.firstIn(table.cell(0, 0)), ExpressionTooComplex);
+    EXPECT_THROW(pattern.replaced(table.cell(0, 0), q("y")), ExpressionTooComplex);
+    // From the cell after it, the cell is the first either way round.
+    for (SearchDirection direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+        const GridCoord from = direction == SearchDirection::Forward ? GridCoord{0, 2} : GridCoord{0, 1};
+        try {
+            std::optional<CellMatch> match = findInArea(table, pattern, {0, 0, 0, 2}, from, direction);
+            ADD_FAILURE() << "found " << (match ? match->cell.row : -1);
+        } catch (const ExpressionTooComplex& tooComplex) {
+            EXPECT_EQ(tooComplex.cell, (GridCoord{0, 0}));
+        }
+    }
+    EXPECT_THROW(replaceInArea(table, pattern, q("y"), {0, 0, 0, 2}), ExpressionTooComplex);
+
+    // The budget is the cell's, not each starting place's: fifty runs of
+    // seventeen a's, each far within a budget of its own, spend it together.
+    std::string runs;
+    for (int i = 0; i < 50; ++i)
+        runs += std::string(17, 'a') + "b";
+    EXPECT_THROW(CellPattern(q("(a+)+$"), Regex).firstIn(runs), ExpressionTooComplex);
+}
+
+// Cancel acts before the next cell, not after many rows of them.
+TEST(ReplaceCells, AStopRequestEndsARegularExpressionSearchBeforeItsNextCell)
+{
+    const CellTable table = backtrackingTable(10, 0);
+    WorkProgress progress;
+    progress.requestCancel();
+    CellPattern pattern(q("(a+)+$"), Regex);
+    const GridRect lowerRows{0, 5, 1, 9};
+    EXPECT_THROW(findInArea(table, pattern, lowerRows, {0, 5}, SearchDirection::Forward, progress),
+                 WorkCancelled);
+    EXPECT_THROW(replaceInArea(table, pattern, q("x"), lowerRows, progress), WorkCancelled);
 }
 
 } // namespace

@@ -402,3 +402,77 @@ TEST(RowStore, ALongReorderMovesEveryRow)
     for (std::size_t i = 0; i < order.size(); ++i)
         ASSERT_EQ(store.cell(0, first + static_cast<int>(i)), std::to_string(order[i])) << "row " << i + first;
 }
+
+namespace {
+// The bytes the rows' texts and cell ends take, as the store lays them out.
+std::size_t textBytes(const RowStore& store)
+{
+    std::size_t total = 0;
+    for (int r = 0; r < store.rowCount(); ++r) {
+        const std::size_t bytes = store.rowBytes(r).size();
+        total += bytes + (bytes <= RowStore::NarrowRowBytes ? 2 : 4) * static_cast<std::size_t>(store.cellCount(r));
+    }
+    return total;
+}
+} // namespace
+
+// Rewriting rows leaves their old bytes behind; they are given back as the
+// edits go on, so the store never holds much more than its text, however
+// many edits there are, and every row reads as it was last written.
+TEST(RowStore, EditsGiveBackTheBytesOfRewrittenRows)
+{
+    constexpr int Rows = 20000;
+    RowStore store;
+    Model model(Rows);
+    for (int r = 0; r < Rows; ++r) {
+        store.appendRow();
+        for (int c = 0; c < 5; ++c) {
+            std::string text = std::to_string(r) + std::string(44, static_cast<char>('a' + c));
+            store.appendCell(text);
+            model[static_cast<std::size_t>(r)].push_back(text);
+        }
+    }
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 40; ++round) {
+        // Every row anew, and some cells, rows and parts of rows besides.
+        for (int r = 0; r < Rows; ++r) {
+            std::vector<std::string>& row = model[static_cast<std::size_t>(r)];
+            for (std::string& text : row)
+                text += static_cast<char>('A' + round % 26);
+            store.setRowTexts(r, row);
+        }
+        for (int i = 0; i < 500; ++i) {
+            const int r = static_cast<int>(random() % Rows);
+            std::vector<std::string>& row = model[static_cast<std::size_t>(r)];
+            switch (i % 4) {
+            case 0:
+                row.resize(std::max<std::size_t>(row.size(), 3));
+                row[2] = std::string(random() % 80, 'z');
+                store.setCell(2, r, row[2]);
+                break;
+            case 1:
+                store.spliceRow(r, 1, 1, {"spliced", "in"});
+                if (row.size() < 1)
+                    row.resize(1);
+                row.erase(row.begin() + 1, row.begin() + std::min<std::size_t>(2, row.size()));
+                row.insert(row.begin() + 1, {"spliced", "in"});
+                break;
+            case 2:
+                store.clearRow(r);
+                row.clear();
+                break;
+            case 3:
+                store.eraseRow(r);
+                model.erase(model.begin() + r);
+                store.insertRow(r);
+                model.insert(model.begin() + r, std::vector<std::string>{"new", "row"});
+                store.setRowTexts(r, {"new", "row"});
+                break;
+            }
+        }
+        const std::size_t text = textBytes(store);
+        EXPECT_LE(store.bytesAllocated(), text + text / 4 + 3 * BlockSupply::BlockSize) << "round " << round;
+        EXPECT_LE(store.garbageBytes(), store.bytesAllocated());
+    }
+    expectSame(store, model, 0);
+}

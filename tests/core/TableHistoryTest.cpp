@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <functional>
 #include <numeric>
 #include <ostream>
@@ -322,4 +324,75 @@ TEST(TableHistory, StepsKeepTheirChangeAndLittleElse)
     EXPECT_LT(history.bytes() - shapes, 2 * 1024u + 10 * 64u) << "the one row's texts and little more";
 }
 
+} // namespace
+
+namespace {
+// What the C library has handed out and not had back. (A sanitizer's own
+// allocator reports nothing here, and the check below then holds at once.)
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A hundred Replace All over every cell of a table of some megabytes, as a
+// user may run one after another: the table holds little more than its
+// text, the history no more than its cap, and the two together are what
+// the process holds for them. Undo and redo still bring back each step the
+// history kept.
+TEST(TableHistory, MemoryAfterAnyNumberOfEditsStaysWithinTheTextAndTheCap)
+{
+    constexpr int Rows = 20000;
+    constexpr int Cols = 3;
+    constexpr std::size_t Cap = std::size_t(32) << 20;
+    auto text = [](int col, int row, int version) {
+        return "row " + std::to_string(row) + " column " + std::to_string(col) + " version " +
+               std::to_string(version) + std::string(20, '.');
+    };
+    CellTable table;
+    table.setColCount(Cols);
+    table.setRowCount(Rows);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            table.setCell(c, r, text(c, r, 0));
+    const std::size_t storeBefore = table.rows().bytesAllocated();
+    const std::size_t heapBefore = heapInUse();
+
+    TableHistory history(table, TableHistory::MaxSteps, Cap);
+    constexpr int Steps = 100;
+    for (int version = 1; version <= Steps; ++version) {
+        CellTexts after;
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                after.add({c, r}, text(c, r, version));
+        history.changeCells(TableCommand::ReplaceAll, after, [](std::string_view before) {
+            std::string next(before);
+            next.replace(next.find(" version ") + 9, next.find('.') - next.find(" version ") - 9,
+                         std::to_string(std::stoi(next.substr(next.find(" version ") + 9)) + 1));
+            return next;
+        });
+    }
+    std::size_t textBytes = 0;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            textBytes += table.cell(c, r).size() + 2;
+    EXPECT_LE(table.rows().bytesAllocated(), textBytes + textBytes / 4 + 3 * BlockSupply::BlockSize);
+    EXPECT_LE(history.bytes(), Cap);
+    EXPECT_GE(history.stepCount(), 2);
+    EXPECT_LT(history.stepCount(), Steps) << "the cap, not the step count, decides here";
+    const std::size_t held = table.rows().bytesAllocated() - std::min(storeBefore, table.rows().bytesAllocated()) +
+                             history.bytes();
+    // Large blocks aligned to huge pages map up to half as much again.
+    EXPECT_LE(heapInUse(), heapBefore + held + held / 2 + 2 * BlockSupply::BlockSize);
+
+    // Back through every step kept, and forward again.
+    const int kept = history.stepCount();
+    for (int i = 0; i < kept; ++i)
+        ASSERT_TRUE(history.undo());
+    EXPECT_EQ(table.cell(Cols - 1, Rows - 1), text(Cols - 1, Rows - 1, Steps - kept));
+    for (int i = 0; i < kept; ++i)
+        ASSERT_TRUE(history.redo());
+    EXPECT_EQ(table.cell(0, 0), text(0, 0, Steps));
+    EXPECT_EQ(table.cell(Cols - 1, Rows - 1), text(Cols - 1, Rows - 1, Steps));
+}
 } // namespace

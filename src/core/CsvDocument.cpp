@@ -301,14 +301,16 @@ void TCSVDocument::SaveToStream(OutputStream& stream)
     writer.flush();
 }
 
-void CsvWriter::row(const RowStore& rows, int r, int count)
+void CsvWriter::row(const RowStore& rows, int r, int count, bool quoteFirst)
 {
     // Most rows hold nothing to quote; one look at all their bytes tells.
-    const bool plain = !needsQuoting(rows.rowBytes(r));
+    const bool plain = !quoteFirst && !needsQuoting(rows.rowBytes(r));
     rows.forEachCell(r, count, [&](int c, std::string_view text) {
         if (c > 0)
             delimiter();
-        if (plain)
+        if (c == 0 && quoteFirst)
+            quoted(text);
+        else if (plain)
             plainField(text);
         else
             field(text);

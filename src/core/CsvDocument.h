@@ -233,7 +233,8 @@ public:
     // Row `r` of `rows` as one line: `count` fields (cells the row lacks are
     // empty), each quoted where it needs, then the line end. Every writer of
     // rows goes through here, so what the tests check is what Save writes.
-    void row(const RowStore& rows, int r, int count);
+    // `quoteFirst` quotes the first field whatever it holds.
+    void row(const RowStore& rows, int r, int count, bool quoteFirst = false);
     void flush();
 
     // True when the text holds CR, LF, the delimiter or the quote. Checking

@@ -193,6 +193,33 @@ TEST_F(CsvTableFiles, OpeningAndSavingAnUntouchedFileKeepsEveryByte)
     EXPECT_EQ(testfiles::readBytes(out), bytes);
 }
 
+TEST_F(CsvTableFiles, AFirstCellThatBeginsLikeAByteOrderMarkComesBackWhole)
+{
+    struct Case {
+        const char* encoding;
+        std::string firstCell;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xEF\xBB\xBFx"},          // a U+FEFF typed or pasted at the start
+        {"Windows-1252", "\xFF\xFEx"},        // "ÿþx"
+        {"Windows-1252", "\xEF\xBB\xBF"},    // "ï»¿"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstCell);
+        CellTable table;
+        table.setEncoding(*DocumentEncoding::byName(c.encoding));
+        table.setColCount(2);
+        table.setCell(0, 0, c.firstCell);
+        table.setCell(1, 0, "y");
+        const std::string out = path("mark.csv");
+        saveCsvTable(table, ',', out);
+        CellTable reopened;
+        showCsvRows(reopened, readCsvFile(out, readLinesHead(out).delimiter));
+        EXPECT_EQ(reopened.cell(0, 0), c.firstCell);
+        EXPECT_EQ(reopened.cell(1, 0), "y");
+    }
+}
+
 TEST_F(CsvTableFiles, AFileOfMegabytesIsWrittenBackByteForByte)
 {
     // Rows of every kind in turn, past several write buffers.

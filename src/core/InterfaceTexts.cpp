@@ -133,6 +133,10 @@ constexpr TextEntry Entries[] = {
     {"badpattern", "The regular expression is not valid: %s"},
     {"sortdescending", "Sort Descending"},
     {"numbersbyvalue", "Compare Numbers by Value"},
+    // Update check and search-engine list (issue 24)
+    {"checkingupdates", "Checking for updates..."},
+    {"enginelistcut", "%s is longer than Tabrix reads: only its first 1000 lines, each up to 4096 bytes, are "
+                      "used."},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -130,9 +130,12 @@ enum class TextKey {
     BadPattern,
     SortDescending,
     NumbersByValue,
+    // Update check and search-engine list (issue 24)
+    CheckingUpdates,
+    EngineListCut, // "%s": the path of search.egs
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::NumbersByValue) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::EngineListCut) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

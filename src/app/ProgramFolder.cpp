@@ -70,6 +70,8 @@ QStringList languageFolders()
 
 QString languageFile(const QString& name, const QStringList& folders)
 {
+    if (!isPlainLanguageName(name))
+        return QString();
     const QString fileName = languageFileName(name);
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
         if (QFileInfo::exists(*folder + fileName))

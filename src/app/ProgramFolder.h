@@ -26,7 +26,9 @@ QString downloadFolder();
 // The language folders, the one whose files win on equal names last.
 QStringList languageFolders();
 // The file of a language name: in the last folder that has it, else in the
-// last folder (where it normally does not exist, so English is shown).
+// last folder (where it normally does not exist, so English is shown). A
+// name that is not plain (isPlainLanguageName) gives an empty path: it could
+// reach outside the folders, so it reads as an unknown language.
 QString languageFile(const QString& name, const QStringList& folders = languageFolders());
 // The languages of all folders, each name once, in the order of their file names.
 QStringList languageNames(const QStringList& folders = languageFolders());

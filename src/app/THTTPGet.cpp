@@ -2,6 +2,7 @@
 
 #include "SafeFileWriter.h"
 #include "TextCodec.h"
+#include "VersionReply.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -12,7 +13,10 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +27,7 @@ namespace {
 // A server that sends nothing for this long has failed the transfer; without
 // a limit a silent server would block every later start for good.
 constexpr int StallTimeoutMs = 30000;
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 // Whether the server answered, whatever the status: reply codes below the
 // content errors are failures of the connection or a proxy, the higher ones
@@ -41,16 +46,42 @@ bool successStatus(QNetworkReply* reply)
     return status >= 200 && status <= 299;
 }
 
-// A server may send us on only to itself: to the same host by the same
-// scheme, or from http up to https.
+int defaultPort(const QString& scheme) { return scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1; }
+
+// A server may send us on only to itself: to the same host and port by the
+// same scheme, or from http up to https on their default ports (another port
+// of the same host may be another program's).
 bool redirectAllowed(const QUrl& from, const QUrl& to)
 {
     if (to.host().isEmpty() || to.host().compare(from.host(), Qt::CaseInsensitive) != 0)
         return false;
     const QString fromScheme = from.scheme().toLower();
     const QString toScheme = to.scheme().toLower();
-    return toScheme == fromScheme || (fromScheme == u"http" && toScheme == u"https");
+    const int fromPort = from.port(defaultPort(fromScheme));
+    const int toPort = to.port(defaultPort(toScheme));
+    if (toScheme == fromScheme)
+        return toPort == fromPort;
+    return fromScheme == u"http" && toScheme == u"https" && fromPort == 80 && toPort == 443;
 }
+
+// Gives the file its name only when no entry of that name exists, in one
+// step, so that nothing that appears there meanwhile is replaced either.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename still refuses to link over a name.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+// Enough for every earlier download of the same version, and a bound on the
+// names tried.
+constexpr int MaxNumberedNames = 1000;
 } // namespace
 
 THTTPGet::THTTPGet(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
@@ -83,6 +114,7 @@ void THTTPGet::start(Mode mode)
     receivedAtWindowStart_ = 0;
     failed_ = false;
     tooLong_ = false;
+    savedName_.clear();
 
     const QUrl url(url_);
     QNetworkRequest request{url};
@@ -108,6 +140,9 @@ void THTTPGet::start(Mode mode)
         reply_ = manager_->post(request, postData_);
     }
     QNetworkReply* reply = reply_;
+    // With a bound the network thread waits for us instead of queueing
+    // whatever a fast server sends.
+    reply->setReadBufferSize(ReadBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &THTTPGet::receive);
     // A reply can report its end twice (aborted after it failed); only the
     // first report of the running transfer counts.
@@ -181,6 +216,9 @@ bool THTTPGet::openFile()
         return false;
     if (announced_ > limits_.maxFile)
         return false;
+    // The system would end the name at a NUL and write another file.
+    if (fileName_.contains(QChar(u'\0')))
+        return false;
     const QFileInfo target(fileName_);
     file_ = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") +
                                              target.fileName() + QStringLiteral(".XXXXXX"));
@@ -207,18 +245,28 @@ bool THTTPGet::store(const QByteArray& block)
 bool THTTPGet::fileComplete() const { return announced_ < 0 ? !binaryData_ : received_ == announced_; }
 
 // The file is on the disk before it takes its name, and its name is on the
-// disk before the download is reported done. The rename replaces the name
-// itself, never a file that a link of that name points to.
+// disk before the download is reported done. It takes the first free one of
+// its name and the numbered names after it, and never replaces an entry:
+// neither a file of the user's nor a link (nor what it points to).
 bool THTTPGet::commitFile()
 {
     if (!file_->flush() || ::fsync(file_->handle()) != 0)
         return false;
     const QByteArray temporary = QFile::encodeName(file_->fileName());
     file_->close();
-    if (std::rename(temporary.constData(), QFile::encodeName(fileName_).constData()) != 0)
-        return false;
-    file_->setAutoRemove(false);
-    return syncFolderOf(QFile::encodeName(fileName_).toStdString());
+    const QFileInfo target(fileName_);
+    const QString folder = target.absolutePath() + QLatin1Char('/');
+    for (int n = 0; n < MaxNumberedNames; ++n) {
+        const QString candidate = folder + numberedFileName(target.fileName(), n);
+        if (renameWithoutReplacing(temporary, QFile::encodeName(candidate))) {
+            file_->setAutoRemove(false);
+            savedName_ = candidate;
+            return syncFolderOf(QFile::encodeName(candidate).toStdString());
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 void THTTPGet::finish()
@@ -250,7 +298,7 @@ void THTTPGet::finish()
     // The temporary file is gone before anyone hears of the result.
     file_.reset();
     if (ok)
-        emit doneFile(fileName_, received_);
+        emit doneFile(savedName_, received_);
     else
         emit error();
 }

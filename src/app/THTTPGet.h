@@ -30,9 +30,10 @@ class QTemporaryFile;
 // The server decides what arrives, so it is held to limits: text beyond
 // maxText ends in textTooLong, a file beyond maxFile (announced or arriving)
 // fails, and so does any transfer slower than minBytesPerSecond averaged over
-// each window of windowMs. Redirects are followed only to the same host by
-// the same scheme, or from http to https. Nothing received is kept once the
-// transfer has ended.
+// each window of windowMs; whatever the framing (a length, none, chunks).
+// Redirects are followed only to the same host and port by the same scheme,
+// or from http on port 80 to https on port 443. Nothing received is kept
+// once the transfer has ended.
 class THTTPGet : public QObject {
     Q_OBJECT
 
@@ -72,6 +73,7 @@ public:
 
 signals:
     void doneString(const QString& result);
+    // `fileName`: where the file really is, which may be a numbered name.
     void doneFile(const QString& fileName, qint64 fileSize);
     // The size the server announced (0 when it announced none) and the bytes
     // received so far.
@@ -110,6 +112,7 @@ private:
     Mode mode_ = Mode::Text;
     QByteArray body_;
     std::unique_ptr<QTemporaryFile> file_;
+    QString savedName_; // the name the finished file took
     qint64 announced_ = -1; // Content-Length, -1 when none was sent
     qint64 received_ = 0;
     bool failed_ = false;

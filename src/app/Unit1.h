@@ -368,11 +368,13 @@ private:
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up
-    // version check is under way.
+    // version check is under way and nobody asked for it from the menu; the
+    // status bar's note, shown while any version check runs.
     QStringList engineList_;
     QString engineUrl_;
     QString versionLabel_;
     bool quiet_ = false;
+    QLabel* checkingPanel_ = nullptr;
     // View and settings (Unit1View.cpp): where the version check asks, the
     // build's endpoint unless settings.cfg names another ("Update" "Url").
     // Read at start-up, never written back.

@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -35,6 +37,16 @@ void TForm1::connectOnline()
     connect(HTTPGet2, &THTTPGet::progress, this, &TForm1::HTTPGet2Progress);
     connect(HTTPGet2, &THTTPGet::doneFile, this, &TForm1::HTTPGet2DoneFile);
     connect(HTTPGet2, &THTTPGet::error, this, &TForm1::HTTPGet2Error);
+
+    // A check can wait on the server for a while; the bar says so, and stays
+    // as it is otherwise.
+    checkingPanel_ = new QLabel(texts_[TextKey::CheckingUpdates], StatusBar1);
+    checkingPanel_->setObjectName(QStringLiteral("CheckingPanel"));
+    checkingPanel_->setTextFormat(Qt::PlainText);
+    StatusBar1->addPermanentWidget(checkingPanel_);
+    checkingPanel_->hide();
+    connect(this, &TForm1::languageApplied, this,
+            [this] { checkingPanel_->setText(texts_[TextKey::CheckingUpdates]); });
 }
 
 void TForm1::createForm2()
@@ -54,7 +66,10 @@ void TForm1::netsearch()
     const QString path = searchEnginesPath();
     if (!QFileInfo(path).isFile())
         return;
-    engineList_ = readEngineList(path);
+    bool cut = false;
+    engineList_ = readEngineList(path, &cut);
+    if (cut)
+        warningBox(this, texts_.format(TextKey::EngineListCut, path), QStringLiteral("Tabrix"));
     for (const EngineMenuEntry& entry : engineMenuEntries(engineList_)) {
         QAction* item = entry.separator ? PopupMenu1->addSeparator() : PopupMenu1->addAction(entry.name);
         item->setData(entry.lineNumber);
@@ -124,8 +139,15 @@ void TForm1::startQuietVersionCheck()
     Checkversion1Click();
 }
 
+// A click while a check runs (the quiet one of the start-up, say) is not
+// lost: the running check answers it aloud.
 void TForm1::Checkversion1Click()
 {
+    if (HTTPGet1->isRunning()) {
+        quiet_ = false;
+        return;
+    }
+    checkingPanel_->show();
     HTTPGet1->setPostData(QByteArrayLiteral("app=tabrix"));
     HTTPGet1->setUrl(versionUrl_);
     HTTPGet1->getString();
@@ -133,6 +155,7 @@ void TForm1::Checkversion1Click()
 
 void TForm1::HTTPGet1DoneString(const QString& result)
 {
+    checkingPanel_->hide();
     setWindowTitle(QStringLiteral("Tabrix"));
     const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (std::optional<NewVersion> version = newerVersion(result, ProgramVersion, ownName)) {
@@ -151,6 +174,7 @@ void TForm1::HTTPGet1DoneString(const QString& result)
 
 void TForm1::HTTPGet1Error()
 {
+    checkingPanel_->hide();
     if (!quiet_)
         warningBox(this, texts_[TextKey::Server], texts_[TextKey::Updates]);
     quiet_ = false;
@@ -162,11 +186,12 @@ void TForm1::HTTPGet2Progress(qint64 totalSize, qint64 received)
                    QStringLiteral(": %1 KB / %2 KB").arg(totalSize / 1024).arg(received / 1024));
 }
 
-// The downloaded file itself is never opened or run.
+// The downloaded file itself is never opened or run. It may have taken a
+// numbered name beside an existing file, so the message names the file.
 void TForm1::HTTPGet2DoneFile(const QString& fileName, qint64 fileSize)
 {
-    const QString message = texts_.format(TextKey::Location, versionLabel_) + QLatin1Char('\n') +
-                            downloadFolder() + QLatin1Char('\n') + texts_[TextKey::OpenDir];
+    const QString message = texts_.format(TextKey::Location, versionLabel_) + QLatin1Char('\n') + fileName +
+                            QLatin1Char('\n') + texts_[TextKey::OpenDir];
     if (informationQuestionBox(this, message, texts_[TextKey::Updates]))
         shellOpen(QUrl::fromLocalFile(downloadFolder()));
     setWindowTitle(QStringLiteral("Tabrix"));

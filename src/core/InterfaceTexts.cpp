@@ -136,6 +136,10 @@ constexpr TextEntry Entries[] = {
     // Bounded work: regular expressions with a budget, bytes a save would lose
     {"ExpressionTooComplex", "Search stopped in row %d: the expression is too complex"},
     {"SaveLosesBytes", "Some bytes of this file are not valid %s and would be lost. Save anyway?"},
+    // Update check and search-engine list
+    {"checkingupdates", "Checking for updates..."},
+    {"enginelistcut", "%s is longer than Tabrix reads: only its first 1000 lines, each up to 4096 bytes, are "
+                      "used."},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

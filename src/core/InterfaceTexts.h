@@ -133,9 +133,12 @@ enum class TextKey {
     // Bounded work: regular expressions with a budget, bytes a save would lose
     ExpressionTooComplex, // "%d": the row, counted from 1
     SaveLosesBytes,       // "%s": the document's encoding
+    // Update check and search-engine list
+    CheckingUpdates,
+    EngineListCut, // "%s": the path of search.egs
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::SaveLosesBytes) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::EngineListCut) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

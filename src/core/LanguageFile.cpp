@@ -8,8 +8,18 @@
 
 #include <algorithm>
 
+bool isPlainLanguageName(const QString& name)
+{
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'/' || u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+}
+
 QString languageFilePath(const QString& programFolder, const QString& name)
 {
+    if (!isPlainLanguageName(name))
+        return QString();
     return programFolder + QLatin1String("lang/") + languageFileName(name);
 }
 
@@ -22,6 +32,8 @@ QString languageFileName(const QString& name)
 
 InterfaceTexts readLanguageFile(const QString& path)
 {
+    if (path.isEmpty())
+        return InterfaceTexts();
     IniFile file(QFile::encodeName(path).toStdString());
     InterfaceTexts texts;
     for (int i = 0; i < TextKeyCount; ++i) {

@@ -4,12 +4,30 @@
 #include "SafeFileWriter.h"
 #include "TabrixError.h"
 #include "TextCodec.h"
-#include "TextLines.h"
 
 #include <QFile>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A line cut inside a UTF-8 character would make the whole file read as
+// Windows-1252; its first bytes go too.
+void dropIncompleteCharacter(std::string& line)
+{
+    std::size_t start = line.size();
+    while (start > 0 && line.size() - start < 4 && (static_cast<unsigned char>(line[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return;
+    const auto lead = static_cast<unsigned char>(line[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (line.size() - (start - 1) < length)
+        line.resize(start - 1);
+}
 } // namespace
 
 QStringList defaultEngineList()
@@ -22,18 +40,63 @@ QStringList defaultEngineList()
     };
 }
 
-QStringList readEngineList(const QString& path)
+QStringList readEngineList(const QString& path, bool* cut)
 {
     FileInputStream file(localPath(path));
-    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        std::size_t n = file.read(bytes.data() + done, bytes.size() - done);
+    std::vector<std::string> lines;
+    std::string line;
+    bool lineStarted = false;
+    bool lineCut = false;
+    bool afterCr = false;
+    bool anythingCut = false;
+    const auto endLine = [&] {
+        if (lineCut)
+            dropIncompleteCharacter(line);
+        lines.push_back(std::move(line));
+        line.clear();
+        lineStarted = false;
+        lineCut = false;
+    };
+    const auto full = [&] { return lines.size() == static_cast<std::size_t>(MaxEngineLines); };
+    std::vector<char> block(64 * 1024);
+    while (!(full() && anythingCut)) {
+        const std::size_t n = file.read(block.data(), block.size());
         if (n == 0)
-            throw TabrixError::streamRead();
-        done += n;
+            break;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = block[i];
+            // CR LF is one break.
+            if (std::exchange(afterCr, false) && c == '\n')
+                continue;
+            if (full()) {
+                anythingCut = true;
+                break;
+            }
+            if (c == '\r' || c == '\n') {
+                endLine();
+                afterCr = c == '\r';
+            } else if (line.size() < MaxEngineLineBytes) {
+                line += c;
+                lineStarted = true;
+            } else {
+                lineCut = anythingCut = true;
+            }
+        }
     }
-    return splitTextLines(decodeText(bytes));
+    // A break at the very end starts no further line.
+    if (lineStarted)
+        endLine();
+    if (cut)
+        *cut = anythingCut;
+    if (lines.empty())
+        return {};
+    std::string joined;
+    for (const std::string& each : lines) {
+        joined += each;
+        joined += '\n';
+    }
+    joined.pop_back();
+    return decodeText(joined).split(QLatin1Char('\n'));
 }
 
 void writeEngineList(const QString& path, const QStringList& lines)

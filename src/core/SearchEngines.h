@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -17,9 +18,20 @@
 // The list the editor offers while no search.egs exists.
 QStringList defaultEngineList();
 
+// Bounds on what is read of a list file, far beyond any real list: a menu of
+// a thousand engines is already unusable, and a search address beyond 4 KB
+// is refused by common web servers before any search runs. Without them a
+// file of 200,000 lines or one 50 MB line held the window for a minute and
+// took gigabytes of memory.
+inline constexpr int MaxEngineLines = 1000;
+inline constexpr std::size_t MaxEngineLineBytes = 4096;
+
 // The lines of a list file, read as UTF-8 when valid and as Windows-1252
-// otherwise. Throws TabrixError "Cannot open file" with the path.
-QStringList readEngineList(const QString& path);
+// otherwise: at most MaxEngineLines lines, each cut to MaxEngineLineBytes
+// (never inside a UTF-8 character); the rest of the file is not read.
+// `cut`, when given, tells whether anything was left out. Throws TabrixError
+// "Cannot open file" with the path.
+QStringList readEngineList(const QString& path, bool* cut = nullptr);
 
 // Replaces the list file whole or not at all: every line ends in CR LF, text
 // as UTF-8. Throws TabrixError with the path when the file cannot be written;

@@ -38,10 +38,10 @@ bool isGreater(const Decimal& a, const Decimal& b)
     return a.fraction > b.fraction;
 }
 
-QString lastNamePart(const QString& path)
+QString lastNamePart(QStringView path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
+    return path.mid(cut + 1).toString();
 }
 
 bool mayBecomeCodeOrSettings(const QString& name, QStringView programFileName)
@@ -67,9 +67,29 @@ std::optional<NewVersion> newerVersion(QStringView reply, QStringView ownVersion
     const std::optional<Decimal> own = commaDecimal(ownVersion);
     if (!offered || !own || !isGreater(*offered, *own))
         return std::nullopt;
-    NewVersion version{lines[1], lastNamePart(lines[2]), lines[3]};
+    NewVersion version{lines[1], lastNamePart(beforeControlCharacter(lines[2])), lines[3]};
     // "." and ".." are hidden names too.
     if (version.fileName.isEmpty() || mayBecomeCodeOrSettings(version.fileName, programFileName))
         return std::nullopt;
     return version;
+}
+
+QString beforeControlCharacter(QStringView name)
+{
+    const auto control = std::find_if(name.begin(), name.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+    return name.left(control - name.begin()).toString();
+}
+
+QString numberedFileName(const QString& name, int n)
+{
+    if (n == 0)
+        return name;
+    // A dot at the start begins no extension: ".x" would become " (1).x".
+    qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        dot = name.size();
+    return name.left(dot) + QStringLiteral(" (%1)").arg(n) + name.mid(dot);
 }

@@ -295,9 +295,12 @@ TEST_F(LanguageWindowTest, SavedLanguageAppliesAtStartWithItsItemChecked)
         {"", "File", {true, false, false}, 0},
         // Files removed since: the saved position lies beyond the last item.
         {"ID=7\r\nCurrent=German\r\n", "Datei", {false, false, false}, 7},
+        // A name leading out of the language folder is an unknown language.
+        {"ID=0\r\nCurrent=../planted\r\n", "File", {true, false, false}, 0},
     };
     installShippedLanguage("German.lng");
     installShippedLanguage("Dutch.lng");
+    writeFile("planted.lng", "[Language]\r\nfile=Planted\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         startWithSettings(c.settings);

@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "SearchEngines.h"
 #include "ShellOpen.h"
 #include "THTTPGet.h"
 #include "Unit2.h"
@@ -16,13 +17,23 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -155,6 +166,11 @@ QByteArray okWith(const QByteArray& body)
 {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+// One chunk of a chunked body.
+QByteArray chunk(const QByteArray& data) { return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n"; }
+
+const QByteArray ChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 
 // A version reply offering version 2.9 under `fileName`, from `url`.
 QByteArray offer(const QString& url, const char* fileName = "../../x.bin")
@@ -370,6 +386,43 @@ TEST_F(OnlineTest, ASecondCheckWhileOneRunsIsIgnored)
     EXPECT_EQ(boxes.seen[0].text, NotNew);
 }
 
+// The start-up check is quiet; a click on Check for Updates while it still
+// waits is not lost: that check answers aloud. The status bar shows a check
+// while it runs.
+TEST_F(OnlineTest, AClickWhileTheStartUpCheckWaitsIsAnsweredAloud)
+{
+    const struct {
+        QByteArray response;
+        const char* message;
+    } cases[] = {
+        {okWith("2,8\r\n2.8\r\nt.exe\r\nhttp://d.example/t.exe"), NotNew},
+        {okWith(""), NoServer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        form.reset();
+        boxes.seen.clear();
+        server.requests.clear();
+        server.answer("/version.php", c.response);
+        server.hold("/version.php");
+        startAsking(server.url("/version.php"), true);
+        ASSERT_TRUE(waitUntil([&] { return server.requests.size() == 1; }));
+        const auto* note = form->StatusBar1->findChild<QLabel*>("CheckingPanel");
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_EQ(note->text(), "Checking for updates...");
+
+        form->Checkversion1->trigger();
+        server.release("/version.php");
+        waitForCheck();
+
+        EXPECT_EQ(server.requests.size(), 1u);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, c.message);
+        EXPECT_TRUE(note->isHidden());
+    }
+}
+
 TEST(THTTPGetTest, WaitingReturnsOnlyWhenTheTransferHasEndedAndGetsWithoutPostData)
 {
     LocalHttpServer server;
@@ -406,7 +459,8 @@ TEST_F(OnlineTest, ADownloadLandsWholeInTheProgramFolderUnderItsLastNamePart)
     EXPECT_EQ(boxes.seen[0].text, Offer);
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
     const QString folderPath = folder.path() + "/";
-    EXPECT_EQ(boxes.seen[1].text, "New 2.9 version download to:\n" + folderPath + "\nOpen directory?");
+    // The file itself is named, as a download may take a numbered name.
+    EXPECT_EQ(boxes.seen[1].text, "New 2.9 version download to:\n" + folderPath + "x.bin\nOpen directory?");
     EXPECT_EQ(boxes.seen[1].caption, "Updates");
     EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Information);
     // The caption shows the finished download until the question is answered.
@@ -634,6 +688,30 @@ TEST_F(OnlineTest, TheToolButtonAndTheMenuItemSearchAsCtrlIDoes)
     EXPECT_EQ(opened, std::vector<QByteArray>({google, google}));
 }
 
+TEST_F(OnlineTest, AnEngineListBeyondTheBoundsIsReadCutAndTheUserIsTold)
+{
+    std::string list;
+    for (int i = 0; i <= MaxEngineLines; ++i)
+        list += "E" + std::to_string(i) + "|http://e" + std::to_string(i) + ".example/?q=\r\n";
+    writeFile("search.egs", list);
+    writeFile("settings.cfg", "[Settings]\r\nUpdateCheck=0\r\n");
+    // The message comes at the first activation; the offscreen platform does
+    // not always hand activation back after it, so no wait for that.
+    form = std::make_unique<TForm1>(QString(), nullptr, nullptr);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(boxes.seen[0].text, path("search.egs") + " is longer than Tabrix reads: only its first 1000 lines, "
+                                                       "each up to 4096 bytes, are used.");
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.seen[0].caption, "Tabrix");
+    const QList<QAction*> items = form->PopupMenu1->actions();
+    ASSERT_EQ(items.size(), MaxEngineLines);
+    EXPECT_EQ(items.last()->text(), "E999");
+    // Only reading is bounded: the file stays as it was.
+    EXPECT_EQ(readFile("search.egs"), list);
+}
+
 TEST_F(OnlineTest, ARedirectOnTheSameHostIsFollowed)
 {
     server.answer("/version.php", offer(server.url("/files/x.bin")));
@@ -645,46 +723,6 @@ TEST_F(OnlineTest, ARedirectOnTheSameHostIsFollowed)
     ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
     EXPECT_EQ(boxes.seen[1].text.section('\n', 0, 0), "New 2.9 version download to:");
     EXPECT_EQ(readFile("x.bin"), "new version");
-}
-
-TEST_F(OnlineTest, ADownloadIsANewFileThatNobodyRunsAndALinkOfItsNameIsReplacedNotFollowed)
-{
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    const QString outside = elsewhere.filePath("outside.sh");
-    {
-        QFile file(outside);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n");
-    }
-    writeFile("x.bin", "#!/bin/sh\necho old\n");
-    const QFileDevice::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                                QFile::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(path("x.bin"), executable));
-    ASSERT_TRUE(QFile::setPermissions(outside, executable));
-    ASSERT_TRUE(QFile::link(outside, path("link.bin")));
-    server.answer("/files/x.bin", okWith("new x"));
-    server.answer("/files/link.bin", okWith("new link"));
-    startAsking(server.url("/version.php"), false);
-
-    for (const char* name : {"x.bin", "link.bin"}) {
-        SCOPED_TRACE(name);
-        boxes.seen.clear();
-        server.answer("/version.php", offer(server.url((std::string("/files/") + name).c_str()), name));
-        form->Checkversion1->trigger();
-        ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
-        const QFileInfo landed(path(name));
-        EXPECT_FALSE(landed.isSymLink());
-        EXPECT_EQ(landed.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    }
-    EXPECT_EQ(readFile("x.bin"), "new x");
-    EXPECT_EQ(readFile("link.bin"), "new link");
-    QFile kept(outside);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "#!/bin/sh\n");
-    EXPECT_EQ(folderEntries(folder.path()), QStringList({"link.bin", "settings.cfg", "x.bin"}));
 }
 
 TEST(THTTPGetTest, TextBeyondItsLimitEndsAsTooLongAndAFileBeyondItsLimitFails)
@@ -742,6 +780,153 @@ TEST(THTTPGetTest, TextBeyondItsLimitEndsAsTooLongAndAFileBeyondItsLimitFails)
         EXPECT_EQ(failed, !c.done) << c.path;
         EXPECT_EQ(folderEntries(dir.path()), c.done ? QStringList{"f.bin"} : QStringList{}) << c.path;
     }
+}
+
+// A server on a thread of its own that sends its head, then its piece again
+// and again as fast as the client takes it, up to `most` bytes. Only such a
+// server outruns the window's thread: Qt then holds back readyRead while
+// more data is queued, and whatever is not bounded below it piles up.
+class FloodServer {
+public:
+    FloodServer(const QByteArray& head, const QByteArray& piece, qint64 most)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::listen(listener_, 1), 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, head, piece, most] {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            const auto send = [&](const QByteArray& bytes) {
+                const ssize_t n = ::send(client, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL);
+                if (n > 0)
+                    sent_ += n;
+                return n == bytes.size();
+            };
+            if (send(head)) {
+                while (sent_ < most && send(piece)) {
+                }
+            }
+            ::close(client);
+        });
+    }
+
+    ~FloodServer()
+    {
+        sentInAll();
+        ::close(listener_);
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/flood").arg(port_); }
+    // Waits for the server to stop sending, and tells how much it sent.
+    qint64 sentInAll()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        return sent_;
+    }
+
+private:
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+    std::atomic<qint64> sent_ = 0;
+};
+
+// However the body is framed, what arrives counts against the limits: an
+// endless reply ends there, and the server gets to send little beyond them
+// (what the sockets on the way hold), where it once sent gigabytes.
+TEST(THTTPGetTest, AnEndlessReplyEndsAtItsLimitWhateverItsFraming)
+{
+    constexpr qint64 Most = 256 * 1024 * 1024;
+    const QByteArray piece(64 * 1024, 'e');
+    const struct {
+        const char* name;
+        QByteArray head;
+        QByteArray piece;
+        bool file;
+        bool binary;
+        const char* outcome;
+    } cases[] = {
+        {"chunked text", ChunkedHead, chunk(piece), false, false, "too long"},
+        {"unframed text", "HTTP/1.0 200 OK\r\n\r\n", piece, false, false, "too long"},
+        {"chunked file", ChunkedHead, chunk(piece), true, false, "error"},
+        {"chunked binary file", ChunkedHead, chunk(piece), true, true, "error"},
+        {"file announced too long", "HTTP/1.0 200 OK\r\nContent-Length: 1099511627776\r\n\r\n", piece, true, true,
+         "error"},
+        {"unframed file", "HTTP/1.0 200 OK\r\n\r\n", piece, true, false, "error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FloodServer server(c.head, c.piece, Most);
+        QTemporaryDir dir;
+        THTTPGet get;
+        THTTPGet::Limits limits;
+        limits.maxFile = 1024 * 1024;
+        get.setLimits(limits);
+        get.setUrl(server.url());
+        get.setFileName(dir.filePath("f.bin"));
+        get.setBinaryData(c.binary);
+        QStringList outcomes;
+        QObject::connect(&get, &THTTPGet::doneString, [&] { outcomes << "done"; });
+        QObject::connect(&get, &THTTPGet::doneFile, [&] { outcomes << "done"; });
+        QObject::connect(&get, &THTTPGet::textTooLong, [&] { outcomes << "too long"; });
+        QObject::connect(&get, &THTTPGet::error, [&] { outcomes << "error"; });
+        c.file ? get.getFile() : get.getString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !get.isRunning(); }, PatienceMs));
+        EXPECT_EQ(outcomes, QStringList{c.outcome});
+        EXPECT_LT(server.sentInAll(), 32 * 1024 * 1024);
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{});
+    }
+}
+
+// Another port of the same host may be another program's.
+TEST(THTTPGetTest, ARedirectIsFollowedOnlyToTheSameSchemeHostAndPort)
+{
+    LocalHttpServer server;
+    LocalHttpServer other;
+    server.answer("/moved", okWith("here"));
+    other.answer("/moved", okWith("elsewhere"));
+    const struct {
+        const char* name;
+        QString location;
+        const char* outcome;
+    } cases[] = {
+        {"SamePlace", server.url("/moved"), "here"},
+        {"RelativePath", "/moved", "here"},
+        {"AnotherPort", other.url("/moved"), "error"},
+        {"AnotherHostName", server.url("/moved", "localhost"), "error"},
+        {"HttpsOnAnotherPort", QString(server.url("/moved")).replace("http://", "https://"), "error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer("/go", "HTTP/1.0 302 Found\r\nLocation: " + c.location.toUtf8() +
+                                 "\r\nContent-Length: 0\r\n\r\n");
+        THTTPGet get;
+        get.setUrl(server.url("/go"));
+        get.setWaitThread(true);
+        QString outcome;
+        QObject::connect(&get, &THTTPGet::doneString, [&](const QString& text) { outcome = text; });
+        QObject::connect(&get, &THTTPGet::error, [&] { outcome = "error"; });
+        get.getString();
+        EXPECT_EQ(outcome, c.outcome);
+    }
+    EXPECT_EQ(other.count("/moved"), 0);
 }
 
 // ---- A hostile server -------------------------------------------------------
@@ -833,6 +1018,26 @@ std::vector<HostileCase> hostileCases()
         {"EngineList", offering("search.egs"), {NotNew}, "/files/evil"},
         {"LanguageFolder", offering("sub/lang"), {NotNew}, "/files/evil"},
         {"DotName", offering(".profile"), {NotNew}, "/files/evil"},
+        // The name that would be written ends at the NUL or control character.
+        {"OwnFileNameBeforeANul", [](LocalHttpServer& s) { offering(ownFileName() + QChar(u'\0') + ".zip")(s); },
+         {NotNew}, "/files/evil"},
+        {"SettingsFileBeforeANul", offering(QStringLiteral("settings.cfg") + QChar(u'\0') + ".zip"), {NotNew},
+         "/files/evil"},
+        {"QtConfBeforeANul", offering(QStringLiteral("qt.conf") + QChar(u'\0') + ".zip"), {NotNew},
+         "/files/evil"},
+        {"EngineListBeforeAControlCharacter", offering("search.egs\x01.zip"), {NotNew}, "/files/evil"},
+        {"EndlessChunkedVersionReply",
+         [](LocalHttpServer& s) {
+             s.stream("/version.php",
+                      ChunkedHead + chunk("2,9\r\n2.9\r\nx.bin\r\n" + s.url("/files/x.bin").toUtf8() + "?"),
+                      chunk(QByteArray(16 * 1024, 'x')), 1);
+             s.answer("/files/x.bin", okWith(Program));
+         },
+         {NotNew},
+         "/files/x.bin"},
+        {"EndlessChunkedDownload",
+         downloading([](LocalHttpServer& s) { s.stream("/files/x.bin", ChunkedHead, chunk(Program), 1); }),
+         {Offer, downFail}},
         // Four good lines, the last one never ending: cut short, it would read as an offer.
         {"EndlessVersionReply",
          [](LocalHttpServer& s) {
@@ -882,7 +1087,7 @@ std::vector<HostileCase> hostileCases()
              s.answer("/files/notes.txt", okWith("notes"));
          },
          {QStringLiteral("New %1 version available, download now?").arg(Markup),
-          QStringLiteral("New ") + Markup + QStringLiteral(" version download to:\n%1\nOpen directory?")},
+          QStringLiteral("New ") + Markup + QStringLiteral(" version download to:\n%1notes.txt\nOpen directory?")},
          nullptr,
          "notes.txt"},
     };
@@ -945,6 +1150,73 @@ INSTANTIATE_TEST_SUITE_P(Replies, HostileServerTest, testing::ValuesIn(hostileCa
                          [](const testing::TestParamInfo<HostileCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A download is a new file that nobody runs. It never replaces what has its
+// name (a user's file, a link, or what a link points to, a folder): it takes
+// the first free numbered name, and the message names the file it became.
+TEST_F(OnlineTest, ADownloadTakesTheFirstFreeNameAndReplacesNothing)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = elsewhere.filePath("outside.sh");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+    writeFile("mydata.csv", "a,b\r\n1,2\r\n");
+    writeFile("mydata (1).csv", "c,d\r\n");
+    writeFile("x.bin", "#!/bin/sh\necho old\n");
+    const QFileDevice::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path("x.bin"), executable));
+    ASSERT_TRUE(QFile::setPermissions(outside, executable));
+    ASSERT_TRUE(QFile::link(outside, path("link.bin")));
+    ASSERT_TRUE(QFile::link(path("gone.bin"), path("dangling.bin")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.bin"));
+    startAsking(server.url("/version.php"), false);
+    const QStringList before = folderState(folder.path());
+    const QString outsideBefore = folderState(elsewhere.path()).join('\n');
+
+    const struct {
+        const char* offered;
+        const char* landed;
+    } cases[] = {
+        {"x.bin", "x (1).bin"},
+        {"mydata.csv", "mydata (2).csv"},
+        {"link.bin", "link (1).bin"},
+        {"dangling.bin", "dangling (1).bin"},
+        {"folder.bin", "folder (1).bin"},
+        {"MYDATA.csv", "MYDATA.csv"},
+        // Once more: the earlier download's name is taken now.
+        {"x.bin", "x (2).bin"},
+    };
+    QStringList landed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        boxes.seen.clear();
+        const QByteArray body = QByteArray("new ") + c.landed;
+        server.answer("/files/" + QByteArray(c.offered), okWith(body));
+        server.answer("/version.php", offer(server.url((std::string("/files/") + c.offered).c_str()), c.offered));
+        form->Checkversion1->trigger();
+        ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() == 2 && !form->HTTPGet2->isRunning(); }));
+        EXPECT_EQ(boxes.seen[1].text, "New 2.9 version download to:\n" + path(c.landed) + "\nOpen directory?");
+        const QFileInfo file(path(c.landed));
+        EXPECT_FALSE(file.isSymLink());
+        EXPECT_EQ(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                          QFile::ReadGroup | QFile::ReadOther);
+        EXPECT_EQ(readFile(c.landed), body.toStdString());
+        landed << c.landed;
+    }
+    QStringList after = folderState(folder.path());
+    after.removeIf([&](const QString& line) {
+        return std::any_of(landed.begin(), landed.end(), [&](const QString& name) { return line.startsWith(name + " "); });
+    });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(folderState(elsewhere.path()).join('\n'), outsideBefore);
+    EXPECT_FALSE(QFileInfo::exists(path("gone.bin")));
+}
 
 // ---- The list editor ----------------------------------------------------------
 

@@ -112,6 +112,41 @@ TEST_F(LanguageFileTest, EmptyNameReadsTheDotLngFile)
               QStringLiteral("Hidden"));
 }
 
+// settings.cfg names the language; a name that leads out of the language
+// folder, or that the system would end early, is an unknown language.
+TEST_F(LanguageFileTest, ANameThatIsNotPlainReadsAsAnUnknownLanguage)
+{
+    using namespace std::string_view_literals;
+    writeBytes(programFolder() + QStringLiteral("planted.lng"), "[Language]\nfile=Planted\n");
+    writeBytes(programFolder() + QStringLiteral("planted"), "[Language]\nfile=Planted\n");
+    writeLanguage(QStringLiteral("German.lng"), "[Language]\nfile=Datei\n");
+    writeLanguage(QStringLiteral("..lng"), "[Language]\nfile=Dots\n");
+    const struct {
+        std::string_view name;
+        bool plain;
+        const char* file; // the text of "file"
+    } cases[] = {
+        {"../planted"sv, false, "File"},
+        {"..//planted"sv, false, "File"},
+        {"German/../../planted"sv, false, "File"},
+        {"../planted\0"sv, false, "File"},
+        {"German\0/../../planted"sv, false, "File"},
+        {"German\n"sv, false, "File"},
+        {"German\x7F"sv, false, "File"},
+        // Plain names, read from the language folder only.
+        {"German"sv, true, "Datei"},
+        {"."sv, true, "Dots"},
+        {"..planted"sv, true, "File"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
+        EXPECT_EQ(readLanguageFile(languageFilePath(programFolder(), name))[TextKey::File], q(c.file))
+            << testing::PrintToString(std::string(c.name));
+        EXPECT_EQ(isPlainLanguageName(name), c.plain)
+            << testing::PrintToString(std::string(c.name));
+    }
+}
+
 TEST_F(LanguageFileTest, PresentEmptyValueGivesEmptyTextAndDefaultsElsewhere)
 {
     writeLanguage(QStringLiteral("Blank.lng"), "[Language]\nfile=\n");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using testfiles::readBytes;
 using testfiles::writeBytes;
@@ -36,12 +37,13 @@ protected:
 };
 } // namespace
 
-TEST(TextLinesTest, EveryBreakEndsALineAndAFinalBreakStartsNone)
-{
-    const struct {
-        const char* text;
-        QStringList lines;
-    } cases[] = {
+namespace {
+struct LinesCase {
+    const char* text;
+    QStringList lines;
+};
+
+const LinesCase TextLinesCases[] = {
         {"", {}},
         {"a", {"a"}},
         {"a\r\n", {"a"}},
@@ -52,8 +54,12 @@ TEST(TextLinesTest, EveryBreakEndsALineAndAFinalBreakStartsNone)
         {"a\n\rb", {"a", "", "b"}},
         {"a\r\r\n", {"a", ""}},
         {"a|b|c\r\n", {"a|b|c"}},
-    };
-    for (const auto& c : cases)
+};
+} // namespace
+
+TEST(TextLinesTest, EveryBreakEndsALineAndAFinalBreakStartsNone)
+{
+    for (const auto& c : TextLinesCases)
         EXPECT_EQ(splitTextLines(q(c.text)), c.lines) << c.text;
 }
 
@@ -72,6 +78,92 @@ TEST_F(EngineFileTest, ReadsUtf8ElseWindows1252WithAnyLineBreak)
         EXPECT_EQ(readEngineList(path("search.egs")), c.lines) << c.bytes;
     }
 }
+
+// The file is read in bounds of its own, by the same rule of lines.
+TEST_F(EngineFileTest, AFileWithinTheBoundsReadsAsItsTextLines)
+{
+    for (const auto& c : TextLinesCases) {
+        writeBytes(local("search.egs"), c.text);
+        bool cut = true;
+        EXPECT_EQ(readEngineList(path("search.egs"), &cut), c.lines) << c.text;
+        EXPECT_FALSE(cut) << c.text;
+    }
+}
+
+namespace {
+struct BoundCase {
+    const char* name;
+    std::string bytes;
+    QStringList lines;
+    bool cut;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+std::string repeated(const std::string& line, int times)
+{
+    std::string bytes;
+    for (int i = 0; i < times; ++i)
+        bytes += line;
+    return bytes;
+}
+
+QStringList repeatedLines(const QString& line, int times)
+{
+    QStringList lines;
+    for (int i = 0; i < times; ++i)
+        lines << line;
+    return lines;
+}
+
+const std::string FullLine(MaxEngineLineBytes, 'u');
+// "é" (two bytes) across the bound: it goes whole, and the file stays UTF-8.
+const std::string SplitCharacter = std::string(MaxEngineLineBytes - 1, 'u') + "\xC3\xA9";
+// In a Windows-1252 file the last byte before the bound may look like the
+// start of a UTF-8 character and go too; the file still reads as Windows-1252.
+const std::string LegacyLine = std::string(MaxEngineLineBytes - 1, 'u') + "\xE9\xE9";
+
+std::vector<BoundCase> boundCases()
+{
+    const QString a = q("A|http://a.example/?q=");
+    return {
+        {"LastLineWithin", repeated("A|http://a.example/?q=\r\n", MaxEngineLines), repeatedLines(a, MaxEngineLines),
+         false},
+        {"LastLineWithinWithoutBreak", repeated("A|http://a.example/?q=\n", MaxEngineLines - 1) + "A|http://a.example/?q=",
+         repeatedLines(a, MaxEngineLines), false},
+        {"OneLineTooMany", repeated("A|http://a.example/?q=\r\n", MaxEngineLines) + "B|b",
+         repeatedLines(a, MaxEngineLines), true},
+        {"AnEmptyLineTooMany", repeated("A|http://a.example/?q=\r", MaxEngineLines) + "\r",
+         repeatedLines(a, MaxEngineLines), true},
+        {"TwoHundredThousandLines", repeated("A|http://a.example/?q=\r\n", 200000),
+         repeatedLines(a, MaxEngineLines), true},
+        {"LongestLine", FullLine + "\r\nB|b\r\n", {QString::fromStdString(FullLine), "B|b"}, false},
+        {"LineTooLong", FullLine + "tail\r\nB|b\r\n", {QString::fromStdString(FullLine), "B|b"}, true},
+        {"TenMegabyteLine", "A|" + std::string(10 << 20, 'x') + "\nB|b",
+         {"A|" + QString(static_cast<qsizetype>(MaxEngineLineBytes) - 2, QLatin1Char('x')), "B|b"}, true},
+        {"CharacterAcrossTheBound", SplitCharacter + "\nCaf\xC3\xA9|c",
+         {QString::fromStdString(SplitCharacter.substr(0, MaxEngineLineBytes - 1)), q("Caf\xC3\xA9|c")}, true},
+        {"LegacyBytesAcrossTheBound", LegacyLine + "\nCaf\xE9|c",
+         {QString(static_cast<qsizetype>(MaxEngineLineBytes) - 1, QLatin1Char('u')), q("Caf\xC3\xA9|c")}, true},
+    };
+}
+
+class EngineFileBoundTest : public EngineFileTest, public testing::WithParamInterface<BoundCase> {};
+} // namespace
+
+TEST_P(EngineFileBoundTest, ReadsNoMoreLinesNorLongerLinesThanTheBoundsAndSaysSo)
+{
+    const BoundCase& c = GetParam();
+    writeBytes(local("search.egs"), c.bytes);
+    bool cut = !c.cut;
+    const QStringList lines = readEngineList(path("search.egs"), &cut);
+    EXPECT_EQ(cut, c.cut);
+    ASSERT_EQ(lines.size(), c.lines.size());
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, EngineFileBoundTest, testing::ValuesIn(boundCases()),
+                         [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineFileTest, ReadingAMissingFileNamesIt)
 {

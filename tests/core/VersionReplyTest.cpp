@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 void PrintTo(const NewVersion& v, std::ostream* out)
 {
@@ -129,4 +131,62 @@ TEST(VersionReplyTest, TheOwnVersionComparesByTheSameRule)
 {
     EXPECT_EQ(newerVersion(reply("2,9"), u"2,10"), offered());
     EXPECT_EQ(newerVersion(reply("2,9"), u"3"), std::nullopt);
+}
+
+namespace {
+// A reply whose file name line holds exactly these bytes, NUL included.
+QString replyNaming(std::string_view fileName)
+{
+    return QStringLiteral("2,9\r\nv\r\n") +
+           QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size())) +
+           QStringLiteral("\r\nhttp://d.example/t.exe");
+}
+} // namespace
+
+// The file system ends a name at its first NUL: "tabrix\0.zip" is written as
+// "tabrix". Every test must see that name.
+TEST(VersionReplyTest, ANameIsCutAtItsFirstNulOrControlCharacterBeforeItIsTested)
+{
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view fileName;
+        std::optional<NewVersion> version;
+    } cases[] = {
+        {"tabrix\0.zip"sv, std::nullopt},
+        {"settings.cfg\0.zip"sv, std::nullopt},
+        {"SEARCH.EGS\0.zip"sv, std::nullopt},
+        {"qt.conf\0.zip"sv, std::nullopt},
+        {"lang\x01.zip"sv, std::nullopt},
+        {".bashrc\x1F.txt"sv, std::nullopt},
+        {"settings.cfg\x7F.zip"sv, std::nullopt},
+        {"settings.cfg\xC2\x85.zip"sv, std::nullopt}, // U+0085, a control character of Latin-1
+        {"\0x.bin"sv, std::nullopt},
+        {"..\tx.bin"sv, std::nullopt},
+        // The cut comes first, the folder part is dropped after it.
+        {"evil/../\0x.bin"sv, std::nullopt},
+        {"a/x.bin\0/../tabrix"sv, offered("x.bin")},
+        {"x.bin\0../../tabrix"sv, offered("x.bin")},
+        {"x.bin\x1B[2J"sv, offered("x.bin")},
+        // Other characters are the name's own.
+        {"caf\xC3\xA9 2.9.zip"sv, offered("caf\xC3\xA9 2.9.zip")},
+        {"x\xC2\xA0y.bin"sv, offered("x\xC2\xA0y.bin")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newerVersion(replyNaming(c.fileName)), c.version) << testing::PrintToString(std::string(c.fileName));
+}
+
+TEST(VersionReplyTest, ATakenNameIsNumberedBeforeItsLastExtension)
+{
+    const struct {
+        const char* name;
+        int n;
+        const char* numbered;
+    } cases[] = {
+        {"x.bin", 0, "x.bin"},          {"x.bin", 1, "x (1).bin"},
+        {"x.bin", 12, "x (12).bin"},    {"tabrix-2.9.tar.gz", 2, "tabrix-2.9.tar (2).gz"},
+        {"README", 1, "README (1)"},    {"x.", 1, "x (1)."},
+        {"mydata.csv", 3, "mydata (3).csv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numberedFileName(QString::fromUtf8(c.name), c.n), QString::fromUtf8(c.numbered)) << c.name;
 }

@@ -99,10 +99,19 @@ void benchEditing(const char* path, int steps)
     const std::string what = std::to_string(steps) + " Replace All";
     figure("table text", static_cast<double>(text) / mb, "MB", "", true);
     figure("resident after opening", opened / mb, "MB", "", true);
-    figure("resident after " + what, last / mb, "MB", "", true);
-    const double bound = opened + static_cast<double>(text) / 4 + static_cast<double>(TableHistory::MaxBytes);
+    // The last list of changes was freed after the history gave its memory
+    // back, so the C library may still keep it for the next.
+    const double step = history.stepCount() ? static_cast<double>(history.bytes()) / history.stepCount() : 0;
+    const double bound =
+        opened + static_cast<double>(text) / 4 + static_cast<double>(TableHistory::MaxBytes) + step;
+    figure("resident after " + what + ", against its bound", last / mb, "MB",
+           "<= " + std::to_string(static_cast<int>(bound / mb)) + " (opened + text/4 + history cap + a step)",
+           last <= bound);
+    // While a step is made, its list of changes and the texts it keeps are
+    // held beside the full history, before the oldest step goes.
     figure("highest resident during " + what, worst / mb, "MB",
-           "<= " + std::to_string(static_cast<int>(bound / mb)) + " (opened + text/4 + history cap)", worst <= bound);
+           "<= " + std::to_string(static_cast<int>((bound + step) / mb)) + " (the same + a step)",
+           worst <= bound + step);
     figure("store: allocated", static_cast<double>(table.rows().bytesAllocated()) / mb, "MB", "", true);
     figure("store: garbage", static_cast<double>(table.rows().garbageBytes()) / mb, "MB", "", true);
     figure("history: bytes held", static_cast<double>(history.bytes()) / mb, "MB",

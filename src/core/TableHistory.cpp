@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include <malloc.h>
+
 namespace {
 std::size_t heapBytes(const std::string& text)
 {
@@ -626,8 +628,16 @@ void TableHistory::push(std::unique_ptr<TableStep> step)
     bytes_ += step->bytes();
     steps_.push_back(std::move(step));
     ++done_;
-    while (stepCount() > 1 && (stepCount() > maxSteps_ || bytes_ > maxBytes_))
+    bool dropped = false;
+    while (stepCount() > 1 && (stepCount() > maxSteps_ || bytes_ > maxBytes_)) {
         dropOldest();
+        dropped = true;
+    }
+    // The C library keeps what the dropped steps freed inside its heap for
+    // later; the system gets it back now, so that the memory the process
+    // holds is what the history counts.
+    if (dropped)
+        ::malloc_trim(0);
     notify();
 }
 

@@ -133,6 +133,8 @@ constexpr TextEntry Entries[] = {
     {"badpattern", "The regular expression is not valid: %s"},
     {"sortdescending", "Sort Descending"},
     {"numbersbyvalue", "Compare Numbers by Value"},
+    // Huge cells
+    {"longcell", "This cell is too long to edit here; only its start is shown."},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -1,5 +1,7 @@
 #include "GridModel.h"
 
+#include "DisplayText.h"
+
 #include <QScopeGuard>
 #include <QTextDocument>
 
@@ -21,24 +23,28 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    const std::string_view stored = table_.cell(index.column(), index.row());
     switch (role) {
-    case Qt::DisplayRole: {
-        QString text = table_.encoding().decode(table_.cell(index.column(), index.row()));
+    case Qt::DisplayRole:
         // The grid shows one line; the cell keeps its line break.
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        return text;
-    }
+        return shownLine(stored, table_.encoding());
+    case Qt::AccessibleTextRole:
+        return withEllipsis(boundedText(stored, table_.encoding()));
     case Qt::ToolTipRole: {
         // A tooltip reads markup in its text; a cell's text is shown as it is.
-        const QString text = table_.encoding().decode(table_.cell(index.column(), index.row()));
+        const QString text = withEllipsis(boundedText(stored, table_.encoding()));
         return text.isEmpty() ? text : Qt::convertFromPlainText(text);
     }
     case Qt::EditRole:
-    case Qt::AccessibleTextRole:
-        return table_.encoding().decode(table_.cell(index.column(), index.row()));
+        return boundedText(stored, table_.encoding()).text;
     default:
         return {};
     }
+}
+
+bool GridModel::editableInPlace(const QModelIndex& index) const
+{
+    return boundedText(table_.cell(index.column(), index.row()), table_.encoding()).whole;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -60,8 +66,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     QString text = value.toString();
     // An editor closed without a change must not rewrite the bytes: a byte
-    // that the encoding leaves undefined would otherwise come back converted.
-    if (text == table_.encoding().decode(table_.cell(index.column(), index.row())))
+    // that the encoding leaves undefined would otherwise come back converted,
+    // and a cell longer than the editor holds would be cut to its start.
+    const BoundedText shown = boundedText(table_.cell(index.column(), index.row()), table_.encoding());
+    if (text == shown.text)
         return true;
     std::optional<std::string> bytes = storer_ ? storer_(text) : table_.encoding().encode(text);
     if (!bytes)

@@ -34,9 +34,15 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    // DisplayRole: the text in one line (a CR LF pair shows as one blank);
-    // EditRole and ToolTipRole: the whole text.
+    // No role hands out more than ShownTextLimit characters of a cell.
+    // DisplayRole: the text in one line (a CR LF pair shows as one blank),
+    // ending in "…" where it is cut; ToolTipRole and AccessibleTextRole: the
+    // same with its line breaks; EditRole: the whole text of a cell within
+    // the limit, else its start.
     QVariant data(const QModelIndex& index, int role) const override;
+    // The cell's whole text fits the in-place editor; a longer one is only
+    // shown there, since storing the editor's text would cut it.
+    bool editableInPlace(const QModelIndex& index) const;
     // The label row, while it is on, is shown by the horizontal header; the
     // vertical header numbers the rows from 1.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;

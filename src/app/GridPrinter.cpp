@@ -1,5 +1,6 @@
 #include "GridPrinter.h"
 
+#include "DisplayText.h"
 #include "TabrixError.h"
 
 #include <QFile>
@@ -14,10 +15,11 @@ TabrixError printerError(const QPrinter& printer)
     return TabrixError("Printer selected is not valid");
 }
 
-// Every line break of a cell (CR, LF or CR LF) breaks the printed line.
+// Every line break of a cell (CR, LF or CR LF) breaks the printed line. A
+// frame shows a few lines at most, so a huge cell prints its start.
 QString printedText(std::string_view bytes, const DocumentEncoding& encoding)
 {
-    QString text = encoding.decode(bytes);
+    QString text = withEllipsis(boundedText(bytes, encoding));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;

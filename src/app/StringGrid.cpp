@@ -2,6 +2,8 @@
 
 #include "ColorNames.h"
 #include "ColorValues.h"
+#include "DialogLanguage.h"
+#include "DisplayText.h"
 #include "GridModel.h"
 
 #include <QAction>
@@ -11,10 +13,25 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 
 namespace {
+// What a cell `width` pixels wide can show of its one line. Layout costs in
+// proportion to the text (some 70 ms for ShownTextLimit characters, against
+// a fraction of one for a few hundred), and every character but marks and
+// joiners takes half a pixel or more, so the rest would only be clipped.
+QString visiblePart(const QString& text, int width)
+{
+    qsizetype most = 2 * static_cast<qsizetype>(std::max(width, 0)) + 64;
+    if (text.size() <= most)
+        return text;
+    if (text.at(most - 1).isHighSurrogate())
+        --most;
+    return text.left(most);
+}
+
 // Paints one cell: the row's parity colour, the text one line at +2,+2
 // clipped to the cell, a frame in the background colour just inside.
 //
@@ -29,7 +46,8 @@ void paintCell(QPainter* painter, const QRect& rect, const QString& text, const 
     painter->setPen(background);
     painter->drawRect(rect.adjusted(0, 0, -1, -1));
     painter->setPen(foreground);
-    painter->drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      visiblePart(text, rect.width()));
     painter->restore();
 }
 
@@ -86,8 +104,30 @@ public:
                           const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // Qt's default of 32767 characters would cut a longer cell that the
+        // user only opened and closed again.
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(static_cast<int>(ShownTextLimit));
         grid_->watchEditor(editor);
         return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            return;
+        // A cell longer than the editor holds is only shown there, so no
+        // keystroke can store its start in its place; also when it grows
+        // that long with the editor open (a paste).
+        const bool editable = grid_->model_->editableInPlace(index);
+        if (line->isReadOnly() == !editable)
+            return;
+        line->setReadOnly(!editable);
+        line->setToolTip(editable ? QString() : dialogTexts()[TextKey::LongCell]);
+        if (!editable)
+            QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), line->toolTip(), line);
     }
 
 protected:

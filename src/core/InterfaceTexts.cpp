@@ -140,6 +140,8 @@ constexpr TextEntry Entries[] = {
     {"checkingupdates", "Checking for updates..."},
     {"enginelistcut", "%s is longer than Tabrix reads: only its first 1000 lines, each up to 4096 bytes, are "
                       "used."},
+    // Huge cells
+    {"longcell", "This cell is too long to edit here; only its start is shown."},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -136,9 +136,11 @@ enum class TextKey {
     // Update check and search-engine list
     CheckingUpdates,
     EngineListCut, // "%s": the path of search.egs
+    // Huge cells
+    LongCell, // the in-place editor of a cell too long for it
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::EngineListCut) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::LongCell) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

@@ -1,7 +1,10 @@
 #include "GridModel.h"
 
+#include "DisplayText.h"
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -139,4 +142,46 @@ TEST(GridModel, ReplacingTheTableIsOneReset)
     table.setRowCount(70);
     EXPECT_EQ(rowsInserted.count(), 1);
     EXPECT_EQ(model.rowCount(), 70);
+}
+
+namespace {
+// What a tooltip's markup shows.
+QString plainTooltip(const QVariant& tooltip)
+{
+    QTextDocument document;
+    document.setHtml(tooltip.toString());
+    return document.toPlainText();
+}
+} // namespace
+
+// Every text the views lay out, the screen reader's included, is the cell's
+// start at most ShownTextLimit characters long, with "…" where it is cut;
+// the editor's text of a cut cell, stored back, leaves the cell as it is.
+TEST(GridModel, HandsOutAtMostTheLimitOfAHugeCell)
+{
+    CellTable table;
+    GridModel model(table);
+    std::string huge;
+    for (qsizetype i = 0; i < ShownTextLimit + 10; ++i)
+        huge += "\xC3\xA9";
+    table.setCell(0, 1, huge);
+    table.setCell(1, 1, "a\r\nb");
+    const QString e = QString::fromUtf8("\xC3\xA9");
+    const QString cut = e.repeated(ShownTextLimit);
+    const QChar ellipsis(0x2026);
+
+    const QModelIndex big = model.index(1, 0);
+    EXPECT_EQ(model.data(big, Qt::DisplayRole).toString(), cut + ellipsis);
+    EXPECT_EQ(model.data(big, Qt::AccessibleTextRole).toString(), cut + ellipsis);
+    EXPECT_EQ(plainTooltip(model.data(big, Qt::ToolTipRole)), cut + ellipsis);
+    EXPECT_EQ(model.data(big, Qt::EditRole).toString(), cut);
+    EXPECT_FALSE(model.editableInPlace(big));
+    EXPECT_TRUE(model.setData(big, cut, Qt::EditRole));
+    EXPECT_TRUE(table.cell(0, 1) == huge);
+
+    const QModelIndex lines = model.index(1, 1);
+    EXPECT_EQ(model.data(lines, Qt::DisplayRole).toString(), QStringLiteral("a b"));
+    EXPECT_EQ(model.data(lines, Qt::AccessibleTextRole).toString(), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(model.data(lines, Qt::EditRole).toString(), QStringLiteral("a\r\nb"));
+    EXPECT_TRUE(model.editableInPlace(lines));
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -259,6 +260,30 @@ INSTANTIATE_TEST_SUITE_P(Ends, EncodingQuestionTest,
                          [](const testing::TestParamInfo<EncodingQuestionCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Save while the editor holds such a text: what the editor shows is what is
+// saved, so the question comes first, and Yes saves the document as UTF-8.
+TEST_F(FormFixture, SavingDuringAnEditAsksAboutTheTypedTextFirst)
+{
+    const QString file = writeFile("legacy.csv", "M\xFCller;x\r\nK\xF6ln;y\r\n");
+    start(file);
+    QLineEdit* editor = openCellEditor(1, 1);
+    ASSERT_NE(editor, nullptr);
+    typeKeys(editor, u("\xC5\x81"));
+    // The question first (Yes), then the news that the file was saved.
+    QStringList seen;
+    std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+        seen << box->text();
+        box->done(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok);
+        if (seen.size() < 2)
+            onNextModal<QMessageBox>(answer, form.get());
+    };
+    onNextModal<QMessageBox>(answer, form.get());
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[0].contains(u("windows-1252"))) << seen[0].toStdString();
+    EXPECT_EQ(readFile("legacy.csv"), "M\xC3\xBCller;x\r\nK\xC3\xB6ln;\xC5\x81\r\n");
+}
 
 // Files without a byte-order mark that only look like UTF-16, opened and
 // saved untouched: no report of broken text, and the same bytes back.

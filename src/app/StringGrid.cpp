@@ -108,7 +108,7 @@ public:
         // user only opened and closed again.
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->setMaxLength(static_cast<int>(ShownTextLimit));
-        grid_->watchEditor(editor);
+        grid_->watchEditor(editor, index);
         return editor;
     }
 
@@ -373,14 +373,25 @@ void StringGrid::reportToTable()
     emit currentCellChanged();
 }
 
-void StringGrid::watchEditor(QWidget* editor)
+void StringGrid::watchEditor(QWidget* editor, const QModelIndex& index)
 {
     editor_ = qobject_cast<QLineEdit*>(editor);
+    edited_ = index;
     editor->installEventFilter(this);
     // Every keystroke reaches the cell at once, so a command run while the
     // editor is open (Save, Export, Search Online) sees what was typed.
     if (editor_)
-        connect(editor_, &QLineEdit::textEdited, this, &StringGrid::commitCellEditor);
+        connect(editor_, &QLineEdit::textEdited, this, &StringGrid::storeTyping);
+}
+
+void StringGrid::storeTyping()
+{
+    // A character the document's encoding cannot hold waits for the end of
+    // the edit: a question now would take the keys typed next, and the Enter
+    // meant for the cell would answer it.
+    QLineEdit* editor = cellEditor();
+    if (editor && model_->table().encoding().encode(editor->text()))
+        commitCellEditor();
 }
 
 QLineEdit* StringGrid::cellEditor() const
@@ -389,14 +400,6 @@ QLineEdit* StringGrid::cellEditor() const
     // removed, although the editor stays open. A closed editor is hidden at
     // once and deleted later.
     return editor_ && !editor_->isHidden() ? editor_.data() : nullptr;
-}
-
-void StringGrid::editCurrentCell(int start, int length)
-{
-    if (!cellEditor())
-        edit(currentIndex());
-    if (QLineEdit* editor = cellEditor())
-        editor->setSelection(start, length);
 }
 
 void StringGrid::commitCellEditor()
@@ -425,10 +428,43 @@ void StringGrid::closeCellEditor()
     }
 }
 
+void StringGrid::commitData(QWidget* editor)
+{
+    // The question about the encoding takes the focus from the editor and
+    // may bring another commit of it; the first one decides.
+    if (committing_)
+        return;
+    committing_ = true;
+    QTableView::commitData(editor);
+    committing_ = false;
+    // The text was not stored (the user kept the document's encoding): the
+    // edit ends as with Escape, and the editor shows the cell as it is.
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || !edited_.isValid())
+        return;
+    const QString stored = model_->data(edited_, Qt::EditRole).toString();
+    if (line->text() != stored) {
+        emit cellEditCancelled();
+        line->setText(model_->data(edited_, Qt::EditRole).toString());
+    }
+}
+
 void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Escape: what was typed goes, and with it any mark of a change.
+    if (hint == QAbstractItemDelegate::RevertModelCache && editor == editor_.data())
+        emit cellEditCancelled();
     QTableView::closeEditor(editor, hint);
     emit cellEditorClosed();
+}
+
+QVariant StringGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Qt gives the cell in the coordinates of the viewport, which lies below
+    // the label row and the column names.
+    if (query == Qt::ImCursorRectangle)
+        return visualRect(currentIndex()).translated(viewport()->pos());
+    return QTableView::inputMethodQuery(query);
 }
 
 QItemSelectionModel::SelectionFlags StringGrid::selectionCommand(const QModelIndex& index,

@@ -40,11 +40,9 @@ public:
     // The in-place editor while a cell is edited (always the current cell),
     // otherwise null.
     QLineEdit* cellEditor() const;
-    // Opens the in-place editor on the current cell, or keeps the one open,
-    // and selects `length` characters from `start`.
-    void editCurrentCell(int start, int length);
     // Writes the open editor's text into the cell table, as typing into a
-    // cell does in the original; the editor stays open where it was.
+    // cell does in the original; the editor stays open where it was. A text
+    // the document's encoding cannot hold asks first (see commitData).
     void commitCellEditor();
     // Writes the open editor's text into the cell table and closes it.
     void closeCellEditor();
@@ -52,6 +50,9 @@ public:
 signals:
     // The current cell moved (by the user or by a command).
     void currentCellChanged();
+    // The edit was given up (Escape, or No to storing its text): the cell
+    // is to have the text it had when the edit began, as if never edited.
+    void cellEditCancelled();
     // The in-place editor closed: an edit of the cell has ended.
     void cellEditorClosed();
 
@@ -62,6 +63,12 @@ protected:
     // Keeps the window's menu shortcuts working in the in-place editor.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Stores the editor's text where the edit ends; a text the document
+    // refuses cancels the edit.
+    void commitData(QWidget* editor) override;
+    // The current cell, in the grid's own coordinates, where the Menu key
+    // and an input method's window go.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
 
@@ -71,7 +78,8 @@ private:
     void followTable();
     void followLabelRow();
     void followWidths();
-    void watchEditor(QWidget* editor);
+    void watchEditor(QWidget* editor, const QModelIndex& index);
+    void storeTyping();
 
     GridModel* model_;
     std::uint32_t line1_ = 0x00EEEEEE;
@@ -80,6 +88,10 @@ private:
     bool syncing_ = false;
     bool columnNames_ = false;
     QPointer<QLineEdit> editor_;
+    // The cell the editor edits: the current one, until a click elsewhere
+    // moves the current cell before the edit is stored.
+    QPersistentModelIndex edited_;
+    bool committing_ = false;
 
     friend class GridDelegate;
     friend class LabelRowHeader;

@@ -304,8 +304,8 @@ private:
     bool gridIsActiveControl() const;
     // Sorts by the current column in the order the options ask for, as one step.
     void sortRows(bool descending, TableCommand command, TextKey caption);
-    // Opens the editor on a found cell with the match selected.
-    void showMatch(const GridCoord& cell, int position, int length);
+    // Selects a found cell, the grid focused and no editor open.
+    void showMatch(const GridCoord& cell);
     // Find Next or Find Previous of the Find dialog, with progress on a big table.
     void findFromDialog(SearchDirection direction);
     void showNotFound(QWidget* over, TextKey caption);
@@ -315,9 +315,11 @@ private:
 
     // ---- Blocks of cells, rows and columns, headers (Unit1Blocks.cpp) ------
     void connectBlocks();
-    // Copy and Paste of a block of cells; false when the selection or the
-    // clipboard holds a single cell's text, which they take as it is.
+    // Copy of the selection: one cell as its text, a block as tab-separated
+    // text and an HTML table; false when the copy of a block was cancelled.
     bool copyBlock();
+    // Paste of a block of cells; false when the clipboard holds a single
+    // cell's text, which Paste takes as it is.
     bool pasteBlock();
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------

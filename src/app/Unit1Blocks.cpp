@@ -19,6 +19,9 @@ namespace {
 const QString PlainText = QStringLiteral("text/plain");
 const QString Utf8Text = QStringLiteral("text/plain;charset=utf-8");
 const QString Html = QStringLiteral("text/html");
+// Beside the text of one cell copied here: its tabs and line breaks are the
+// cell's own, so it pastes whole, never as a block.
+const QString OneCell = QStringLiteral("application/x-tabrix-cell");
 
 bool isSingleCell(const GridRect& rect) { return rect.left == rect.right && rect.top == rect.bottom; }
 
@@ -55,8 +58,15 @@ void TForm1::connectBlocks()
 bool TForm1::copyBlock()
 {
     const GridRect sel = table_.selection();
-    if (isSingleCell(sel))
-        return false;
+    if (isSingleCell(sel)) {
+        const GridCoord cur = table_.current();
+        auto* mime = new QMimeData;
+        mime->setText(table_.encoding().decode(table_.cell(cur.col, cur.row)));
+        // Pasted here again it is this one cell, whatever tabs it holds.
+        mime->setData(OneCell, {});
+        QGuiApplication::clipboard()->setMimeData(mime);
+        return true;
+    }
     QByteArray text, html;
     const bool done =
         runLongWork(this, withoutAmpersands(texts_[TextKey::Copy]), [&](WorkProgress& progress) {
@@ -95,17 +105,18 @@ bool TForm1::copyBlock()
 
 bool TForm1::pasteBlock()
 {
-    // A block comes as spreadsheets and Copy of a block give it: text with
-    // an HTML table beside it. Any other text is one cell's, whole.
+    // A block comes as spreadsheets and Copy of a block give it, text with
+    // an HTML table beside it, or as text editors and terminals give it,
+    // tab-separated text alone. Any other text is one cell's, whole.
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    if (!clip || !clip->hasText() || !clip->hasHtml())
-        return false;
-    const QByteArray html = clip->data(Html);
-    if (!html.contains("<table") && !html.contains("<TABLE"))
+    if (!clip || !clip->hasText() || clip->hasFormat(OneCell))
         return false;
     QByteArray text = clip->data(Utf8Text);
     if (text.isEmpty())
         text = clip->text().toUtf8();
+    const QByteArray html = clip->hasHtml() ? clip->data(Html) : QByteArray();
+    if (!html.contains("<table") && !html.contains("<TABLE") && !text.contains('\t'))
+        return false;
     CellBlock block;
     const bool done =
         runLongWork(this, withoutAmpersands(texts_[TextKey::Paste]), [&](WorkProgress& progress) {
@@ -151,9 +162,7 @@ void TForm1::Cut1Click()
 {
     StringGrid1->closeCellEditor();
     const GridRect sel = table_.selection();
-    if (isSingleCell(sel))
-        Copy1Click();
-    else if (!copyBlock())
+    if (!copyBlock())
         return;
     history_.clearBlock(sel, TableCommand::Cut);
 }

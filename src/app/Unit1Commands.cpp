@@ -10,6 +10,8 @@
 #include "Pictures.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -344,6 +346,23 @@ void TForm1::createCommands()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ToolButton14->setMenu(PopupMenu1);
     ToolButton14->setPopupMode(QToolButton::MenuButtonPopup);
+
+    // Shift+F10 opens the context menu of the control with the focus (the
+    // grid's block commands, or the editor's own menu) as the Menu key does:
+    // at its caret, or at the current cell.
+    auto* contextMenuKey = new QAction(this);
+    contextMenuKey->setObjectName(QStringLiteral("ContextMenuKey1"));
+    contextMenuKey->setShortcut(Qt::SHIFT | Qt::Key_F10);
+    contextMenuKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(contextMenuKey);
+    connect(contextMenuKey, &QAction::triggered, this, [this] {
+        QWidget* target = focusWidget();
+        if (!target)
+            return;
+        const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &request);
+    });
 
     showCommandTexts();
 }

@@ -26,6 +26,8 @@ void TForm1::connectEditing()
     connect(ReplaceDialog1, &ReplaceDialog::find, this, &TForm1::ReplaceDialog1Find);
     connect(ReplaceDialog1, &ReplaceDialog::replace, this, &TForm1::ReplaceDialog1Replace);
     connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this, &TForm1::ReplaceDialog1ReplaceAll);
+    // An edit given up leaves no step and no mark of a change.
+    connect(StringGrid1, &StringGrid::cellEditCancelled, this, [this] { history_.cancelTyping(); });
 }
 
 void TForm1::Add1Click() { history_.setColCount(table_.colCount() + 1); }
@@ -68,10 +70,7 @@ void TForm1::DeleteSelected1Click()
 void TForm1::Copy1Click()
 {
     StringGrid1->commitCellEditor();
-    if (copyBlock())
-        return;
-    GridCoord cur = table_.current();
-    QGuiApplication::clipboard()->setText(table_.encoding().decode(table_.cell(cur.col, cur.row)));
+    copyBlock();
 }
 
 void TForm1::Paste1Click()
@@ -79,7 +78,8 @@ void TForm1::Paste1Click()
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     if (!clip || !clip->hasText() || pasteBlock())
         return;
-    // Whole: line breaks, tabs and delimiters stay inside the one cell.
+    // Whole: line breaks and delimiters stay inside the one cell, and so do
+    // the tabs of a cell copied here.
     GridCoord cur = table_.current();
     if (std::optional<std::string> bytes = storedText(clip->text()))
         history_.setCell(cur.col, cur.row, *bytes);
@@ -106,12 +106,15 @@ void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
 
 void TForm1::Find1Click() { FindDialog1->showForSearch(); }
 
-void TForm1::showMatch(const GridCoord& cell, int position, int length)
+void TForm1::showMatch(const GridCoord& cell)
 {
+    // The found cell is selected, not edited, as spreadsheets do: the arrow
+    // keys go on from it to the next cells, and F2 or typing edits it. An
+    // editor opened on it would turn those keys into moves of its caret.
+    StringGrid1->closeCellEditor();
     table_.setCurrent(cell.col, cell.row);
     activateWindow();
     StringGrid1->setFocus();
-    StringGrid1->editCurrentCell(position, length);
 }
 
 void TForm1::showNotFound(QWidget* over, TextKey caption)
@@ -158,7 +161,7 @@ void TForm1::findFromDialog(SearchDirection direction)
         showNotFound(FindDialog1, TextKey::Find);
         return;
     }
-    showMatch(match->cell, match->position, match->length);
+    showMatch(match->cell);
 }
 
 void TForm1::Replace1Click() { ReplaceDialog1->showForSearch(); }
@@ -225,7 +228,7 @@ void TForm1::ReplaceDialog1Find(bool backward)
         showNotFound(ReplaceDialog1, TextKey::Replace);
         return;
     }
-    showMatch(match->cell, match->position, match->length);
+    showMatch(match->cell);
     // The search goes on in the same block.
     if (inSelection)
         table_.setSelection(area);

@@ -3,12 +3,10 @@
 #include "CsvLoading.h"
 #include "GridModel.h"
 #include "MessageBoxes.h"
-#include "StringGrid.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 
 // The encoding commands and the line-break setting: File > Reopen with
@@ -77,17 +75,11 @@ std::optional<std::string> TForm1::storedText(const QString& text)
     if (std::optional<std::string> bytes = table_.encoding().encode(text))
         return bytes;
     // One file never holds two encodings: the user chooses UTF-8 for all of
-    // it, or keeps the cell as it was.
+    // it, or keeps the cell as it was (an edit in place refused here is
+    // given up by the grid).
     if (!questionBox(this, texts_.format(TextKey::ConvertToUtf8, table_.encoding().label()),
-                     QStringLiteral("Tabrix"))) {
-        // The edit is cancelled: an open editor, which stores as the user
-        // types, shows the cell as it is again rather than ask at every key.
-        if (QLineEdit* editor = StringGrid1->cellEditor()) {
-            const GridCoord cur = table_.current();
-            editor->setText(table_.encoding().decode(table_.cell(cur.col, cur.row)));
-        }
+                     QStringLiteral("Tabrix")))
         return std::nullopt;
-    }
     table_.convertTo(DocumentEncoding());
     history_.recoded();
     showEncoding();

@@ -6,6 +6,7 @@
 #include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
+#include "StringGrid.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -218,6 +219,9 @@ void TForm1::Saveas1Click() { saveTableAs(); }
 
 bool TForm1::saveTable()
 {
+    // What the editor shows is what is saved: a text the encoding cannot
+    // hold, which typing left out of the cell, asks its question now.
+    StringGrid1->commitCellEditor();
     if (fileName_.isEmpty())
         return saveTableAs();
     if (!gridtocsv(delimiter_, fileName_))
@@ -229,6 +233,7 @@ bool TForm1::saveTable()
 
 bool TForm1::saveTableAs()
 {
+    StringGrid1->commitCellEditor();
     // The dialog's title is the system's own. It offers the encoding and
     // the mark, as the file was opened unless the user changes them.
     EncodingChoice encoding{texts_[TextKey::EncodingLabel], texts_[TextKey::ByteOrderMark],

@@ -105,7 +105,7 @@ RecognisedEncoding recognise(const std::string& head, std::int64_t fileSize,
 {
     if (chosen)
         return withMarkOf(*chosen, head);
-    return recogniseEncoding(head, static_cast<std::int64_t>(head.size()) >= fileSize);
+    return recogniseEncoding(head, static_cast<std::uint64_t>(fileSize));
 }
 
 // The stream's bytes from `skip` on, as if they were all there is. Reads
@@ -267,23 +267,26 @@ CsvFileRows readRows(const std::string& path, char delimiter, WorkProgress& prog
     const std::int64_t size = file.size();
     progress.setTotal(static_cast<std::uint64_t>(size));
     const std::string head = readHead(file);
-    RecognisedEncoding found = recognise(head, size, chosen);
-    const auto skip = static_cast<std::int64_t>(found.markLength);
+    const RecognisedEncoding found = recognise(head, size, chosen);
 
-    if (!found.encoding.transcoded()) {
-        // Stored as the file has it: UTF-8 only if all of it is UTF-8, which
-        // the parse checks on the way at the cost of one pass over bytes
-        // that are in the cache anyway.
+    // Stored as the file has it: UTF-8 only if all of it is UTF-8, which the
+    // parse checks on the way at the cost of one pass over bytes that are in
+    // the cache anyway.
+    auto readStored = [&](const RecognisedEncoding& stored) {
+        const auto skip = static_cast<std::int64_t>(stored.markLength);
         Utf8Check check;
         bool utf8 = true;
         progress.reach(static_cast<std::uint64_t>(skip));
         std::unique_ptr<FileInputStream> another = file.another();
         CsvFileRows result =
-            parseRows(file, another.get(), skip, std::string_view(head).substr(found.markLength), delimiter,
-                      cutNear, progress, found.provisional ? &check : nullptr, utf8);
-        result.encoding = utf8 ? found.encoding : DocumentEncoding::windows1252();
+            parseRows(file, another.get(), skip, std::string_view(head).substr(stored.markLength), delimiter,
+                      cutNear, progress, stored.provisional ? &check : nullptr, utf8);
+        result.encoding = utf8 ? stored.encoding : DocumentEncoding::windows1252();
         return result;
-    }
+    };
+    if (!found.encoding.transcoded())
+        return readStored(found);
+    const auto skip = static_cast<std::int64_t>(found.markLength);
 
     // Decoded to UTF-8 first, since the parser works on bytes: half the
     // progress for decoding, half for parsing.
@@ -300,6 +303,12 @@ CsvFileRows readRows(const std::string& path, char delimiter, WorkProgress& prog
         progress.reach(done);
     }
     decoder.finish(utf8);
+    // UTF-16 guessed from the head that fails further on is read byte for
+    // byte instead, as UTF-8 if all of it is, so that no byte is lost.
+    if (found.provisional && decoder.replaced()) {
+        progress.setTotal(static_cast<std::uint64_t>(size));
+        return readStored({DocumentEncoding(), 0, true});
+    }
 
     // The decoded text is all in memory: two views of it read it in two
     // parts, and a cut can fall on no unit of the file's encoding.

@@ -1,6 +1,7 @@
 #include "DocumentEncoding.h"
 
 #include "TextCodec.h"
+#include "Transcoding.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -280,18 +281,36 @@ DocumentEncoding encodingOf(Kind kind, bool mark)
             return *DocumentEncoding::byName(known.name, mark);
     return {};
 }
+
+// Without a mark UTF-16 is only a guess from the pattern: a guess that
+// would turn bytes into U+FFFD (a byte left over, an unpaired surrogate)
+// would also write other bytes back, so such a file is read byte for byte
+// like any other.
+bool decodesAsUtf16(Kind kind, std::string_view head, std::uint64_t fileSize)
+{
+    if (fileSize % 2 != 0)
+        return false;
+    ToUtf8Decoder decoder(encodingOf(kind, false));
+    std::string text;
+    decoder.decode(head, text);
+    // A surrogate pair cut by the head's end is no error yet.
+    if (head.size() >= fileSize)
+        decoder.finish(text);
+    return !decoder.replaced();
+}
 } // namespace
 
-RecognisedEncoding recogniseEncoding(std::string_view head, bool wholeFile)
+RecognisedEncoding recogniseEncoding(std::string_view head, std::uint64_t fileSize)
 {
+    const bool wholeFile = head.size() >= fileSize;
     // UTF-32LE's mark begins with UTF-16LE's, so the longer marks go first.
     for (Kind kind : {Kind::Utf32LE, Kind::Utf32BE, Kind::Utf8, Kind::Utf16LE, Kind::Utf16BE}) {
         std::string_view mark = markFor(kind);
         if (head.substr(0, mark.size()) == mark)
             return {encodingOf(kind, true), mark.size(), false};
     }
-    if (std::optional<Kind> kind = utf16Pattern(head))
-        return {encodingOf(*kind, false), 0, false};
+    if (std::optional<Kind> kind = utf16Pattern(head); kind && decodesAsUtf16(*kind, head, fileSize))
+        return {encodingOf(*kind, false), 0, !wholeFile};
     if (validUtf8Head(head, wholeFile))
         return {DocumentEncoding(), 0, !wholeFile};
     return {DocumentEncoding::windows1252(), 0, false};

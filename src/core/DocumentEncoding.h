@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,16 +70,19 @@ private:
 const std::vector<std::string>& offeredEncodings();
 
 // What the first bytes of a file tell: a byte-order mark decides; without
-// one, bytes with NUL in every other byte are UTF-16 of that order; else
-// bytes that are valid UTF-8 are UTF-8 (provisionally, when `head` is not
-// the whole file) and anything else Windows-1252. `markLength` counts the
-// mark's bytes at the start.
+// one, bytes with NUL in every other byte are UTF-16 of that order, but only
+// when the file's length is even and the head decodes without error, so that
+// an untouched save never writes other bytes; else bytes that are valid UTF-8
+// are UTF-8 and anything else Windows-1252, each stored as the file has it.
+// `markLength` counts the mark's bytes at the start.
 struct RecognisedEncoding {
     DocumentEncoding encoding;
     std::size_t markLength = 0;
-    // UTF-8 so far: the rest of the file still has to be valid UTF-8.
+    // Told from the head alone (`head` is not the whole file): the rest has
+    // to be valid UTF-8, or decode as UTF-16 without error, else the file is
+    // Windows-1252 after all.
     bool provisional = false;
 };
-RecognisedEncoding recogniseEncoding(std::string_view head, bool wholeFile);
+RecognisedEncoding recogniseEncoding(std::string_view head, std::uint64_t fileSize);
 // The mark of a chosen encoding, when the head starts with it.
 RecognisedEncoding withMarkOf(const DocumentEncoding& chosen, std::string_view head);

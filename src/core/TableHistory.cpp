@@ -388,6 +388,16 @@ void TableHistory::finishTyping()
     push(std::move(step));
 }
 
+void TableHistory::cancelTyping()
+{
+    if (!typing_)
+        return;
+    Typing typed = std::move(*typing_);
+    typing_.reset();
+    table_.setCell(typed.col, typed.row, typed.before);
+    notify();
+}
+
 void TableHistory::setColCount(int count)
 {
     finishTyping();

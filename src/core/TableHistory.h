@@ -109,6 +109,9 @@ public:
     void typing(int col, int row);
     // The edit in place has ended: a changed cell becomes a step.
     void finishTyping();
+    // The edit in place was given up: the cell gets back the text it had
+    // when the edit began, and no step is kept.
+    void cancelTyping();
     // Add or remove a column or row at the end. The texts of a hidden column
     // or row stay stored, so the step keeps the counts only (and the widths
     // of removed columns).

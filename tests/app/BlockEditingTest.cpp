@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 
 #include <string>
 #include <vector>
@@ -240,14 +241,69 @@ TEST_F(BlockEditingTest, BlocksGoRoundTripsThroughTheClipboard)
     }
 }
 
-TEST_F(BlockEditingTest, TextWithoutATableGoesWholeIntoOneCell)
+// Text alone, as a text editor or a terminal copies it: with a tab it is
+// tab-separated text and fills a block from the current cell, growing the
+// table as needed, as one step; without a tab it goes whole into one cell.
+TEST_F(BlockEditingTest, PlainTextWithATabPastesAsABlock)
+{
+    const Rows start = {{"a", "b", "c"}, {"d", "e", "f"}};
+    struct Case {
+        const char* name;
+        QString text;
+        GridCoord pasteAt;
+        Rows after;
+    } cases[] = {
+        {"cells and rows", QStringLiteral("1\t2\n3\t4\n"), {1, 0}, {{"a", "1", "2"}, {"d", "3", "4"}}},
+        {"quoted cells as spreadsheets write them",
+         QStringLiteral("\"x\ty\"\t\"say \"\"hi\"\"\"\t\"\"\"q\""),
+         {0, 1},
+         {{"a", "b", "c"}, {"x\ty", "say \"hi\"", "\"q"}}},
+        {"a line break inside a quoted cell",
+         QStringLiteral("\"l1\r\nl2\"\tz\r\n"),
+         {0, 0},
+         {{"l1\r\nl2", "z", "c"}, {"d", "e", "f"}}},
+        {"growing the table",
+         QStringLiteral("p\tq\nr\ts\nt"),
+         {2, 1},
+         {{"a", "b", "c", ""}, {"d", "e", "p", "q"}, {"", "", "r", "s"}, {"", "", "t", ""}}},
+        {"a terminal's text, UTF-8", QString::fromUtf8("\xC3\xA9\t\xE2\x82\xAC"), {0, 0},
+         {{"\xC3\xA9", "\xE2\x82\xAC", "c"}, {"d", "e", "f"}}},
+        {"without a tab: one cell, line breaks kept",
+         QStringLiteral("x;y\nz,\"w\"\r\n"),
+         {1, 1},
+         {{"a", "b", "c"}, {"d", "x;y\nz,\"w\"\r\n", "f"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->start();
+        fill(start);
+        form->StringGrid1->setFocus();
+        auto* mime = new QMimeData;
+        mime->setText(c.text);
+        clipboard()->setMimeData(mime);
+        form->cellTable().setCurrent(c.pasteAt.col, c.pasteAt.row);
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(tableRows(), c.after);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(tableRows(), start);
+        EXPECT_FALSE(form->Undo1->isEnabled());
+        press(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(tableRows(), c.after);
+        form.reset();
+    }
+}
+
+// A cell copied here holds its tabs: pasted again, it is that one cell.
+TEST_F(BlockEditingTest, ACellCopiedHereWithATabPastesWhole)
 {
     start();
-    fill({{"a", "b"}, {"c", "d"}});
-    clipboard()->setText(QStringLiteral("x\ty\nz"));
+    fill({{"a\tb", "c"}, {"d", "e"}});
     form->cellTable().setCurrent(0, 0);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard()->text(), "a\tb");
+    form->cellTable().setCurrent(1, 1);
     press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(tableRows(), (Rows{{"x\ty\nz", "b"}, {"c", "d"}}));
+    EXPECT_EQ(tableRows(), (Rows{{"a\tb", "c"}, {"d", "a\tb"}}));
 }
 
 TEST_F(BlockEditingTest, CutCopiesAndClearsAsOneStep)
@@ -356,6 +412,27 @@ TEST_F(BlockEditingTest, TheGridsContextMenuHoldsTheBlockCommands)
     QPoint at = grid()->viewport()->mapTo(grid(), centre(3, 5));
     emit grid()->customContextMenuRequested(at);
     EXPECT_EQ(form->cellTable().selection(), (GridRect{3, 5, 3, 5}));
+    form->GridMenu1->close();
+}
+
+// Shift+F10 opens the grid's menu at the current cell, as the Menu key does,
+// below the label row too, and leaves the selected block as it is.
+TEST_F(BlockEditingTest, ShiftF10OpensTheGridsMenuAtTheCurrentCell)
+{
+    start();
+    fill({{"label", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}});
+    press(Qt::Key_F7);
+    ASSERT_EQ(form->cellTable().fixedRows(), 1);
+    select({1, 1, 2, 2});
+    QSignalSpy requests(grid(), &QWidget::customContextMenuRequested);
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->GridMenu1->isVisible(); }));
+    ASSERT_EQ(requests.size(), 1);
+    // Where the menu is asked for; the screen may move the menu itself.
+    const QPoint at = requests[0][0].toPoint();
+    EXPECT_EQ(grid()->indexAt(grid()->viewport()->mapFrom(grid(), at)), grid()->model()->index(2, 2));
+    EXPECT_EQ(form->cellTable().selection(), (GridRect{1, 1, 2, 2}));
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{2, 2}));
     form->GridMenu1->close();
 }
 

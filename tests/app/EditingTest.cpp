@@ -298,4 +298,102 @@ TEST_F(EditingTest, CopyWhileTypingTakesTheTypedTextAndTypingGoesOn)
     EXPECT_EQ(cell(2, 3), "abXc");
 }
 
+// How an edit in place begins, and how it ends.
+class EditEndTest;
+struct EditEndCase {
+    const char* name;
+    QLineEdit* (*begin)(EditEndTest&); // on cell (1, 1), which holds "d"
+    Qt::Key end;
+    std::string after; // the cell afterwards
+    bool changed;      // marked as changed, with a step to undo
+};
+
+class EditEndTest : public EditingTest, public testing::WithParamInterface<EditEndCase> {
+public:
+    static QLineEdit* byTyping(EditEndTest&)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    }
+    static QLineEdit* byF2(EditEndTest& test)
+    {
+        QLineEdit* editor = test.openEditor();
+        if (editor)
+            QTest::keyClick(editor, Qt::Key_End);
+        return editor;
+    }
+    static QLineEdit* byDoubleClick(EditEndTest& test) { return test.openCellEditor(1, 1); }
+};
+
+// Escape gives the edit up however it began: the cell has its text back, the
+// file is as it was saved and there is nothing to undo. Enter and Tab keep
+// what was typed as one step.
+TEST_P(EditEndTest, EscapeGivesTheEditUpAndOtherKeysFinishIt)
+{
+    const EditEndCase& c = GetParam();
+    start(writeFile("edit.csv", "a,b\r\nc,d\r\n"));
+    ASSERT_EQ(panel(2), path("edit.csv"));
+    form->cellTable().setCurrent(1, 1);
+    form->StringGrid1->setFocus();
+
+    QLineEdit* editor = c.begin(*this);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("yz"));
+    // Every keystroke reaches the cell at once.
+    EXPECT_NE(cell(1, 1), "d");
+    EXPECT_TRUE(panel(2).endsWith(QStringLiteral(" *")));
+
+    QTest::keyClick(editor, c.end);
+    QApplication::processEvents(); // Enter commits on the next round
+    // Tab goes on to edit the next cell.
+    EXPECT_TRUE(form->StringGrid1->cellEditor() != editor || !editor->isVisible());
+    EXPECT_EQ(cell(1, 1), c.after);
+    EXPECT_EQ(panel(2).endsWith(QStringLiteral(" *")), c.changed);
+    EXPECT_EQ(form->Undo1->isEnabled(), c.changed);
+    EXPECT_EQ(form->StringGrid1->model()->index(1, 1).data(Qt::DisplayRole).toString(),
+              QString::fromStdString(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditEndTest,
+    testing::Values(EditEndCase{"TypingThenEscape", EditEndTest::byTyping, Qt::Key_Escape, "d", false},
+                    EditEndCase{"F2ThenEscape", EditEndTest::byF2, Qt::Key_Escape, "d", false},
+                    EditEndCase{"DoubleClickThenEscape", EditEndTest::byDoubleClick, Qt::Key_Escape, "d", false},
+                    EditEndCase{"TypingThenEnter", EditEndTest::byTyping, Qt::Key_Return, "xyz", true},
+                    EditEndCase{"F2ThenTab", EditEndTest::byF2, Qt::Key_Tab, "dyz", true},
+                    EditEndCase{"DoubleClickThenEnter", EditEndTest::byDoubleClick, Qt::Key_Return, "yz", true}),
+    [](const testing::TestParamInfo<EditEndCase>& info) { return std::string(info.param.name); });
+
+// An earlier change stays when a later edit is given up: one step to undo,
+// and the file still differs from the saved one.
+TEST_F(EditingTest, EscapeKeepsTheChangesBeforeTheEdit)
+{
+    start(writeFile("edit.csv", "a,b\r\nc,d\r\n"));
+    auto append = [this](const QString& text) {
+        form->cellTable().setCurrent(0, 1);
+        QLineEdit* editor = openEditor();
+        if (editor) {
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, text);
+        }
+        return editor;
+    };
+    QLineEdit* editor = append(QStringLiteral("1"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(cell(0, 1), "c1");
+
+    editor = append(QStringLiteral("2"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(cell(0, 1), "c12");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(cell(0, 1), "c1");
+    EXPECT_TRUE(panel(2).endsWith(QStringLiteral(" *")));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 1), "c");
+    EXPECT_FALSE(form->Undo1->isEnabled());
+    EXPECT_FALSE(panel(2).endsWith(QStringLiteral(" *")));
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 using namespace std::string_literals;
@@ -250,4 +252,148 @@ TEST_F(FormFixture, LineBreaksFollowTheSetting)
         form.reset();
     }
 }
+
+// Types keys that carry the characters, without ending the edit.
+void typeKeys(QLineEdit* editor, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(editor, &press);
+    }
+}
+
+// How an edit that the document's encoding cannot hold ends, and the answer.
+struct EncodingQuestionCase {
+    const char* name;
+    Qt::Key end;   // Qt::Key_unknown: a click on another cell
+    bool convert;  // Yes to "Convert the document to UTF-8?"
+};
+
+class EncodingQuestionTest : public FormFixture, public testing::WithParamInterface<EncodingQuestionCase> {};
+
+// Typing goes on undisturbed: the question comes when the edit ends, once.
+// Yes makes the document UTF-8 with every typed letter; No gives the edit
+// up, the cell and the file as they were.
+TEST_P(EncodingQuestionTest, TheQuestionWaitsForTheEndOfTheEdit)
+{
+    const EncodingQuestionCase& c = GetParam();
+    const QString file = writeFile("legacy.csv", "M\xFCller;x\r\nK\xF6ln;y\r\n");
+    start(file);
+    ASSERT_EQ(panel(3), u("windows-1252"));
+    auto seen = answerNextMessageBox(c.convert ? QMessageBox::Yes : QMessageBox::No);
+    QLineEdit* editor = openCellEditor(1, 1);
+    ASSERT_NE(editor, nullptr);
+    typeKeys(editor, u("\xC5\x81\xC3\xB3" "d\xC5\xBA")); // Łódź: Ł and ź are not in Windows-1252
+    QApplication::processEvents();
+    EXPECT_FALSE(seen->shown) << "asked while typing";
+    EXPECT_EQ(editor->text(), u("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
+
+    if (c.end == Qt::Key_unknown) {
+        StringGrid* grid = form->StringGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 0)).center());
+    } else {
+        QTest::keyClick(editor, c.end);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(seen->shown);
+    EXPECT_TRUE(seen->text.contains(u("windows-1252"))) << seen->text.toStdString();
+    // The edit of the cell has ended (Tab goes on to edit the next one).
+    EXPECT_TRUE(!form->StringGrid1->cellEditor() || form->cellTable().current() != (GridCoord{1, 1}));
+    if (c.convert) {
+        EXPECT_EQ(cell(1, 1), "\xC5\x81\xC3\xB3" "d\xC5\xBA");
+        EXPECT_EQ(panel(3), u("UTF-8"));
+        auto saved = answerNextMessageBox();
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(readFile("legacy.csv"), "M\xC3\xBCller;x\r\nK\xC3\xB6ln;\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n");
+    } else {
+        EXPECT_EQ(cell(1, 1), "y");
+        EXPECT_EQ(panel(3), u("windows-1252"));
+        EXPECT_EQ(panel(2), file);
+        EXPECT_FALSE(form->Undo1->isEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EncodingQuestionTest,
+                         testing::Values(EncodingQuestionCase{"EnterYes", Qt::Key_Return, true},
+                                         EncodingQuestionCase{"EnterNo", Qt::Key_Return, false},
+                                         EncodingQuestionCase{"TabYes", Qt::Key_Tab, true},
+                                         EncodingQuestionCase{"TabNo", Qt::Key_Tab, false},
+                                         EncodingQuestionCase{"ClickElsewhereYes", Qt::Key_unknown, true},
+                                         EncodingQuestionCase{"ClickElsewhereNo", Qt::Key_unknown, false}),
+                         [](const testing::TestParamInfo<EncodingQuestionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Save while the editor holds such a text: what the editor shows is what is
+// saved, so the question comes first, and Yes saves the document as UTF-8.
+TEST_F(FormFixture, SavingDuringAnEditAsksAboutTheTypedTextFirst)
+{
+    const QString file = writeFile("legacy.csv", "M\xFCller;x\r\nK\xF6ln;y\r\n");
+    start(file);
+    QLineEdit* editor = openCellEditor(1, 1);
+    ASSERT_NE(editor, nullptr);
+    typeKeys(editor, u("\xC5\x81"));
+    // The question first (Yes), then the news that the file was saved.
+    QStringList seen;
+    std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+        seen << box->text();
+        box->done(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok);
+        if (seen.size() < 2)
+            onNextModal<QMessageBox>(answer, form.get());
+    };
+    onNextModal<QMessageBox>(answer, form.get());
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[0].contains(u("windows-1252"))) << seen[0].toStdString();
+    EXPECT_EQ(readFile("legacy.csv"), "M\xC3\xBCller;x\r\nK\xC3\xB6ln;\xC5\x81\r\n");
+}
+
+// Files without a byte-order mark that only look like UTF-16, opened and
+// saved untouched: no report of broken text, and the same bytes back.
+struct UntouchedCase {
+    const char* name;
+    std::string file;
+    QString encoding;  // the status panel
+    std::string saved; // the file after Save
+};
+
+class UntouchedSaveTest : public FormFixture, public testing::WithParamInterface<UntouchedCase> {};
+
+TEST_P(UntouchedSaveTest, AnUntouchedSaveWritesTheSameBytes)
+{
+    const UntouchedCase& c = GetParam();
+    const QString file = writeFile("nul.csv", c.file);
+    auto watch = std::make_unique<QObject>();
+    auto broken = answerNextMessageBox(QMessageBox::Ok, watch.get());
+    start(file);
+    EXPECT_EQ(panel(3), c.encoding);
+    EXPECT_FALSE(broken->shown) << broken->text.toStdString();
+    watch.reset();
+    auto saved = answerNextMessageBox();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(saved->shown);
+    EXPECT_EQ(readFile("nul.csv"), c.saved);
+}
+
+// ASCII text of one line in UTF-16LE without a mark, then `tail`.
+std::string utf16Line(const std::string& tail)
+{
+    return utf16(u("a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,"), false, false) + tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UntouchedSaveTest,
+    testing::Values(
+        // Every row is saved with a line break, also the last one of a file
+        // that ends without one.
+        UntouchedCase{"FiveBytesWithNuls", "a\0b\0c"s, u("UTF-8"), "a\0b\0c\r\n"s},
+        UntouchedCase{"OddLength", utf16Line("\xE9\r\n"s), u("windows-1252"), utf16Line("\xE9\r\n"s)},
+        UntouchedCase{"UnpairedHighSurrogate", utf16Line("\x3D\xD8z\0\r\n"s), u("windows-1252"),
+                      utf16Line("\x3D\xD8z\0\r\n"s)},
+        UntouchedCase{"UnpairedLowSurrogate", utf16Line("\x00\xDCz\0\r\n"s), u("windows-1252"),
+                      utf16Line("\x00\xDCz\0\r\n"s)},
+        UntouchedCase{"Utf16WithoutAMark", utf16(u("a,b\r\nc,d\r\n"), false, false), u("UTF-16LE"),
+                      utf16(u("a,b\r\nc,d\r\n"), false, false)}),
+    [](const testing::TestParamInfo<UntouchedCase>& info) { return std::string(info.param.name); });
 } // namespace

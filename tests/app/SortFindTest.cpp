@@ -82,19 +82,13 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
     }
 
-    // The cell that the in-place editor is open on, and its selected text.
-    struct Edited {
+    // The current cell, and whether an in-place editor is open: a found cell
+    // is selected, not edited, so the arrow keys go on from it.
+    struct Found {
         GridCoord cell;
-        QString selected;
-        int selectionStart;
+        bool editing;
     };
-    Edited edited() const
-    {
-        QLineEdit* editor = form->StringGrid1->cellEditor();
-        if (!editor)
-            return {{-1, -1}, {}, -1};
-        return {form->cellTable().current(), editor->selectedText(), editor->selectionStart()};
-    }
+    Found found() const { return {form->cellTable().current(), form->StringGrid1->cellEditor() != nullptr}; }
 };
 
 TEST_F(SortFindTest, SortOrdersRowsByTheCurrentColumn)
@@ -165,22 +159,20 @@ TEST_F(SortFindTest, FindNextWalksThroughLaterMatchesAndThenStops)
     CellTable& table = form->cellTable();
 
     findNext(QStringLiteral("abc"));
-    Edited first = edited();
+    Found first = found();
     EXPECT_EQ(first.cell, (GridCoord{2, 0}));
-    EXPECT_EQ(first.selected, "abc");
-    EXPECT_EQ(first.selectionStart, 0);
+    EXPECT_FALSE(first.editing);
     EXPECT_EQ(table.selection(), (GridRect{2, 0, 2, 0}));
-    // The main window takes the focus, with the editor in it; the dialog stays.
+    // The main window takes the focus, with the grid in it; the dialog stays.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow(); }));
-    EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1->cellEditor());
+    EXPECT_EQ(QApplication::focusWidget(), form->StringGrid1);
     EXPECT_TRUE(dialog()->isVisible());
 
     // The dialog keeps its text: the next search types nothing new.
     findNext({});
-    Edited second = edited();
+    Found second = found();
     EXPECT_EQ(second.cell, (GridCoord{0, 5}));
-    EXPECT_EQ(second.selected, "abc");
-    EXPECT_EQ(second.selectionStart, 2);
+    EXPECT_FALSE(second.editing);
 
     // Past the last match: "Not found", and nothing moves.
     auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
@@ -189,9 +181,14 @@ TEST_F(SortFindTest, FindNextWalksThroughLaterMatchesAndThenStops)
     EXPECT_EQ(seen->text, "Not found");
     EXPECT_EQ(seen->caption, "Find");
     EXPECT_EQ(seen->icon, QMessageBox::Information);
-    Edited third = edited();
+    Found third = found();
     EXPECT_EQ(third.cell, (GridCoord{0, 5}));
     EXPECT_EQ(table.selection(), (GridRect{0, 5, 0, 5}));
+
+    // The arrow keys move from the found cell to the next.
+    press(Qt::Key_Down);
+    EXPECT_EQ(table.current(), (GridCoord{0, 6}));
+    EXPECT_FALSE(found().editing);
 }
 
 TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
@@ -214,13 +211,11 @@ TEST_F(SortFindTest, FindFoldsCaseUnlessMatchCaseIsOn)
         findNext(QStringLiteral("AB"), c.matchCase);
         EXPECT_EQ(seen->shown, !c.found);
 
-        Edited result = edited();
+        Found result = found();
+        EXPECT_FALSE(result.editing);
         if (c.found) {
             EXPECT_EQ(result.cell, (GridCoord{3, 2}));
-            EXPECT_EQ(result.selected, "ab");
-            EXPECT_EQ(result.selectionStart, 1);
         } else {
-            EXPECT_EQ(result.selectionStart, -1) << "no editor opened";
             EXPECT_EQ(table.current(), (GridCoord{1, 1}));
             EXPECT_TRUE(dialog()->isVisible());
         }
@@ -243,7 +238,7 @@ TEST_F(SortFindTest, FindStartsRightOfTheLeftColumnOfASelectedBlock)
 
     findNext(QStringLiteral("abc"));
 
-    EXPECT_EQ(edited().cell, (GridCoord{2, 2}));
+    EXPECT_EQ(found().cell, (GridCoord{2, 2}));
 }
 
 TEST_F(SortFindTest, TheFindDialogKeepsItsTextAndOffersOnlyWhatItCanDo)
@@ -313,11 +308,11 @@ TEST_F(SortFindTest, F3AndShiftF3SearchOnWithTheFindDialogsText)
     ASSERT_TRUE(dialog()->isVisible());
     QTest::keyClicks(dialog()->textField(), QStringLiteral("abc"));
     QTest::keyClick(dialog(), Qt::Key_F3);
-    EXPECT_EQ(edited().cell, (GridCoord{2, 0}));
+    EXPECT_EQ(found().cell, (GridCoord{2, 0}));
     press(Qt::Key_F3);
-    EXPECT_EQ(edited().cell, (GridCoord{0, 5}));
+    EXPECT_EQ(found().cell, (GridCoord{0, 5}));
     press(Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(edited().cell, (GridCoord{2, 0}));
+    EXPECT_EQ(found().cell, (GridCoord{2, 0}));
     auto seen = answerNextMessageBox(QMessageBox::Ok, form.get());
     press(Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_TRUE(seen->shown);
@@ -339,7 +334,7 @@ TEST_F(SortFindTest, TheReplaceDialogFindsRoundTheTableAndReplacesAsOneStep)
     // Find Next goes on from the current cell and wraps round to the top.
     click(dialog->findNextButton());
     EXPECT_EQ(table.current(), (GridCoord{1, 3}));
-    EXPECT_EQ(edited().selected, "cat");
+    EXPECT_FALSE(found().editing);
     click(dialog->findNextButton());
     EXPECT_EQ(table.current(), (GridCoord{0, 0}));
     click(dialog->findPreviousButton());

@@ -220,6 +220,25 @@ TEST_F(CsvTableFiles, AFirstCellThatBeginsLikeAByteOrderMarkComesBackWhole)
     }
 }
 
+// Its head looks like UTF-16 without a mark, but an unpaired surrogate far
+// past the head shows it is not: read as UTF-16 that unit would become
+// U+FFFD, so the file is read byte for byte and saved as it was.
+TEST_F(CsvTableFiles, AFileThatOnlyItsHeadMakesLookLikeUtf16KeepsEveryByte)
+{
+    std::string bytes;
+    while (bytes.size() < (std::size_t{100} << 10)) {
+        if (bytes.size() == (std::size_t{80} << 10))
+            bytes += "\x00\xDE"s;
+        bytes += "a\0,\0b\0\n\0"s;
+    }
+    bytes += ",\0x\n"s;
+    loadCsvTable(table_, file("in.csv", bytes), ',');
+    EXPECT_EQ(table_.encoding().name(), "windows-1252");
+    std::string out = path("out.csv");
+    saveCsvTable(table_, ',', out, WorkProgress::unwatched(), "\n");
+    EXPECT_TRUE(testfiles::readBytes(out) == bytes);
+}
+
 TEST_F(CsvTableFiles, AFileOfMegabytesIsWrittenBackByteForByte)
 {
     // Rows of every kind in turn, past several write buffers.

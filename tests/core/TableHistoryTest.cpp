@@ -233,6 +233,32 @@ TEST(TableHistory, KnowsWhetherTheTableDiffersFromTheSavedOne)
     EXPECT_FALSE(history.canRedo());
 }
 
+// Escape in the editor: the keystrokes already stored go, and the table is
+// as saved again when it was before the edit; an earlier step stays.
+TEST(TableHistory, TypingGivenUpLeavesNoStepAndNoChange)
+{
+    CellTable table;
+    fill(table);
+    TableHistory history(table);
+    history.typing(0, 2);
+    table.setCell(0, 2, "typed");
+    history.cancelTyping();
+    EXPECT_EQ(table.cell(0, 2), "c0r2");
+    EXPECT_FALSE(history.isModified());
+    EXPECT_FALSE(history.canUndo());
+    history.finishTyping(); // the editor closing after it
+    EXPECT_EQ(history.stepCount(), 0);
+
+    history.setCell(1, 2, "pasted");
+    history.typing(1, 2);
+    table.setCell(1, 2, "pasted and typed");
+    history.cancelTyping();
+    EXPECT_EQ(table.cell(1, 2), "pasted");
+    EXPECT_TRUE(history.isModified());
+    EXPECT_EQ(history.stepCount(), 1);
+    EXPECT_EQ(history.undoCommand(), TableCommand::Paste);
+}
+
 TEST(TableHistory, TypingEndsBeforeAnyOtherCommandAndOnAnotherCell)
 {
     CellTable table;

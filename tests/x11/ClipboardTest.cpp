@@ -54,10 +54,10 @@ TEST_F(ClipboardTest, ABlockCopiedIsReadByAnotherProgram)
     EXPECT_TRUE(html.contains("<tr><td>two<br>lines</td><td></td><td>f</td></tr>")) << html.toStdString();
 }
 
-// Plain text from another program, with no table beside it, goes whole into
-// the current cell, tabs and line breaks included, as a single cell's paste
-// always did; a block comes with the table that spreadsheets offer beside it.
-TEST_F(ClipboardTest, PlainTextFromAnotherProgramGoesWholeIntoOneCell)
+// Tab-separated text from another program (a terminal, a text editor), with
+// no table beside it, fills a block from the current cell as spreadsheets
+// do, its quoted cells read as spreadsheets write them.
+TEST_F(ClipboardTest, TabSeparatedTextFromAnotherProgramFillsABlock)
 {
     start();
     fill({{"a", "b", "c"}, {"d", "e", "f"}});
@@ -75,7 +75,7 @@ TEST_F(ClipboardTest, PlainTextFromAnotherProgramGoesWholeIntoOneCell)
     form->cellTable().setCurrent(1, 0);
     form->StringGrid1->setFocus();
     press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(tableRows(), (Rows{{"a", text.toStdString(), "c"}, {"d", "e", "f"}}));
+    EXPECT_EQ(tableRows(), (Rows{{"a", "1", "two\tcells"}, {"d", "multi\nline", "\xC3\xA9t\xC3\xA9"}}));
     owner.kill();
     owner.waitForFinished();
 }

@@ -150,9 +150,12 @@ TEST_F(HelpTest, AboutBoxHasAnOkButtonBelowTheCredits)
         onNextModal<QDialog>([&](QDialog* box) {
             seen = true;
             auto* buttons = box->findChild<QDialogButtonBox*>();
-            ASSERT_NE(buttons, nullptr);
-            QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-            ASSERT_NE(ok, nullptr);
+            QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!ok) {
+                ADD_FAILURE() << "no OK button";
+                box->close();
+                return;
+            }
             EXPECT_TRUE(ok->isVisible());
             const QRect place(ok->mapTo(box, QPoint()), ok->size());
             EXPECT_TRUE(box->rect().contains(place));

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <cmath>
+
 namespace {
 QColor systemColor(unsigned index)
 {
@@ -68,4 +70,23 @@ std::uint32_t fromQColor(const QColor& color)
 {
     return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) |
            (std::uint32_t(color.blue()) << 16);
+}
+
+namespace {
+// The relative luminance of a colour on an sRGB screen, 0 black to 1 white.
+double luminance(const QColor& color)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+} // namespace
+
+QColor inkOn(const QColor& background)
+{
+    // Contrast is (lighter + 0.05) / (darker + 0.05); black wins when its
+    // contrast is the larger one.
+    const double l = luminance(background);
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
 }

@@ -10,3 +10,7 @@
 QColor toQColor(std::uint32_t value);
 // An RGB colour value of a chosen colour.
 std::uint32_t fromQColor(const QColor& color);
+// Black or white, whichever reads better on `background` (the higher
+// contrast of relative luminances): for text whose colour the user did not
+// choose, on a background that follows the desktop's palette.
+QColor inkOn(const QColor& background);

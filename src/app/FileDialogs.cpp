@@ -35,13 +35,17 @@ QString startFolder(QWidget* parent)
     return QDir::homePath();
 }
 
-std::optional<FileChoice> choose(QFileDialog& dialog, const QStringList& filters, int filterIndex)
+std::optional<FileChoice> choose(QFileDialog& dialog, const QStringList& filters, int filterIndex,
+                                 const QString& suggested = {})
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDirectory(startFolder(dialog.parentWidget()));
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
+    // After the filter, which would clear a name chosen before it.
+    if (!suggested.isEmpty())
+        dialog.selectFile(QFileInfo(suggested).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     lastFolder() = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
@@ -90,7 +94,7 @@ void addEncodingRow(QFileDialog& dialog, EncodingChoice& choice, QComboBox*& nam
 } // namespace
 
 std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                                         int filterIndex, EncodingChoice* encoding)
+                                         int filterIndex, EncodingChoice* encoding, const QString& suggested)
 {
     QFileDialog dialog(parent, withoutAmpersands(title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -101,20 +105,32 @@ std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, 
     QCheckBox* mark = nullptr;
     if (encoding)
         addEncodingRow(dialog, *encoding, names, mark);
-    std::optional<FileChoice> choice = choose(dialog, filters, filterIndex);
+    std::optional<FileChoice> choice = choose(dialog, filters, filterIndex, suggested);
     if (choice && names)
         encoding->encoding = DocumentEncoding::byName(names->currentText().toStdString())
                                  ->withByteOrderMark(mark->isEnabled() && mark->isChecked());
     return choice;
 }
 
-std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,
-                                  const QString& extension, TextKey caption)
+namespace {
+bool sameFile(const QString& a, const QString& b)
 {
-    if (QFileInfo::exists(chosen)) {
-        if (questionBox(parent, texts.format(TextKey::Overwrite, chosen), texts[caption]))
-            return chosen;
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    // Through links too: the canonical path of a file that exists.
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+} // namespace
+
+std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,
+                                  const QString& extension, TextKey caption, const QString& ownFile)
+{
+    QString target = chosen;
+    if (!target.endsWith(extension, Qt::CaseInsensitive))
+        target += extension;
+    if (QFileInfo::exists(target) && !sameFile(target, ownFile) &&
+        !questionBox(parent, texts.format(TextKey::Overwrite, target), texts[caption]))
         return std::nullopt;
-    }
-    return chosen + extension;
+    return target;
 }

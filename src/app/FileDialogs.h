@@ -22,10 +22,10 @@ struct FileChoice {
 // The commands' file dialogs: ours rather than the desktop's, so that every
 // platform (and a test) answers the same dialog; no default extension and no
 // overwrite question of their own, since the commands add the extension and
-// ask themselves. `filterIndex` (from 1) preselects a filter; 0 leaves the
-// first one. The Open dialog accepts a typed name of no file. Each dialog
-// starts in the folder of the window's open file, else in the folder last
-// chosen in one of them, else in the home folder.
+// then ask about the name they write, once. `filterIndex` (from 1) preselects
+// a filter; 0 leaves the first one. The Open dialog accepts a typed name of
+// no file. Each dialog starts in the folder of the window's open file, else
+// in the folder last chosen in one of them, else in the home folder.
 std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& filters, int filterIndex);
 // The Save as dialog's choice of encoding and byte-order mark: shown with
 // `encoding` chosen, and holding the user's choice once confirmed.
@@ -34,12 +34,14 @@ struct EncodingChoice {
     QString markLabel;
     DocumentEncoding encoding;
 };
+// A non-empty `suggested` path fills in the name field with its name.
 std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                                         int filterIndex, EncodingChoice* encoding = nullptr);
+                                         int filterIndex, EncodingChoice* encoding = nullptr,
+                                         const QString& suggested = {});
 
-// Where a confirmed choice is written: the chosen file itself when it exists
-// and the user agrees to replace it (nothing when not), otherwise the chosen
-// name with the extension appended whatever it ends in. The longer name is
-// not checked: a file there is replaced.
+// Where a confirmed choice is written: the chosen name, with `extension`
+// appended unless it already ends with it in any letter case. When a file of
+// that name exists and is not `ownFile` (the open document, which Save as may
+// write again unasked), the user is asked first; No gives nothing.
 std::optional<QString> targetFile(QWidget* parent, const InterfaceTexts& texts, const QString& chosen,
-                                  const QString& extension, TextKey caption);
+                                  const QString& extension, TextKey caption, const QString& ownFile = {});

@@ -3,9 +3,11 @@
 #include "TabrixVersion.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextDocument>
@@ -116,7 +118,17 @@ void showAboutBox(QWidget* owner, const QString& caption)
     }
     for (QLabel* label : labels)
         label->resize(width, label->height());
+    // A button to close it by, under the credits; it takes Enter and Escape.
+    // Its caption is the platform's own, in the language Qt was given.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    const QSize button = buttons->sizeHint();
+    const int buttonTop = below + AboutMargin;
+    buttons->setGeometry((width - button.width()) / 2, buttonTop, button.width(), button.height());
+    below = buttonTop + button.height();
     prepareBox(box, owner, caption, QSize(300, 170), QSize(width + AboutMargin, below + AboutMargin));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
     box.exec();
 }
 

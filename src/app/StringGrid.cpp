@@ -147,7 +147,8 @@ private:
 };
 
 // On top of the grid: the column names (when shown) and, below them, row 0
-// as a label row, frozen on top, button-face background, black text.
+// as a label row, frozen on top, button-face background, text black or
+// white as that face needs.
 class LabelRowHeader : public QHeaderView {
 public:
     explicit LabelRowHeader(StringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
@@ -196,13 +197,15 @@ private:
     void paintBand(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align) const
     {
         // The cell leaves its right and bottom pixel to the grid's lines, as
-        // the cells below it do; black text whatever the font colour.
+        // the cells below it do. Whatever the font colour, the text is black
+        // or white, as the palette's button face needs.
+        const QColor face = toQColor(clBtnFace);
         if (align == Qt::AlignLeft) {
-            paintCell(painter, rect.adjusted(0, 0, -1, -1), text, toQColor(clBtnFace), Qt::black);
+            paintCell(painter, rect.adjusted(0, 0, -1, -1), text, face, inkOn(face));
         } else {
             painter->save();
-            painter->fillRect(rect.adjusted(0, 0, -1, -1), toQColor(clBtnFace));
-            painter->setPen(Qt::black);
+            painter->fillRect(rect.adjusted(0, 0, -1, -1), face);
+            painter->setPen(inkOn(face));
             painter->drawText(rect.adjusted(0, 0, -1, -1), Qt::AlignCenter | Qt::TextSingleLine, text);
             painter->restore();
         }
@@ -269,6 +272,10 @@ void StringGrid::fitRowsToFont()
         verticalHeader()->setDefaultSectionSize(pitch);
     const int bands = (columnNames_ ? 1 : 0) + (model_->table().fixedRows() > 0 ? 1 : 0);
     horizontalHeader()->setFixedHeight(pitch * std::max(bands, 1));
+    // The view places its cells below the header only when it lays itself
+    // out (a resize, the header shown or hidden): a header grown while shown
+    // would cover the first rows until then.
+    updateGeometries();
 }
 
 void StringGrid::setHeadersShown(bool rowNumbers, bool columnNames)

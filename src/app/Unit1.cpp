@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
+#include "TabrixError.h"
 
 #include <QAction>
 #include <QApplication>
@@ -173,11 +174,17 @@ void TForm1::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        FormClose();
     } catch (...) {
-        // The window stays open; the error box shows why.
+        // A failed save keeps the window open; the error box shows why.
         event->ignore();
         throw;
+    }
+    try {
+        FormClose();
+    } catch (const TabrixError& error) {
+        // Settings that cannot be written (a portable copy in a folder the
+        // user may not write) are told, but never keep the user in.
+        errorBox(this, QString::fromUtf8(error.what()));
     }
     event->accept();
 }

@@ -360,7 +360,8 @@ private:
     std::string firstLineBreak_;
     // Encodings (Unit1Encoding.cpp): the line-break setting, and the first
     // line break of the open file (empty for a new table).
-    int lineBreaks_ = 0;
+    // As in the file until settings.cfg says otherwise (Settings::lineBreaks).
+    int lineBreaks_ = 2;
     std::string fileLineBreak_;
     // The file whose bytes did not all decode when it was opened, and the
     // encoding it was read with; empty when none.

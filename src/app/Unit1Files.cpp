@@ -239,7 +239,7 @@ bool TForm1::saveTableAs()
     EncodingChoice encoding{texts_[TextKey::EncodingLabel], texts_[TextKey::ByteOrderMark],
                             table_.encoding()};
     std::optional<FileChoice> choice =
-        chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_, &encoding);
+        chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_, &encoding, fileName_);
     if (!choice)
         return false;
     const SaveFilter& filter = SaveFilters[choice->filterIndex - 1];
@@ -247,7 +247,7 @@ bool TForm1::saveTableAs()
     saveFilterIndex_ = choice->filterIndex;
 
     std::optional<QString> target =
-        targetFile(this, texts_, choice->path, QLatin1String(filter.extension), TextKey::SaveAs);
+        targetFile(this, texts_, choice->path, QLatin1String(filter.extension), TextKey::SaveAs, fileName_);
     // The document takes the chosen encoding only when it can hold every cell.
     const bool recoded = !(encoding.encoding == table_.encoding());
     bool saved = false;

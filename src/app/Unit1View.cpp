@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -123,23 +124,18 @@ void TForm1::Statusbar2Click() { StatusBar1->setVisible(invert(Statusbar2)); }
 
 void TForm1::aotopClick()
 {
-    const bool onTop = invert(aotop);
-    // Changing a window's flags hides it. A shown window comes back where it
-    // was, as large as it was, and no more active than it was.
-    const bool visible = isVisible();
-    const bool active = isActiveWindow();
-    const QPoint place = pos();
-    const QSize extent = size();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (!visible)
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, invert(aotop));
+    QWindow* window = windowHandle();
+    if (!window) {
+        // Not made yet: the flag goes along when it is.
+        setWindowFlags(flags);
         return;
-    move(place);
-    resize(extent);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    show();
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
-    if (active)
-        activateWindow();
+    }
+    // Told to the window as it is: setWindowFlags would make a new window,
+    // hidden, which comes back without the keyboard focus.
+    overrideWindowFlags(flags);
+    window->setFlags(flags);
 }
 
 void TForm1::saveexitClick() { invert(saveexit); }
@@ -192,9 +188,16 @@ void TForm1::readSettings()
     saveexit->setChecked(s.settingsSave);
     // A stored place is only a wish: the window must fit the screens there
     // are now and stay within reach. What it gets is what closing writes.
+    // The design place, which is also what a missing key gives, is made to
+    // fit the primary screen first.
     const Settings start;
-    const WindowPlace place =
-        fitOnScreens({s.left, s.top, s.width, s.height}, availableAreas(), QPoint(start.left, start.top));
+    const QList<QRect> areas = availableAreas();
+    const WindowPlace design{start.left, start.top, start.width, start.height};
+    const WindowPlace first = areas.isEmpty() ? design : fitFirstPlace(design, areas.first());
+    WindowPlace wish{s.left, s.top, s.width, s.height};
+    if (wish == design)
+        wish = first;
+    const WindowPlace place = fitOnScreens(wish, areas, QPoint(first.left, first.top));
     move(place.left, place.top);
     resize(place.width, place.height);
     openFilterIndex_ = s.openFilterIndex;
@@ -236,7 +239,7 @@ void TForm1::readSettings()
 void TForm1::writeSettings()
 {
     // Only "SettingsSave" when saving on exit is off. A file that cannot be
-    // written throws, and the window stays open.
+    // written throws; closing tells it and closes all the same.
     IniFile file(settingsPath());
     currentSettings().writeTo(file);
 }

@@ -64,9 +64,9 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     languageIndex = readInt(file, "Language", "ID", 0);
     languageName = file.readString("Language", "current", languageName);
     updateCheck = readSwitch(file, "Settings", "UpdateCheck", updateCheck);
-    lineBreaks = readInt(file, "Settings", "LineBreaks", lineBreaks);
-    if (lineBreaks < 0 || lineBreaks > 2)
-        lineBreaks = 0;
+    // A number that names no choice is no choice: the current one stays.
+    if (const int breaks = readInt(file, "Settings", "LineBreaks", lineBreaks); breaks >= 0 && breaks <= 2)
+        lineBreaks = breaks;
     // An empty address cannot be asked, so an empty override counts as none.
     if (std::string url = file.readString("Update", "Url", ""); !url.empty())
         versionUrl = url;

@@ -37,8 +37,9 @@ struct Settings {
     int languageIndex = 0;
     std::string languageName; // empty: the built-in English texts
     bool updateCheck = true;  // "Startup Update Check"
-    // How saved lines end: 0 CR LF, 1 LF, 2 as the open file's first line.
-    int lineBreaks = 0;
+    // How saved lines end: 0 CR LF, 1 LF, 2 as the open file's first line
+    // (CR LF for a table that has no file), so an untouched file keeps its own.
+    int lineBreaks = 2;
     // Where the version check asks; a non-empty "Update" "Url" overrides the
     // build's endpoint. Read only, never written.
     std::string versionUrl = TABRIX_VERSION_URL;

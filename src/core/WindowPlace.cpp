@@ -34,3 +34,16 @@ WindowPlace fitOnScreens(WindowPlace stored, const QList<QRect>& available, QPoi
     }
     return fitted;
 }
+
+WindowPlace fitFirstPlace(WindowPlace design, const QRect& available)
+{
+    if (available.isEmpty() ||
+        available.contains(QRect(design.left, design.top, design.width, design.height)))
+        return design;
+    WindowPlace fitted;
+    fitted.width = std::min(design.width, available.width());
+    fitted.height = std::min(design.height, available.height());
+    fitted.left = available.left() + (available.width() - fitted.width) / 2;
+    fitted.top = available.top() + (available.height() - fitted.height) / 2;
+    return fitted;
+}

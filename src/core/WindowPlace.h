@@ -20,3 +20,10 @@ struct WindowPlace {
 // and a window that would then lie wholly outside every area opens at
 // `defaultPlace`. Any int is a stored value, so nothing here may overflow.
 WindowPlace fitOnScreens(WindowPlace stored, const QList<QRect>& available, QPoint defaultPlace);
+
+// The window's first place, before any is stored: `design` as it is when it
+// lies wholly inside `available` (the primary screen's area free of panels),
+// else cut to that area's size and centred on it, so that a small screen or a
+// high scaling factor never puts the bottom edge, and with it the status bar,
+// out of reach.
+WindowPlace fitFirstPlace(WindowPlace design, const QRect& available);

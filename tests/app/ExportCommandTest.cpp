@@ -8,25 +8,6 @@
 #include <QToolButton>
 
 namespace {
-// Notices every message box while it lives and answers it with No, for the
-// steps that must not ask anything.
-class UnexpectedBoxes : public QObject {
-public:
-    UnexpectedBoxes() { qApp->installEventFilter(this); }
-    ~UnexpectedBoxes() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show) {
-            texts << box->text();
-            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::No); });
-        }
-        return false;
-    }
-};
-
 enum Filter { Excel = 1, Html = 2, Xml = 3 };
 } // namespace
 
@@ -40,6 +21,14 @@ protected:
     }
 
     void exportCommand() { press(Qt::Key_E, Qt::ControlModifier); }
+
+    // The names in the folder, in one order.
+    QStringList files() const
+    {
+        QStringList names = QDir(folder.path()).entryList(QDir::Files);
+        names.sort();
+        return names;
+    }
 
     // The filter the next Export dialog opens with; the dialog is cancelled.
     int nextDialogsFilter()
@@ -60,7 +49,7 @@ TEST_F(ExportCommandTest, DialogOffersTheThreeFormatsFirstExcel)
     EXPECT_EQ(seen->selectedFilter, Excel);
 }
 
-TEST_F(ExportCommandTest, NewNameGetsTheFiltersExtensionWhateverItEndsIn)
+TEST_F(ExportCommandTest, NewNameGetsTheFiltersExtensionUnlessItEndsWithIt)
 {
     struct Case {
         Filter filter;
@@ -71,16 +60,22 @@ TEST_F(ExportCommandTest, NewNameGetsTheFiltersExtensionWhateverItEndsIn)
         {Excel, "book", "book.xls", std::string("\x09\x08\x08\x00", 4)},
         {Html, "page", "page.html", "<!DOCTYPE html>\r\n"},
         {Xml, "doc", "doc.xml", "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n"},
-        {Xml, "twice.xml", "twice.xml.xml", "<?xml"},
+        {Xml, "once.xml", "once.xml", "<?xml"},
+        {Excel, "BOOK.XLS", "BOOK.XLS", std::string("\x09\x08", 2)},
+        {Html, "Page.Html", "Page.Html", "<!DOCTYPE html>\r\n"},
         {Excel, "report.html", "report.html.xls", std::string("\x09\x08", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        UnexpectedBoxes boxes;
+        MessageBoxAnswers boxes;
+        QStringList expected = files();
+        expected << c.written;
+        expected.sort();
         answerNextSaveDialog(path(c.typed), c.filter);
         exportCommand();
         EXPECT_EQ(readFile(c.written).substr(0, c.start.size()), c.start);
-        EXPECT_FALSE(QFileInfo::exists(path(c.typed)));
+        // The one new file is the written one: no doubled extension.
+        EXPECT_EQ(files(), expected);
         EXPECT_EQ(boxes.texts, QStringList());
         EXPECT_EQ(nextDialogsFilter(), c.filter);
     }
@@ -112,14 +107,36 @@ TEST_F(ExportCommandTest, NoWritesNothingButRemembersTheFilter)
     EXPECT_EQ(nextDialogsFilter(), Html);
 }
 
-TEST_F(ExportCommandTest, LongerNameIsReplacedWithoutAsking)
+// Asked once, about the name that would be replaced, whatever the letter
+// case of the typed extension; No leaves the file's bytes.
+TEST_F(ExportCommandTest, AnExistingFinalNameIsAskedAboutOnce)
 {
-    writeFile("data.xls", "old");
-    UnexpectedBoxes boxes;
-    answerNextSaveDialog(path("data"), Excel);
-    exportCommand();
-    EXPECT_EQ(boxes.texts, QStringList());
-    EXPECT_EQ(readFile("data.xls").substr(0, 2), std::string("\x09\x08", 2));
+    struct Case {
+        Filter filter;
+        const char* typed;
+        const char* existing;
+        QMessageBox::StandardButton answer;
+        std::string start; // of the file afterwards
+    } cases[] = {
+        {Excel, "data", "data.xls", QMessageBox::No, "old"},
+        {Excel, "data", "data.xls", QMessageBox::Yes, std::string("\x09\x08", 2)},
+        {Xml, "DOC.XML", "DOC.XML", QMessageBox::No, "old"},
+        {Html, "page.html", "page.html", QMessageBox::Yes, "<!DOCTYPE html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " " << c.answer);
+        const QString existing = writeFile(c.existing, "old");
+        const QStringList before = files();
+        MessageBoxAnswers boxes(c.answer);
+        answerNextSaveDialog(path(c.typed), c.filter);
+        exportCommand();
+        EXPECT_EQ(boxes.texts, QStringList{existing + " exists. Overwrite this file?"});
+        EXPECT_EQ(readFile(c.existing).substr(0, c.start.size()), c.start);
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(readFile(c.existing), "old");
+        }
+        EXPECT_EQ(files(), before);
+    }
 }
 
 TEST_F(ExportCommandTest, CancelKeepsTheRememberedFilter)

@@ -3,11 +3,13 @@
 #include "ShellOpen.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {
@@ -135,6 +137,42 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionAndCreditsUnderACaptionInTheWindowLangua
                                                  "ber..."));
     // The contents have no language of their own.
     EXPECT_EQ(texts[2], "Thanks to:");
+}
+
+// The About box closes by its OK button, clicked or taken by Enter, which
+// sits whole below the credits.
+TEST_F(HelpTest, AboutBoxHasAnOkButtonBelowTheCredits)
+{
+    start();
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "click");
+        bool seen = false;
+        onNextModal<QDialog>([&](QDialog* box) {
+            seen = true;
+            auto* buttons = box->findChild<QDialogButtonBox*>();
+            QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!ok) {
+                ADD_FAILURE() << "no OK button";
+                box->close();
+                return;
+            }
+            EXPECT_TRUE(ok->isVisible());
+            const QRect place(ok->mapTo(box, QPoint()), ok->size());
+            EXPECT_TRUE(box->rect().contains(place));
+            for (QLabel* label : box->findChildren<QLabel*>())
+                EXPECT_GT(place.top(), label->geometry().bottom()) << label->text().toStdString();
+            if (byKey)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                QTest::mouseClick(ok, Qt::LeftButton);
+            if (box->isVisible()) {
+                ADD_FAILURE() << "still open";
+                box->close();
+            }
+        });
+        form->About1->trigger();
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(HelpTest, TranslatorsBoxListsEveryTranslatorInAReadOnlyScrollingText)

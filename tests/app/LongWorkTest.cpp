@@ -185,7 +185,8 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     auto seenExport = answerNextWork(true);
     press(Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(seenExport->shown);
-    EXPECT_EQ(seenExport->label, "Export\n" + exported + ".html");
+    // The typed name already ends with the filter's extension.
+    EXPECT_EQ(seenExport->label, "Export\n" + exported);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"settings.cfg", "t.csv"}));
 
     // Sort: the rows keep their order.

@@ -147,9 +147,9 @@ TEST_F(MenuLayoutTest, MainMenuHoldsEveryItemWithItsShortcutPictureAndCheckMark)
         "Settings1/Colors1/-",
         "Settings1/Colors1/Deafult1",
         "Settings1/LineBreaks1",
-        "Settings1/LineBreaks1/\"Windows (CR LF)\" [x]",
+        "Settings1/LineBreaks1/\"Windows (CR LF)\" [ ]",
         "Settings1/LineBreaks1/\"Unix (LF)\" [ ]",
-        "Settings1/LineBreaks1/\"As in the file\" [ ]",
+        "Settings1/LineBreaks1/\"As in the file\" [x]",
         // The start-up check is off in the fixture's settings.
         "Settings1/CheckUpdatetoStart1 [ ]",
         "Settings1/saveexit [x]",

@@ -37,3 +37,28 @@ inline std::shared_ptr<SeenSaveDialog> answerNextSaveDialog(const QString& file,
     });
     return seen;
 }
+
+// Answers every message box shown while it lives with `button` and keeps
+// their texts, for steps that must ask exactly so much and no more.
+class MessageBoxAnswers : public QObject {
+public:
+    explicit MessageBoxAnswers(QMessageBox::StandardButton button = QMessageBox::No) : button_(button)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~MessageBoxAnswers() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show) {
+            texts << box->text();
+            QTimer::singleShot(0, box, [box, button = button_] { box->done(button); });
+        }
+        return false;
+    }
+
+private:
+    QMessageBox::StandardButton button_;
+};

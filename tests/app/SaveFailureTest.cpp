@@ -188,6 +188,9 @@ TEST_F(SaveFailureTest, ReadOnlyFileIsNeitherSavedNorExportedOver)
 {
     struct Case {
         const char* name;
+        // The read-only file, opened and then written over: an export's
+        // bears its extension, or the export would take another name.
+        const char* file;
         // Runs the command on the file, answering its dialogs; gives the box
         // that reports the outcome.
         std::function<std::shared_ptr<SeenBox>(const QString&)> command;
@@ -205,20 +208,27 @@ TEST_F(SaveFailureTest, ReadOnlyFileIsNeitherSavedNorExportedOver)
     const auto saveAs = [this] { QTest::mouseClick(form->ToolButton16, Qt::LeftButton); };
     const auto exportCommand = [this] { press(Qt::Key_E, Qt::ControlModifier); };
     const Case cases[] = {
-        {"Save",
+        {"Save", "locked.csv",
          [this](const QString&) {
              auto outcome = answerNextMessageBox();
              press(Qt::Key_S, Qt::ControlModifier);
              return outcome;
          }},
-        {"SaveAs", viaDialog(saveAs, 1)},
-        {"ExportExcel", viaDialog(exportCommand, 1)},
-        {"ExportHtml", viaDialog(exportCommand, 2)},
-        {"ExportXml", viaDialog(exportCommand, 3)},
+        // Save as over the open file itself asks nothing first.
+        {"SaveAs", "locked.csv",
+         [this, saveAs](const QString& file) {
+             answerNextSaveDialog(file, 1);
+             auto outcome = answerNextMessageBox(QMessageBox::Ok, form.get());
+             saveAs();
+             return outcome;
+         }},
+        {"ExportExcel", "locked.xls", viaDialog(exportCommand, 1)},
+        {"ExportHtml", "locked.html", viaDialog(exportCommand, 2)},
+        {"ExportXml", "locked.xml", viaDialog(exportCommand, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = readOnlyFile("locked.csv", "1,2\r\n");
+        const QString file = readOnlyFile(c.file, "1,2\r\n");
         start(file);
         editCell(0, 0, "edited");
         std::shared_ptr<SeenBox> outcome;
@@ -229,12 +239,12 @@ TEST_F(SaveFailureTest, ReadOnlyFileIsNeitherSavedNorExportedOver)
         ASSERT_TRUE(outcome->shown);
         EXPECT_EQ(outcome->icon, QMessageBox::Critical);
         EXPECT_EQ(outcome->text, "Cannot create file \"" + file + "\". Permission denied.");
-        EXPECT_EQ(readFile("locked.csv"), "1,2\r\n");
+        EXPECT_EQ(readFile(c.file), "1,2\r\n");
         struct stat st {};
         ASSERT_EQ(stat(file.toLocal8Bit().constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0444u);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-                  QStringList({"locked.csv", "settings.cfg"}));
+                  QStringList({c.file, "settings.cfg"}));
         form.reset();
         QFile::remove(file);
     }

@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "SaveDialogAnswer.h"
 #include "StringGrid.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ TEST_F(SaveTest, SaveAsAddsTheFilterExtensionAndSetsTheDelimiter)
         const char* bytes;
     } cases[] = {
         {"data", 8, "data.tsv", "Tab", "a\tb;c\r\n"},  {"data", 7, "data.tab", "Tab", "a\tb;c\r\n"},
-        {"semi", 2, "semi.csv", ";", "a;\"b;c\"\r\n"}, {"report.csv", 1, "report.csv.csv", ",", "a,b;c\r\n"},
+        {"semi", 2, "semi.csv", ";", "a;\"b;c\"\r\n"}, {"report.csv", 1, "report.csv", ",", "a,b;c\r\n"},
         {"pipes", 3, "pipes.csv", "|", "a|b;c\r\n"},
     };
     for (const Case& c : cases) {
@@ -125,18 +126,121 @@ TEST_F(SaveTest, ExistingNameAsksAndNoWritesNothingButKeepsTheNewDelimiter)
     EXPECT_EQ(panel(2), other);
 }
 
-TEST_F(SaveTest, SavingTheTypedNamePlusExtensionReplacesItWithoutAQuestion)
+// The extension is added only to a name that lacks it (in any letter case),
+// and a file of the final name is replaced only after one question about it.
+TEST_F(SaveTest, SaveAsAddsTheExtensionOnlyWhereMissingAndAsksOnceAboutAnExistingFinalName)
 {
-    start();
-    CellTable& table = form->cellTable();
-    table.setRowCount(2);
-    table.setColCount(3);
-    table.setCell(0, 0, "new");
-    writeFile("r.csv", "old\r\n");
-    saveInNextFileDialog(path("r"), 1);
+    struct Case {
+        const char* typed;
+        const char* existing; // a file there before, or none
+        QMessageBox::StandardButton answer;
+        const char* written; // none: nothing written
+    } cases[] = {
+        {"report", nullptr, QMessageBox::No, "report.csv"},
+        {"report.csv", nullptr, QMessageBox::No, "report.csv"},
+        {"REPORT.CSV", nullptr, QMessageBox::No, "REPORT.CSV"},
+        {"report", "report.csv", QMessageBox::No, nullptr},
+        {"report.csv", "report.csv", QMessageBox::No, nullptr},
+        {"REPORT.CSV", "REPORT.CSV", QMessageBox::No, nullptr},
+        {"report", "report.csv", QMessageBox::Yes, "report.csv"},
+        {"REPORT.CSV", "REPORT.CSV", QMessageBox::Yes, "REPORT.CSV"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.typed << " " << (c.existing ? "over a file" : "new") << " " << c.answer);
+        // A folder of its own, so the names of one case meet no file of another.
+        const QString in = QStringLiteral("case%1/").arg(n++);
+        ASSERT_TRUE(QDir(folder.path()).mkdir(in));
+        if (c.existing)
+            writeFile(in + c.existing, "old\r\n");
+        start();
+        fill({{"new"}});
+        MessageBoxAnswers boxes(c.answer);
+        saveInNextFileDialog(path(in + c.typed), 1);
+        form->Saveas1->trigger();
+
+        QStringList asked;
+        if (c.existing)
+            asked << path(in + c.existing) + " exists. Overwrite this file?";
+        EXPECT_EQ(boxes.texts, asked);
+        const char* left = c.written ? c.written : c.existing;
+        EXPECT_EQ(QDir(path(in)).entryList(QDir::Files), QStringList{left});
+        EXPECT_EQ(readFile(in + left), c.written ? "new\r\n" : "old\r\n");
+        EXPECT_EQ(panel(2), c.written ? path(in + c.written) : QString());
+        form.reset();
+    }
+}
+
+// Save as opens on the open file's name, which the user can take as it is:
+// the file is its own, so nothing asks about replacing it.
+TEST_F(SaveTest, SaveAsStartsWithTheOpenFilesNameAndWritesItBackUnasked)
+{
+    start(writeFile("a.csv", "1;2\r\n"));
+    editCell(0, 0, "3");
+    QString shown;
+    QString in;
+    onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        shown = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        in = dialog->directory().absolutePath();
+        dialog->selectNameFilter(dialog->nameFilters().at(1)); // semicolons, as it was opened
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    MessageBoxAnswers boxes;
     form->Saveas1->trigger();
-    // Every line has as many fields as the table has columns, an empty row too.
-    EXPECT_EQ(readFile("r.csv"), "new,,\r\n,,\r\n");
+    EXPECT_EQ(shown, "a.csv");
+    EXPECT_EQ(in, QDir(folder.path()).absolutePath());
+    EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_EQ(readFile("a.csv"), "3;2\r\n");
+    EXPECT_FALSE(form->isModified());
+
+    // A new table has no name to offer.
+    form->New1->trigger();
+    onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        shown = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        dialog->reject();
+    });
+    form->Saveas1->trigger();
+    EXPECT_EQ(shown, "");
+}
+
+// Lines end as the file's own do unless Settings > Line breaks chose
+// otherwise; a table that has no file gets CR LF. No key is a first start.
+TEST_F(SaveTest, LinesEndAsTheFilesOwnUnlessTheSettingChoseOtherwise)
+{
+    const std::string lf = "a,b\nc,d\n", crlf = "a,b\r\nc,d\r\n";
+    struct Case {
+        const char* setting; // the LineBreaks line, or none
+        std::string file;    // empty: a new table, saved as
+        std::string saved;
+    } cases[] = {
+        {nullptr, lf, lf},          {nullptr, crlf, crlf},        {nullptr, "", crlf},
+        {"LineBreaks=2", lf, lf},   {"LineBreaks=2", crlf, crlf}, {"LineBreaks=2", "", crlf},
+        {"LineBreaks=0", lf, crlf}, {"LineBreaks=0", crlf, crlf}, {"LineBreaks=1", crlf, lf},
+        {"LineBreaks=1", "", lf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.setting ? c.setting : "no key") << " file "
+                                        << (c.file.empty() ? "none"
+                                            : c.file == lf ? "LF"
+                                                           : "CR LF"));
+        writeFile("settings.cfg",
+                  std::string("[Settings]\r\nUpdateCheck=0\r\n") + (c.setting ? c.setting : "") + "\r\n");
+        if (c.file.empty()) {
+            startWithFolderAsIs();
+            fill({{"a", "b"}, {"c", "d"}});
+            saveInNextFileDialog(path("lines"), 1);
+            form->Saveas1->trigger();
+        } else {
+            startWithFolderAsIs(writeFile("lines.csv", c.file));
+            auto saved = answerNextMessageBox();
+            press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(saved->shown);
+        }
+        EXPECT_EQ(readFile("lines.csv"), c.saved);
+        form.reset();
+        QFile::remove(path("lines.csv"));
+    }
 }
 
 TEST_F(SaveTest, WriteFailureShowsThePathAndChangesNothing)

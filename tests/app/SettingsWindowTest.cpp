@@ -68,14 +68,26 @@ protected:
     }
 
     std::vector<std::string> settingsLines() const { return nonBlankLines(readFile("settings.cfg")); }
+
+    // Where a first start, with no place stored, puts the window's corner.
+    QPoint firstPlace()
+    {
+        startWithSettings("");
+        return form->pos();
+    }
     StringGrid* grid() const { return form->StringGrid1; }
 };
 
 TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
 {
     startWithSettings("");
-    EXPECT_EQ(form->pos(), QPoint(414, 238));
+    // The design size, placed wholly on a screen that has room for it.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.height(), 496 + 20);
+    EXPECT_TRUE(screen.contains(form->frameGeometry())) << "runs off the screen";
     EXPECT_EQ(form->size(), QSize(650, 496));
+    const std::string left = "Left=" + std::to_string(form->pos().x());
+    const std::string top = "Top=" + std::to_string(form->pos().y());
     EXPECT_TRUE(form->ToolBar1->isVisible());
     EXPECT_TRUE(form->StatusBar1->isVisible());
     EXPECT_FALSE(form->Label1->isChecked());
@@ -94,19 +106,40 @@ TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
     EXPECT_TRUE(form->CheckUpdatetoStart1->isChecked());
     ASSERT_TRUE(QFile::remove(path("settings.cfg")));
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(settingsLines(),
-              (std::vector<std::string>{"[Settings]",    "AutoResize=0", "Label=0",       "Line1=$00EEEEEE",
-                                        "Line2=clWhite", "Font=clBlack", "UpdateCheck=1", "LineBreaks=0",
-                                        "SortNumbers=0", "[View]",       "ToolBar=1",     "StatusBar=1",
-                                        "AlwaysOnTop=0", "RowNumbers=0", "ColumnNames=0", "[Search]",
-                                        "Online=0",      "[Language]",   "ID=0",          "Current=",
-                                        "[Main]",        "Left=414",     "Top=238",       "Width=650",
-                                        "Height=496",    "LID=0",        "SID=0",         "EID=0",
-                                        "SettingsSave=1"}));
+    EXPECT_EQ(settingsLines(), (std::vector<std::string>{"[Settings]",
+                                                         "AutoResize=0",
+                                                         "Label=0",
+                                                         "Line1=$00EEEEEE",
+                                                         "Line2=clWhite",
+                                                         "Font=clBlack",
+                                                         "UpdateCheck=1",
+                                                         "LineBreaks=2",
+                                                         "SortNumbers=0",
+                                                         "[View]",
+                                                         "ToolBar=1",
+                                                         "StatusBar=1",
+                                                         "AlwaysOnTop=0",
+                                                         "RowNumbers=0",
+                                                         "ColumnNames=0",
+                                                         "[Search]",
+                                                         "Online=0",
+                                                         "[Language]",
+                                                         "ID=0",
+                                                         "Current=",
+                                                         "[Main]",
+                                                         left,
+                                                         top,
+                                                         "Width=650",
+                                                         "Height=496",
+                                                         "LID=0",
+                                                         "SID=0",
+                                                         "EID=0",
+                                                         "SettingsSave=1"}));
 }
 
 TEST_F(SettingsWindowTest, EachKeyReachesItsTargetAsItsFormReadsIt)
 {
+    const QPoint first = firstPlace();
     struct Case {
         const char* lines;
         std::function<bool(TForm1&)> holds;
@@ -114,7 +147,8 @@ TEST_F(SettingsWindowTest, EachKeyReachesItsTargetAsItsFormReadsIt)
     } cases[] = {
         {"[Main]\r\nWidth=300\r\n", [](TForm1& f) { return f.width() == 650; }, "least width"},
         {"[Main]\r\nHeight=100\r\n", [](TForm1& f) { return f.height() == 350; }, "least height"},
-        {"[Main]\r\nTop=abc\r\n", [](TForm1& f) { return f.pos().y() == 238; }, "not a number keeps 238"},
+        {"[Main]\r\nTop=abc\r\n", [&](TForm1& f) { return f.pos() == first; },
+         "not a number: no place stored"},
         {"[Main]\r\nLeft=$64\r\nTop=0x20\r\n", [](TForm1& f) { return f.pos() == QPoint(100, 32); }, "hex"},
         {"[Main]\r\nLID=3\r\nSID=8\r\n",
          [](TForm1& f) { return f.openFilterIndex() == 3 && f.saveFilterIndex() == 8; }, "filter indexes"},
@@ -127,9 +161,9 @@ TEST_F(SettingsWindowTest, EachKeyReachesItsTargetAsItsFormReadsIt)
         {"[View]\r\nStatusBar=0\r\n",
          [](TForm1& f) { return !f.Statusbar2->isChecked() && !f.StatusBar1->isVisible(); }, "hidden"},
         {"[View]\r\nAlwaysOnTop=1\r\n",
-         [](TForm1& f) {
+         [&](TForm1& f) {
              return f.aotop->isChecked() && f.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-                    f.pos() == QPoint(414, 238);
+                    f.pos() == first;
          },
          "topmost, in its place"},
         {"Font=clBlue\r\nLine2=$0000FF00\r\n",
@@ -203,16 +237,17 @@ TEST_F(SettingsWindowTest, PlaceAndSizeComeBackUnchangedRunAfterRun)
 TEST_F(SettingsWindowTest, AStoredPlaceThatWouldMakeTheWindowUnusableIsMadeToFitAndWrittenSo)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A place off every screen goes where a first start puts the window.
+    const QPoint first = firstPlace();
     const struct {
         const char* lines;
         QPoint place;
         QSize size;
     } cases[] = {
         {"Width=2147483647\r\nHeight=2147483647\r\n", QPoint(414, 238), screen.size()},
-        {"Top=-100000\r\n", QPoint(414, 238), QSize(650, 496)},
-        {"Left=-100000\r\nTop=-100000\r\n", QPoint(414, 238), QSize(650, 496)},
-        {"Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\n", QPoint(414, 238),
-         QSize(screen.width(), 496)},
+        {"Top=-100000\r\n", first, QSize(650, 496)},
+        {"Left=-100000\r\nTop=-100000\r\n", first, QSize(650, 496)},
+        {"Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\n", first, QSize(screen.width(), 496)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -283,18 +318,18 @@ TEST_F(SettingsWindowTest, ExitEndsTheProgramWithoutWritingAnything)
     EXPECT_EQ(readFile("settings.cfg"), before);
 }
 
-TEST_F(SettingsWindowTest, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpen)
+// A portable copy in a folder the user may not write: the error is told,
+// and the window closes all the same (no way out but File > Exit otherwise).
+TEST_F(SettingsWindowTest, ASettingsFileThatCannotBeWrittenIsToldAndTheWindowStillCloses)
 {
     startWithSettings("");
-    // A folder in the file's place: nothing can be written there.
+    // A folder in the file's place: nothing can be written there, also for root.
     ASSERT_TRUE(QFile::remove(path("settings.cfg")));
     ASSERT_TRUE(QDir(folder.path()).mkdir("settings.cfg"));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto box = answerNextMessageBox();
-        EXPECT_FALSE(form->close());
-        EXPECT_TRUE(box->shown);
-        EXPECT_EQ(box->text, "Unable to write to " + path("settings.cfg") + ".");
-        EXPECT_EQ(box->icon, QMessageBox::Critical);
-        EXPECT_TRUE(form->isVisible());
-    }
+    auto box = answerNextMessageBox();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(box->shown);
+    EXPECT_EQ(box->text, "Unable to write to " + path("settings.cfg") + ".");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_FALSE(form->isVisible());
 }

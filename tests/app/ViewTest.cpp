@@ -8,12 +8,18 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -318,19 +324,73 @@ TEST_F(ViewTest, ToolbarAndStatusbarSwitchesShowHideAndTheGridTakesTheSpace)
     }
 }
 
-TEST_F(ViewTest, AlwaysOnTopKeepsTheWindowWhereItIs)
+// The window system is told of the change: the window is not made anew,
+// which would hide it and leave it without the keyboard focus.
+TEST_F(ViewTest, AlwaysOnTopKeepsTheWindowWhereItIsWithItsFocus)
 {
     start();
     const QPoint place = form->pos();
     const QSize extent = form->size();
-    for (bool onTop : {true, false}) {
-        press(Qt::Key_A, Qt::ControlModifier);
+    const QPointer<QWindow> window = form->windowHandle();
+    ASSERT_TRUE(window);
+    grid()->setFocus();
+    for (bool onTop : {true, false, true, false}) {
+        SCOPED_TRACE(onTop);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         settle();
         EXPECT_EQ(form->aotop->isChecked(), onTop);
         EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        ASSERT_EQ(form->windowHandle(), window.data()) << "made anew";
+        EXPECT_EQ(window->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->pos(), place);
         EXPECT_EQ(form->size(), extent);
+        EXPECT_TRUE(form->isActiveWindow());
+        EXPECT_EQ(QApplication::focusWidget(), grid());
+    }
+}
+
+// The label row and the column names above it end where the rows below them
+// begin, after every switch and change of the font, so Ctrl+Home shows the
+// cursor in a row the user can see.
+TEST_F(ViewTest, HeadersNeverCoverTheRowsBelowThem)
+{
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int bands;
+    } steps[] = {
+        {"label on", [this] { press(Qt::Key_F7); }, 1},
+        {"names on", [this] { form->ColumnNames1->trigger(); }, 2},
+        {"larger font",
+         [this] {
+             QFont font = form->font();
+             font.setPixelSize(24);
+             grid()->setFont(font);
+         },
+         2},
+        {"label off", [this] { press(Qt::Key_F7); }, 1},
+        {"label on again", [this] { press(Qt::Key_F7); }, 2},
+        {"names off", [this] { form->ColumnNames1->trigger(); }, 1},
+    };
+    start();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        settle();
+        QHeaderView* header = grid()->horizontalHeader();
+        ASSERT_TRUE(header->isVisible());
+        EXPECT_EQ(header->height(), step.bands * grid()->verticalHeader()->defaultSectionSize());
+        const int headerBottom = header->geometry().bottom();
+        EXPECT_EQ(grid()->viewport()->geometry().top(), headerBottom + 1);
+
+        press(Qt::Key_Home, Qt::ControlModifier);
+        const QModelIndex current = grid()->currentIndex();
+        EXPECT_EQ(current.row(), form->cellTable().fixedRows());
+        const QRect shown =
+            grid()->visualRect(current).translated(grid()->viewport()->mapTo(grid(), QPoint()));
+        EXPECT_GT(shown.top(), headerBottom);
+        EXPECT_TRUE(grid()->viewport()->rect().contains(grid()->visualRect(current)));
     }
 }
 
@@ -420,3 +480,123 @@ TEST_F(ViewTest, TextBelowTheBaselineIsPaintedWithinTheRow)
         EXPECT_EQ(lowestInk(shown, cell, white), cell.top() + depth) << pixels << "px";
     }
 }
+
+namespace {
+// The contrast of two colours as screens show them: 1 for equal colours, 21
+// for black on white.
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The best contrast any pixel of `rect` has with `background`: the core of
+// antialiased text has the pen's own colour.
+double bestContrast(const QImage& image, const QRect& rect, const QColor& background)
+{
+    double best = 1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), background));
+    return best;
+}
+
+// A dark desktop palette as GTK's Adwaita-dark gives it to Qt.
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(text, QColor(0xee, 0xee, 0xec));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+} // namespace
+
+// The window under the desktop's light and dark palettes: what is drawn on
+// the palette's colours reads on them.
+class PaletteTest : public ViewTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        if (GetParam())
+            QApplication::setPalette(darkPalette());
+    }
+
+    void TearDown() override
+    {
+        ViewTest::TearDown();
+        QApplication::setPalette(before_);
+    }
+
+private:
+    const QPalette before_ = QApplication::palette();
+};
+
+// The label row and the column names are drawn on the button face: their
+// text reads as well as text must (4.5:1), whatever colour the face has.
+TEST_P(PaletteTest, LabelRowAndColumnNamesAreReadableOnTheButtonFace)
+{
+    startWithSettings("Label=1\r\n[View]\r\nColumnNames=1\r\n");
+    form->cellTable().setCell(0, 0, "MMMM");
+    settle();
+    const QImage image = shot();
+    const QColor face = toQColor(clBtnFace);
+    QHeaderView* header = grid()->horizontalHeader();
+    const QRect bands = cellRect(grid(), 0, 0);
+    const int pitch = header->height() / 2;
+    const QRect names(bands.left(), bands.top(), bands.width(), pitch - 1);
+    const QRect label(bands.left(), bands.top() + pitch, bands.width(), pitch - 1);
+    EXPECT_EQ(backgroundOf(image, label), face);
+    EXPECT_GE(bestContrast(image, names, face), 4.5) << "the name A";
+    EXPECT_GE(bestContrast(image, label, face), 4.5) << "the label";
+}
+
+// Every tool-bar picture stands out from the tool bar's colour: most of its
+// edge, its outermost pixels that are at least half covered, reaches the 3:1
+// that graphics need, so that no picture is left as a dark shape on a dark bar.
+TEST_P(PaletteTest, ToolBarPicturesStandOutFromTheBar)
+{
+    start();
+    const QColor bar = QApplication::palette().color(QPalette::Window);
+    QList<QToolButton*> buttons =
+        form->ToolBar1->findChildren<QToolButton*>(QRegularExpression("^ToolButton"));
+    ASSERT_GE(buttons.size(), 15);
+    for (QToolButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QImage picture = button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), QSize(16, 16));
+        QImage shown(16, 16, QImage::Format_RGB32);
+        shown.fill(bar);
+        QPainter(&shown).drawImage(0, 0, picture);
+        auto covered = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < 16 && y < 16 && qAlpha(picture.pixel(x, y)) >= 128;
+        };
+        int edge = 0, standing = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (!covered(x, y) ||
+                    (covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1)))
+                    continue;
+                ++edge;
+                if (contrast(shown.pixelColor(x, y), bar) >= 3)
+                    ++standing;
+            }
+        ASSERT_GT(edge, 0);
+        EXPECT_GE(standing * 100 / edge, 50) << standing << " of " << edge << " edge pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, PaletteTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Dark" : "Light");
+                         });

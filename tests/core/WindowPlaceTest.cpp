@@ -47,3 +47,23 @@ TEST(WindowPlaceTest, WithoutScreensThePlaceStaysAsStored)
     const WindowPlace stored{-100000, 5, 650, 496};
     EXPECT_EQ(fitOnScreens(stored, {}, Default), stored);
 }
+
+TEST(WindowPlaceTest, TheFirstPlaceIsCentredAndCutOnlyWhereTheDesignDoesNotFit)
+{
+    const WindowPlace design{414, 238, 650, 496};
+    const struct {
+        const char* what;
+        QRect available;
+        WindowPlace opened;
+    } cases[] = {
+        {"1920 x 1080 at 100 %", QRect(0, 0, 1920, 1040), design},
+        // 1920 x 1080 at 150 % is 1280 x 720 to the window, less a 30-pixel panel.
+        {"1920 x 1080 at 150 %", QRect(0, 0, 1280, 690), {315, 97, 650, 496}},
+        {"panel on the left", QRect(60, 0, 1220, 690), {345, 97, 650, 496}},
+        {"narrower and lower than the design", QRect(0, 20, 600, 400), {0, 20, 600, 400}},
+        {"exactly the design", QRect(414, 238, 650, 496), design},
+        {"no area known", QRect(), design},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fitFirstPlace(design, c.available), c.opened) << c.what;
+}

@@ -153,32 +153,64 @@ TEST_F(ScreenshotTest, PartOutsideTheScreenComesOutBlack)
     }
 }
 
-TEST_F(ScreenshotTest, NameTypedWithTheExtensionGetsItTwice)
+TEST_F(ScreenshotTest, NameTypedWithTheExtensionInAnyCaseKeepsIt)
 {
-    answerNextSaveDialog(path("shot.jpg"));
-    press(Qt::Key_F9);
-    EXPECT_FALSE(QFileInfo::exists(path("shot.jpg")));
-    expectWindowIn(path("shot.jpg.jpg"), "jpeg", 24);
+    const struct {
+        const char* typed;
+        int filter;
+        const char* format;
+        int tolerance;
+    } cases[] = {
+        {"shot.jpg", 1, "jpeg", 24},
+        {"SHOT.JPG", 1, "jpeg", 24},
+        {"Shot.Bmp", 2, "bmp", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+        MessageBoxAnswers boxes;
+        answerNextSaveDialog(path(c.typed), c.filter);
+        press(Qt::Key_F9);
+        EXPECT_EQ(boxes.texts, QStringList());
+        expectWindowIn(path(c.typed), c.format, c.tolerance);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), before.size() + 1) << "one new file";
+    }
 }
 
+// Asked once, about the file that would be replaced, also when the typed
+// name lacks the extension; No leaves its bytes.
 TEST_F(ScreenshotTest, ExistingFileIsReplacedOnlyAfterYes)
 {
     const QString chosen = writeFile("shot.jpg", "old");
+    const struct {
+        const char* typed;
+        QMessageBox::StandardButton answer;
+    } cases[] = {
+        {"shot", QMessageBox::No},
+        {"shot.jpg", QMessageBox::No},
+        {"shot", QMessageBox::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " " << c.answer);
+        MessageBoxAnswers boxes(c.answer);
+        answerNextSaveDialog(path(c.typed));
+        press(Qt::Key_F9);
+        EXPECT_EQ(boxes.texts, QStringList{chosen + " exists. Overwrite this file?"});
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(readFile("shot.jpg"), "old");
+        } else {
+            expectWindowIn(chosen, "jpeg", 24);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path("shot.jpg.jpg")));
+    }
+
+    // The question's caption is the command's.
     answerNextSaveDialog(chosen);
     auto question = answerNextMessageBox(QMessageBox::No);
     press(Qt::Key_F9);
     ASSERT_TRUE(question->shown);
-    EXPECT_EQ(question->text, chosen + " exists. Overwrite this file?");
     EXPECT_EQ(question->caption, "Screenshot");
     EXPECT_EQ(question->icon, QMessageBox::Question);
-    EXPECT_EQ(readFile("shot.jpg"), "old");
-    EXPECT_FALSE(QFileInfo::exists(path("shot.jpg.jpg")));
-
-    answerNextSaveDialog(chosen);
-    answerNextMessageBox(QMessageBox::Yes);
-    press(Qt::Key_F9);
-    expectWindowIn(chosen, "jpeg", 24);
-    EXPECT_FALSE(QFileInfo::exists(path("shot.jpg.jpg")));
 }
 
 TEST_F(ScreenshotTest, CancelWritesNothing)

@@ -29,18 +29,13 @@ void writeFile(const std::string& path, std::string_view bytes)
     require(static_cast<bool>(out.flush()));
 }
 
-// Known departures, left out here so that the target finds what else there
+// Known departure, left out here so that the target finds what else there
 // is: a save writes every row with the first line's break and ends the last
 // row with one, so a file whose breaks differ from its first one, or whose
 // last row has none, comes back changed (rows are written from the cells, not
 // copied from the file's bytes).
-// - A file without a byte-order mark that is taken for UTF-16 or UTF-32
-//   (a NUL among few bytes, as in "a\0b\0c") is transcoded, and written
-//   back in other bytes.
-bool knownFault(std::string_view bytes, const CellTable& table, std::string_view lineBreak)
+bool knownDeparture(std::string_view bytes, std::string_view lineBreak)
 {
-    if (table.encoding().transcoded() && !table.encoding().byteOrderMark())
-        return true;
     std::string_view text = bytes;
     for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string_view::npos;) {
         std::string_view found = text.substr(at, text.compare(at, 2, "\r\n") == 0 ? 2 : 1);
@@ -110,14 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CellTable first;
     std::string lineBreak;
-    if (!openAndSave(path, first, lineBreak) || knownFault(bytes, first, lineBreak))
+    if (!openAndSave(path, first, lineBreak) || knownDeparture(bytes, lineBreak))
         return 0;
     const std::string saved = readFile(path);
     if (saved == bytes)
         return 0;
     CellTable second;
     require(openAndSave(path, second, lineBreak));
-    if (knownFault(saved, second, lineBreak))
+    if (knownDeparture(saved, lineBreak))
         return 0;
     require(sameCells(first, second));
     // Last rows written as empty lines are not read back, so they are not

@@ -3,7 +3,7 @@
 //   bench_memory [data.csv] [--steps n]
 //
 // 1. Opens the file (without one: a table of 47 MB made here, the size of
-//    the file in issue 24) and runs Replace All over every cell `n` times
+//    the file a user reported growing) and runs Replace All over every cell `n` times
 //    (100 by default), each kept by the undo history as the window keeps
 //    it, alternating two texts so that every step rewrites most rows. The
 //    process's resident memory after the last one must stay within the

@@ -444,6 +444,13 @@ void dieAtStep(SafeFileWriter::Step)
 // whole in a recovery copy. Links, owner and mode stay.
 TEST_P(SafeFileWriterCases, KillAtEveryStepOfTheCommitLeavesTheOldOrTheNewContent)
 {
+#ifdef __SANITIZE_THREAD__
+    // ThreadSanitizer loses track of thread ids across dozens of forks in one
+    // test ("dup thread with used id") and ends the child itself. The kills
+    // are checked in the plain and the AddressSanitizer runs; the writer's
+    // own thread is checked by the other tests here.
+    GTEST_SKIP() << "ThreadSanitizer cannot follow the writer thread through repeated forks";
+#endif
     const std::string old = largeOldBytes();
     const std::string bytes = newBytes();
     for (int step = 1;; ++step) {

@@ -97,17 +97,19 @@ struct ReadResult {
 };
 
 // A missing file and anything but a regular file (a device, a pipe) read as
-// empty; the latter so that reading can never block or run without end.
+// empty; the latter so that reading can never block or run without end. The
+// open itself does not wait (a pipe put there after a look would make it
+// wait for a writer), and the type is that of the file opened.
 ReadResult readWholeFile(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {{}, errno != ENOENT && errno != ENOTDIR};
-    if (!S_ISREG(st.st_mode))
-        return {};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return {{}, true};
+        return {{}, errno != ENOENT && errno != ENOTDIR && errno != ENXIO};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
     ReadResult result;
     char buffer[1 << 14];
     for (;;) {

@@ -103,6 +103,17 @@ TEST_P(IniFileCases, Behaves)
 INSTANTIATE_TEST_SUITE_P(Profile, IniFileCases, testing::ValuesIn(IniCases),
                          [](const testing::TestParamInfo<IniCase>& info) { return info.param.name; });
 
+// A pipe where settings.cfg should be would hold the start for good if the
+// open waited for a writer: it reads as an empty file.
+TEST(IniFile, APipeReadsAsEmptyWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("settings.cfg").toStdString();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("Main", "Top", "d"), "d");
+}
+
 TEST(IniFile, LaterWritesSeeEarlierOnes)
 {
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "CsvReadAhead.h"
 #include "FindCells.h"
 #include "InterfaceTexts.h"
+#include "Settings.h"
 #include "TableHistory.h"
 #include "WorkProgress.h"
 
@@ -360,8 +361,8 @@ private:
     std::string firstLineBreak_;
     // Encodings (Unit1Encoding.cpp): the line-break setting, and the first
     // line break of the open file (empty for a new table).
-    // As in the file until settings.cfg says otherwise (Settings::lineBreaks).
-    int lineBreaks_ = 2;
+    // Until settings.cfg says otherwise, the default of the settings.
+    int lineBreaks_ = Settings{}.lineBreaks;
     std::string fileLineBreak_;
     // The file whose bytes did not all decode when it was opened, and the
     // encoding it was read with; empty when none.

@@ -2,7 +2,7 @@
 
 #include "BenchChecks.h"
 #include "BenchData.h"
-#include "CsvLoading.h"
+#include "csv/CsvLoading.h"
 #include "ProgramFolder.h"
 #include "Unit1.h"
 

@@ -3,8 +3,8 @@
 #include "BenchChecks.h"
 #include "BenchData.h"
 
-#include "CellTable.h"
-#include "TextCodec.h"
+#include "table/CellTable.h"
+#include "text/TextCodec.h"
 
 #include <QCollator>
 #include <QString>

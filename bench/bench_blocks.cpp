@@ -14,8 +14,8 @@
 #include "BenchData.h"
 #include "BenchForm.h"
 
-#include "CellTable.h"
-#include "CsvLoading.h"
+#include "csv/CsvLoading.h"
+#include "table/CellTable.h"
 #include "Unit1.h"
 
 #include <QAction>

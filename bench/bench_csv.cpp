@@ -19,12 +19,12 @@
 #include "BenchPeak.h"
 #include "BenchSort.h"
 
-#include "ByteStream.h"
-#include "CellTable.h"
-#include "CsvDocument.h"
-#include "CsvLoading.h"
-#include "CsvSaving.h"
-#include "GridSort.h"
+#include "csv/CsvDocument.h"
+#include "csv/CsvLoading.h"
+#include "csv/CsvSaving.h"
+#include "files/ByteStream.h"
+#include "table/CellTable.h"
+#include "table/GridSort.h"
 
 #include <QLocale>
 

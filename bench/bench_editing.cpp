@@ -13,19 +13,19 @@
 // that is missed is reported on its line.
 
 #include "BenchChecks.h"
-#include "BenchForm.h"
 #include "BenchData.h"
+#include "BenchForm.h"
 #include "BenchSort.h"
 
-#include "CellTable.h"
-#include "CsvLoading.h"
+#include "csv/CsvLoading.h"
 #include "FindDialog.h"
-#include "ReplaceDialog.h"
-#include "GridSort.h"
 #include "ProgramFolder.h"
+#include "ReplaceDialog.h"
 #include "StringGrid.h"
-#include "TableHistory.h"
-#include "TextCodec.h"
+#include "table/CellTable.h"
+#include "table/GridSort.h"
+#include "table/TableHistory.h"
+#include "text/TextCodec.h"
 #include "Unit1.h"
 
 #include <QAction>

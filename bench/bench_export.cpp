@@ -10,12 +10,12 @@
 #include "BenchChecks.h"
 #include "BenchData.h"
 
-#include "CellTable.h"
-#include "CsvLoading.h"
-#include "DocumentEncoding.h"
-#include "HtmlExport.h"
-#include "XlsExport.h"
-#include "XmlExport.h"
+#include "csv/CsvLoading.h"
+#include "export/HtmlExport.h"
+#include "export/XlsExport.h"
+#include "export/XmlExport.h"
+#include "table/CellTable.h"
+#include "text/DocumentEncoding.h"
 
 #include <QString>
 

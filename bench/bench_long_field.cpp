@@ -11,8 +11,8 @@
 #include "BenchChecks.h"
 #include "BenchPeak.h"
 
-#include "CellTable.h"
-#include "CsvLoading.h"
+#include "csv/CsvLoading.h"
+#include "table/CellTable.h"
 
 #include <sys/stat.h>
 

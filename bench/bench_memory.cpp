@@ -19,11 +19,11 @@
 #include "BenchChecks.h"
 #include "BenchPeak.h"
 
-#include "CellRegex.h"
-#include "CellTable.h"
-#include "CsvLoading.h"
-#include "FindCells.h"
-#include "TableHistory.h"
+#include "csv/CsvLoading.h"
+#include "table/CellTable.h"
+#include "table/FindCells.h"
+#include "table/TableHistory.h"
+#include "text/CellRegex.h"
 
 #include <QString>
 

@@ -9,13 +9,13 @@
 // that is missed is reported on its line.
 
 #include "BenchChecks.h"
-#include "BenchForm.h"
 #include "BenchData.h"
+#include "BenchForm.h"
 
-#include "CellTable.h"
-#include "CsvLoading.h"
+#include "csv/CsvLoading.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
+#include "table/CellTable.h"
 #include "Unit1.h"
 
 #include <QApplication>

@@ -16,10 +16,10 @@
 #include "BenchChecks.h"
 #include "BenchData.h"
 
-#include "CellTable.h"
-#include "CsvLoading.h"
-#include "GridSort.h"
-#include "TextCodec.h"
+#include "csv/CsvLoading.h"
+#include "table/CellTable.h"
+#include "table/GridSort.h"
+#include "text/TextCodec.h"
 
 #include <QCollator>
 #include <QCoreApplication>

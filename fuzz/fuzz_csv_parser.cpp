@@ -3,8 +3,8 @@
 // trip a save and a reopen make of them. The first byte picks the delimiter
 // and the small read size: every parse touches a fresh store block, so one
 // delimiter per input keeps the runs many.
-#include "ByteStream.h"
-#include "CsvDocument.h"
+#include "csv/CsvDocument.h"
+#include "files/ByteStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // version: every name the download may then be written under (its own and
 // the numbered ones taken when that is taken) is safe to write.
 #include "DownloadNameOracle.h"
-#include "VersionReply.h"
+#include "online/VersionReply.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as an INI file: reading them, then writing one key, which
 // must read back as written while every other key keeps its value.
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // Arbitrary bytes as a language file.
-#include "LanguageFile.h"
+#include "settings/LanguageFile.h"
 
 #include <QString>
 

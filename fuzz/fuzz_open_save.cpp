@@ -3,10 +3,10 @@
 // it, with the file's own line break kept: the file must come back byte for
 // byte, or the open must have told the user why not (the file is empty, it
 // holds bytes that are no text of its encoding, it cannot be opened).
-#include "CellTable.h"
-#include "CsvLoading.h"
-#include "CsvSaving.h"
-#include "TabrixError.h"
+#include "base/TabrixError.h"
+#include "csv/CsvLoading.h"
+#include "csv/CsvSaving.h"
+#include "table/CellTable.h"
 
 #include "FuzzFiles.h"
 

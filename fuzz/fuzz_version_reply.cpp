@@ -1,7 +1,7 @@
 // Arbitrary bytes as the version server's reply: it never crashes the
 // parser, and whatever it offers has a name that is safe to write.
 #include "DownloadNameOracle.h"
-#include "VersionReply.h"
+#include "online/VersionReply.h"
 
 #include <QString>
 

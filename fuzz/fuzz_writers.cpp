@@ -7,13 +7,13 @@
 //
 // The input: the delimiter's index, the column count, a label-row flag,
 // then cells one after another, each a length byte and that many bytes.
-#include "CellTable.h"
-#include "CsvDocument.h"
-#include "CsvLoading.h"
-#include "CsvSaving.h"
-#include "ByteStream.h"
-#include "HtmlExport.h"
-#include "XmlExport.h"
+#include "csv/CsvDocument.h"
+#include "csv/CsvLoading.h"
+#include "csv/CsvSaving.h"
+#include "export/HtmlExport.h"
+#include "export/XmlExport.h"
+#include "files/ByteStream.h"
+#include "table/CellTable.h"
 
 #include "FuzzFiles.h"
 

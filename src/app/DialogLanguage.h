@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InterfaceTexts.h"
+#include "settings/InterfaceTexts.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentEncoding.h"
-#include "InterfaceTexts.h"
+#include "settings/InterfaceTexts.h"
+#include "text/DocumentEncoding.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "GridModel.h"
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 #include <QScopeGuard>
 #include <QTextDocument>

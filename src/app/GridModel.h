@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellTable.h"
+#include "table/CellTable.h"
 
 #include <QAbstractTableModel>
 

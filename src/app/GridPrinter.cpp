@@ -1,7 +1,7 @@
 #include "GridPrinter.h"
 
-#include "DisplayText.h"
-#include "TabrixError.h"
+#include "base/TabrixError.h"
+#include "text/DisplayText.h"
 
 #include <QFile>
 #include <QPrinter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellTable.h"
-#include "PrintLayout.h"
+#include "export/PrintLayout.h"
+#include "table/CellTable.h"
 
 #include <QColor>
 #include <QFont>

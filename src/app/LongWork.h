@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkProgress.h"
+#include "base/WorkProgress.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "MessageBoxes.h"
 
-#include "TabrixError.h"
+#include "base/TabrixError.h"
 
 #include <QMessageBox>
 

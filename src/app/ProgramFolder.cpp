@@ -1,6 +1,6 @@
 #include "ProgramFolder.h"
 
-#include "LanguageFile.h"
+#include "settings/LanguageFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FindCells.h"
+#include "table/FindCells.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
 #include "StringGrid.h"
 
-#include "ColorNames.h"
 #include "ColorValues.h"
 #include "DialogLanguage.h"
-#include "DisplayText.h"
 #include "GridModel.h"
+#include "settings/ColorNames.h"
+#include "text/DisplayText.h"
 
 #include <QAction>
 #include <QFontMetrics>

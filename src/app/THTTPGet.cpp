@@ -1,8 +1,8 @@
 #include "THTTPGet.h"
 
-#include "SafeFileWriter.h"
-#include "TextCodec.h"
-#include "VersionReply.h"
+#include "files/SafeFileWriter.h"
+#include "online/VersionReply.h"
+#include "text/TextCodec.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TabrixApplication.h"
 
+#include "base/TabrixError.h"
 #include "MessageBoxes.h"
-#include "TabrixError.h"
 
 TabrixApplication::TabrixApplication(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
+#include "base/TabrixError.h"
 #include "FileDialogs.h"
 #include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
-#include "TabrixError.h"
 
 #include <QAction>
 #include <QApplication>

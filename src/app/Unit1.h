@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CellTable.h"
-#include "CsvReadAhead.h"
-#include "FindCells.h"
-#include "InterfaceTexts.h"
-#include "Settings.h"
-#include "TableHistory.h"
-#include "WorkProgress.h"
+#include "base/WorkProgress.h"
+#include "csv/CsvReadAhead.h"
+#include "settings/InterfaceTexts.h"
+#include "settings/Settings.h"
+#include "table/CellTable.h"
+#include "table/FindCells.h"
+#include "table/TableHistory.h"
 
 #include <QKeySequence>
 #include <QMainWindow>

@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
-#include "BlockText.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
 #include "StringGrid.h"
-#include "TextCodec.h"
+#include "table/BlockText.h"
+#include "text/TextCodec.h"
 
 #include <QAction>
 #include <QClipboard>

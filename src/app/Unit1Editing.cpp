@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
-#include "FindCells.h"
 #include "FindDialog.h"
-#include "ReplaceDialog.h"
-#include "GridSort.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
+#include "ReplaceDialog.h"
 #include "StringGrid.h"
+#include "table/FindCells.h"
+#include "table/GridSort.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "CsvLoading.h"
+#include "csv/CsvLoading.h"
 #include "GridModel.h"
 #include "MessageBoxes.h"
 

@@ -2,17 +2,17 @@
 
 #include "FileDialogs.h"
 
+#include "base/TabrixError.h"
+#include "export/HtmlExport.h"
+#include "export/PrintLayout.h"
+#include "export/XlsExport.h"
+#include "export/XmlExport.h"
+#include "files/SafeFileWriter.h"
 #include "GridModel.h"
 #include "GridPrinter.h"
-#include "HtmlExport.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
-#include "PrintLayout.h"
-#include "SafeFileWriter.h"
 #include "StringGrid.h"
-#include "TabrixError.h"
-#include "XlsExport.h"
-#include "XmlExport.h"
 
 #include <QAction>
 #include <QApplication>

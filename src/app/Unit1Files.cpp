@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
-#include "CsvLoading.h"
-#include "CsvSaving.h"
+#include "csv/CsvLoading.h"
+#include "csv/CsvSaving.h"
 #include "FileDialogs.h"
 #include "GridModel.h"
 #include "LongWork.h"

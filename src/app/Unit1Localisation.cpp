@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
 #include "DialogLanguage.h"
-#include "LanguageFile.h"
 #include "MenuAccelerators.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "settings/LanguageFile.h"
 
 #include <QAction>
 #include <QMenu>

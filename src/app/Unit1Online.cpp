@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
 #include "MessageBoxes.h"
+#include "online/SearchEngines.h"
+#include "online/VersionReply.h"
 #include "ProgramFolder.h"
-#include "SearchEngines.h"
 #include "ShellOpen.h"
 #include "THTTPGet.h"
 #include "Unit2.h"
-#include "VersionReply.h"
 
 #include <QAction>
 #include <QCoreApplication>

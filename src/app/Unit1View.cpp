@@ -1,13 +1,13 @@
 #include "Unit1.h"
 
 #include "ColorValues.h"
-#include "IniFile.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "Settings.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "settings/WindowPlace.h"
 #include "StringGrid.h"
-#include "TextCodec.h"
-#include "WindowPlace.h"
+#include "text/TextCodec.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -1,11 +1,11 @@
 #include "Unit2.h"
 
-#include "InterfaceTexts.h"
+#include "base/TabrixError.h"
 #include "MessageBoxes.h"
+#include "online/SearchEngines.h"
 #include "ProgramFolder.h"
-#include "SearchEngines.h"
-#include "TabrixError.h"
-#include "TextLines.h"
+#include "settings/InterfaceTexts.h"
+#include "text/TextLines.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,5 +1,5 @@
+#include "base/TabrixError.h"
 #include "FormFixture.h"
-#include "TabrixError.h"
 
 #include <QTimer>
 

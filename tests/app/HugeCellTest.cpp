@@ -1,6 +1,6 @@
-#include "DisplayText.h"
 #include "FormFixture.h"
 #include "StringGrid.h"
+#include "text/DisplayText.h"
 
 #include <QClipboard>
 #include <QHelpEvent>

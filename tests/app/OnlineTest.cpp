@@ -1,5 +1,5 @@
 #include "FormFixture.h"
-#include "SearchEngines.h"
+#include "online/SearchEngines.h"
 #include "ShellOpen.h"
 #include "THTTPGet.h"
 #include "Unit2.h"

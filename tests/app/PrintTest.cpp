@@ -1,6 +1,6 @@
+#include "base/TabrixError.h"
 #include "FormFixture.h"
 #include "StringGrid.h"
-#include "TabrixError.h"
 
 #include <QFileInfo>
 #include <QImage>

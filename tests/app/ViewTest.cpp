@@ -1,6 +1,6 @@
-#include "ColorNames.h"
 #include "ColorValues.h"
 #include "FormFixture.h"
+#include "settings/ColorNames.h"
 #include "StringGrid.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // Writes the export sample in the three formats, for the consumer checks
 // beside this file, together with each table's cells as JSON (every byte as
 // a \u00XX escape, so that the checks decode the bytes themselves).
+#include "base/TabrixError.h"
+#include "export/HtmlExport.h"
+#include "export/XlsExport.h"
+#include "export/XmlExport.h"
 #include "ExportSample.h"
-#include "HtmlExport.h"
-#include "TabrixError.h"
-#include "XlsExport.h"
-#include "XmlExport.h"
 
 #include <cstdio>
 #include <fstream>

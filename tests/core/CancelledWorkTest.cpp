@@ -1,10 +1,10 @@
-#include "CsvLoading.h"
-#include "CsvSaving.h"
+#include "csv/CsvLoading.h"
+#include "csv/CsvSaving.h"
+#include "export/XlsExport.h"
+#include "export/XmlExport.h"
 #include "ExportSample.h"
-#include "GridSort.h"
+#include "table/GridSort.h"
 #include "TestFiles.h"
-#include "XlsExport.h"
-#include "XmlExport.h"
 
 #include <QTemporaryDir>
 

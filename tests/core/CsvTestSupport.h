@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ByteStream.h"
-#include "CsvDocument.h"
-#include "SplitParse.h"
-#include "TabrixError.h"
+#include "base/TabrixError.h"
+#include "csv/CsvDocument.h"
+#include "csv/SplitParse.h"
+#include "files/ByteStream.h"
 
 #include <sys/resource.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellTable.h"
-#include "HtmlExport.h"
+#include "export/HtmlExport.h"
+#include "table/CellTable.h"
 
 #include <QString>
 

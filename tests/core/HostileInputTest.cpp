@@ -1,6 +1,6 @@
-#include "CellTable.h"
-#include "CsvLoading.h"
-#include "CsvSaving.h"
+#include "csv/CsvLoading.h"
+#include "csv/CsvSaving.h"
+#include "table/CellTable.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "base/WorkProgress.h"
+#include "table/RowStore.h"
+#include "text/DocumentEncoding.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CellTable;
+
+// The delimiter that occurs most often in the line, counting every
+// occurrence (also inside quotes); ties go to the earlier of
+// ',' ';' '*' '|' ':' '$' tab. ',' when none occurs.
+char detectdelim(std::string_view line);
+
+// What opening needs of a file read as lines: the text (after a byte-order
+// mark, decoded when the encoding is transcoded) ends at the first NUL, and
+// a line ends at CR, LF or CR LF. The file is empty when that gives no line
+// at all (no text, or a NUL first); a file of line breaks only is not empty.
+// Only the first line is read, however big the file. Without a chosen
+// encoding the file's first bytes decide it.
+struct LinesHead {
+    bool empty = true;
+    // What detectdelim gives for the first line. The line is counted as it
+    // is read and not kept, so a file of one long line costs no memory for
+    // it.
+    char delimiter = ',';
+    // The line break that ends the first line ("\r\n", "\r", "\n"); empty
+    // when none does.
+    std::string lineBreak;
+};
+// Fails with "Cannot open file" and the path, also for a folder.
+LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEncoding>& chosen = {});
+
+// A file's rows as opening reads them, before they replace a table's.
+struct CsvFileRows {
+    RowStore rows;
+    int rowCount = 0;
+    int colCount = 0; // the field count of the widest row
+    DocumentEncoding encoding;
+    // Bytes that were no text of the encoding (an odd byte of UTF-16, an
+    // unpaired surrogate) were read as U+FFFD.
+    bool replaced = false;
+};
+
+// Where opening cuts the text in two, to parse the parts on two threads: by
+// the file's size (the middle of a large file, nothing of a small one), not
+// at all, or near a given byte of the text after the byte-order mark
+// (decoded, for a transcoded encoding). The cut is the first row start after
+// that byte; the rows are the same wherever it falls.
+inline constexpr std::int64_t CutBySize = -1;
+inline constexpr std::int64_t NoCut = 0;
+
+// Reads the file's rows, parsed with the delimiter and '"' as the quote, in
+// the chosen encoding or the one its bytes show. A byte-order mark is set
+// aside, not read as text. Every field of a file stored as it is (UTF-8,
+// single-byte encodings) is kept byte for byte (a CR LF inside a quoted field
+// too); other encodings are stored as UTF-8. Touches no table, so it may run
+// beside the window that shows one; reports the bytes read to `progress` and
+// stops with WorkCancelled when asked.
+CsvFileRows readCsvFile(const std::string& path, char delimiter,
+                        WorkProgress& progress = WorkProgress::unwatched(),
+                        const std::optional<DocumentEncoding>& chosen = {}, std::int64_t cutNear = CutBySize);
+
+// Replaces the table's content and encoding by the file's. The row count is
+// the number of rows, the column count the field count of the widest row, so
+// that every field is shown and a save writes it back; both at least 1. The
+// fixed-row count becomes 0.
+void showCsvRows(CellTable& table, CsvFileRows&& file);
+
+// Both of the above. An error while opening or reading the file leaves the
+// table untouched.
+void loadCsvTable(CellTable& table, const std::string& path, char delimiter);

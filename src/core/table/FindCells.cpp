@@ -1,0 +1,503 @@
+#include "table/FindCells.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+// Lower-cases each character on its own, so the text keeps its length and a
+// position in the lowered text is the same position in the original.
+// (QString::toLower lengthens some texts: U+0130 becomes two characters.)
+QString lowerKeepingLength(QString text)
+{
+    auto* units = reinterpret_cast<char16_t*>(text.data());
+    qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            char32_t lower = QChar::toLower(QChar::surrogateToUcs4(units[i], units[i + 1]));
+            if (QChar::requiresSurrogates(lower)) {
+                units[i] = QChar::highSurrogate(lower);
+                units[i + 1] = QChar::lowSurrogate(lower);
+            }
+            ++i;
+        } else {
+            char32_t lower = QChar::toLower(static_cast<char32_t>(units[i]));
+            if (!QChar::requiresSurrogates(lower))
+                units[i] = static_cast<char16_t>(lower);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+namespace {
+bool asciiBytes(std::string_view bytes)
+{
+    unsigned char any = 0;
+    for (char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+} // namespace
+
+CellPattern::CellPattern(const QString& text, const SearchOptions& options, DocumentEncoding encoding)
+    : text_(text), options_(options), encoding_(std::move(encoding))
+{
+    if (options.regularExpression) {
+        expression_ = CellRegex(text, !options.matchCase, options.wholeCell);
+        return;
+    }
+    needle_ = options.matchCase ? text : lowerKeepingLength(text);
+    if (asciiBytes(needle_.toStdString()))
+        asciiNeedle_ = needle_.toLatin1().toStdString();
+}
+
+bool CellPattern::isValid() const
+{
+    return !text_.isEmpty() && (!options_.regularExpression || expression_.isValid());
+}
+
+QString CellPattern::errorString() const
+{
+    return options_.regularExpression && !expression_.isValid() ? expression_.errorString() : QString();
+}
+
+bool CellPattern::isAsciiOnly(std::string_view bytes) const { return asciiBytes(bytes); }
+
+QStringView CellPattern::shown(std::string_view bytes)
+{
+    if (!isAsciiOnly(bytes)) {
+        shown_ = encoding_.decode(bytes);
+        return shown_;
+    }
+    // Resizing keeps the buffer, so most cells cost no allocation.
+    shown_.resize(static_cast<qsizetype>(bytes.size()));
+    auto* units = reinterpret_cast<char16_t*>(shown_.data());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        units[i] = static_cast<unsigned char>(bytes[i]);
+    return shown_;
+}
+
+std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
+{
+    if (!isValid())
+        return std::nullopt;
+    if (options_.regularExpression) {
+        std::optional<CellRegex::Match> match = expression_.firstIn(shown(bytes));
+        if (!match)
+            return std::nullopt;
+        return CellMatch{{}, static_cast<int>(match->start), static_cast<int>(match->length)};
+    }
+    const int length = static_cast<int>(text_.size());
+    if (!asciiNeedle_.empty() && options_.matchCase) {
+        // An ASCII byte is that character in every stored form, and is never
+        // part of another character, so the bytes are searched as they are.
+        if (options_.wholeCell)
+            return bytes == asciiNeedle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
+        const std::size_t at = bytes.find(asciiNeedle_);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        // Characters before the match may take several bytes each.
+        const qsizetype position = isAsciiOnly(bytes.substr(0, at))
+                                       ? static_cast<qsizetype>(at)
+                                       : encoding_.decode(bytes.substr(0, at)).size();
+        return CellMatch{{}, static_cast<int>(position), length};
+    }
+    if (!asciiNeedle_.empty()) {
+        // Folded in one pass; a cell beyond ASCII is folded as text below, as
+        // some of its characters fold to ASCII letters (KELVIN SIGN to "k").
+        lowered_.resize(bytes.size());
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            any |= c;
+            lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        if (any < 0x80) {
+            if (options_.wholeCell)
+                return lowered_ == asciiNeedle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
+            const std::size_t at = lowered_.find(asciiNeedle_);
+            if (at == std::string::npos)
+                return std::nullopt;
+            return CellMatch{{}, static_cast<int>(at), length};
+        }
+    }
+    QString text = encoding_.decode(bytes);
+    if (!options_.matchCase)
+        text = lowerKeepingLength(text);
+    if (options_.wholeCell)
+        return text == needle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
+    const qsizetype at = text.indexOf(needle_);
+    if (at < 0)
+        return std::nullopt;
+    return CellMatch{{}, static_cast<int>(at), length};
+}
+
+bool CellPattern::mayMatchInRow(std::string_view rowBytes)
+{
+    if (!isValid())
+        return false;
+    // A regular expression may match an empty cell, which has no bytes.
+    if (options_.regularExpression || asciiNeedle_.empty())
+        return true;
+    // A cell's match is in the row's bytes too; the bytes where two cells
+    // meet can only add matches that are none.
+    if (options_.matchCase)
+        return rowBytes.find(asciiNeedle_) != std::string_view::npos;
+    lowered_.resize(rowBytes.size());
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < rowBytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(rowBytes[i]);
+        any |= c;
+        lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    // Beyond ASCII some letters fold to ASCII ones: each cell decides.
+    return any >= 0x80 || lowered_.find(asciiNeedle_) != std::string::npos;
+}
+
+std::optional<std::string> CellPattern::replaced(std::string_view bytes, const QString& replacement)
+{
+    if (options_.regularExpression) {
+        if (!isValid())
+            return std::nullopt;
+        std::optional<QString> text = expression_.replaced(encoding_.decode(bytes), replacement);
+        if (!text)
+            return std::nullopt;
+        return encoding_.encode(*text);
+    }
+    std::optional<CellMatch> first = firstIn(bytes);
+    if (!first)
+        return std::nullopt;
+    if (options_.wholeCell && !options_.regularExpression)
+        return encoding_.encode(replacement);
+    QString text = encoding_.decode(bytes);
+    // Every match, found in the lowered text, replaced in the shown one: the
+    // two have the same length.
+    const QString searched = options_.matchCase ? text : lowerKeepingLength(text);
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype at = first->position; at >= 0; at = searched.indexOf(needle_, from)) {
+        result += QStringView(text).mid(from, at - from);
+        result += replacement;
+        from = at + needle_.size();
+    }
+    result += QStringView(text).mid(from);
+    return encoding_.encode(result);
+}
+
+namespace {
+// Cells in reading order within the columns left .. right, from `first` to
+// `last` (both included), walked in `direction`: going back, `first` is the
+// later cell.
+struct Stretch {
+    int left;
+    int right;
+    GridCoord first;
+    GridCoord last;
+    SearchDirection direction;
+
+    bool forward() const { return direction == SearchDirection::Forward; }
+    bool isEmpty() const
+    {
+        if (left > right)
+            return true;
+        const bool before = first.row < last.row || (first.row == last.row && first.col <= last.col);
+        const bool after = first.row > last.row || (first.row == last.row && first.col >= last.col);
+        return forward() ? !before : !after;
+    }
+    int rows() const { return std::abs(last.row - first.row) + 1; }
+};
+
+// The cell after `at` in the direction, on the next row past the row's end.
+GridCoord stepped(GridCoord at, int left, int right, SearchDirection direction)
+{
+    if (direction == SearchDirection::Forward)
+        return at.col >= right ? GridCoord{left, at.row + 1} : GridCoord{at.col + 1, at.row};
+    return at.col <= left ? GridCoord{right, at.row - 1} : GridCoord{at.col - 1, at.row};
+}
+
+// The first match of the stretch in its direction. A stretch of many rows
+// is searched in two halves at once, the later half on another core; it
+// stops as soon as the earlier half has a match, which always wins.
+class StretchSearch {
+public:
+    StretchSearch(const CellTable& table, const CellPattern& pattern, WorkProgress& progress)
+        : table_(table), pattern_(pattern), progress_(progress)
+    {
+    }
+
+    // Rows already searched in earlier stretches count towards the progress.
+    std::optional<CellMatch> find(const Stretch& stretch, std::uint64_t rowsBefore)
+    {
+        if (stretch.isEmpty())
+            return std::nullopt;
+        const bool split = stretch.rows() >= SplitRows && std::thread::hardware_concurrency() > 1;
+        if (!split)
+            return walk(stretch, pattern_, rowsBefore, 1, nullptr);
+
+        const int step = stretch.forward() ? 1 : -1;
+        const int middle = stretch.first.row + step * (stretch.rows() / 2);
+        Stretch earlier = stretch;
+        earlier.last =
+            stretch.forward() ? GridCoord{stretch.right, middle - 1} : GridCoord{stretch.left, middle + 1};
+        Stretch later = stretch;
+        later.first = stretch.forward() ? GridCoord{stretch.left, middle} : GridCoord{stretch.right, middle};
+
+        std::atomic<bool> earlierFound{false};
+        std::optional<CellMatch> laterMatch;
+        std::exception_ptr laterFailure;
+        std::thread helper([&] {
+            try {
+                laterMatch = walk(later, pattern_, 0, 2, &earlierFound);
+            } catch (...) {
+                laterFailure = std::current_exception();
+            }
+        });
+        std::optional<CellMatch> match;
+        try {
+            match = walk(earlier, pattern_, rowsBefore, 2, nullptr);
+        } catch (...) {
+            earlierFound = true;
+            helper.join();
+            throw;
+        }
+        earlierFound = match.has_value();
+        helper.join();
+        if (match)
+            return match;
+        if (laterFailure)
+            std::rethrow_exception(laterFailure);
+        return laterMatch;
+    }
+
+private:
+    static constexpr int SplitRows = 4096;
+
+    // One half, or the whole stretch. The half that reports progress is the
+    // one without `stop`, counting each of its rows as `scale` rows of the
+    // stretch; the other watches `stop` and the cancel request.
+    std::optional<CellMatch> walk(const Stretch& s, CellPattern own, std::uint64_t rowsBefore, int scale,
+                                  const std::atomic<bool>* stop) const
+    {
+        const int step = s.forward() ? 1 : -1;
+        // How often the figures are told and a stop looked for: every row for
+        // an expression that may take long on a cell.
+        const int every = own.costly() ? 0 : 0x3FF;
+        for (int r = s.first.row, done = 0;; r += step, ++done) {
+            if ((done & every) == 0) {
+                if (!stop)
+                    progress_.reach(rowsBefore +
+                                    static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(scale));
+                else if (stop->load(std::memory_order_relaxed))
+                    return std::nullopt;
+                else if (progress_.cancelRequested())
+                    throw WorkCancelled{};
+            }
+            // The row's columns in the stretch, in reading order.
+            int from = s.left;
+            int to = s.right;
+            if (r == s.first.row)
+                (s.forward() ? from : to) = s.first.col;
+            if (r == s.last.row)
+                (s.forward() ? to : from) = s.last.col;
+            if (std::optional<CellMatch> match = inRow(own, r, from, to, s.forward(), stop))
+                return match;
+            if (r == s.last.row)
+                return std::nullopt;
+        }
+    }
+
+    // The first (or, going back, the last) match among the row's columns
+    // from .. to.
+    std::optional<CellMatch> inRow(CellPattern& own, int row, int from, int to, bool forward,
+                                   const std::atomic<bool>* stop) const
+    {
+        std::optional<CellMatch> found;
+        if (!own.mayMatchInRow(table_.rows().rowBytes(row)))
+            return found;
+        bool stopped = false;
+        table_.rows().forEachCell(row, to + 1, [&](int c, std::string_view text) {
+            if (c < from || (found && forward) || stopped)
+                return;
+            if (own.costly()) {
+                if (progress_.cancelRequested())
+                    throw WorkCancelled{};
+                // The earlier half has its answer: this half's no longer counts.
+                if (stop && stop->load(std::memory_order_relaxed)) {
+                    stopped = true;
+                    found.reset();
+                    return;
+                }
+            }
+            try {
+                if (std::optional<CellMatch> match = own.firstIn(text)) {
+                    match->cell = {c, row};
+                    found = match;
+                }
+            } catch (ExpressionTooComplex& tooComplex) {
+                tooComplex.cell = {c, row};
+                throw;
+            }
+        });
+        return found;
+    }
+
+    const CellTable& table_;
+    const CellPattern& pattern_;
+    WorkProgress& progress_;
+};
+
+// The area within the shown cells, or an empty one (right < left).
+GridRect shownPart(const CellTable& table, GridRect area)
+{
+    area.left = std::max(area.left, 0);
+    area.top = std::max(area.top, table.fixedRows());
+    area.right = std::min(area.right, table.colCount() - 1);
+    area.bottom = std::min(area.bottom, table.rowCount() - 1);
+    return area;
+}
+
+// Find Next and Find Previous of the Find dialog: from beside the selection's
+// top left cell to the end (or the start) of the table, without wrapping.
+std::optional<CellMatch> findFromSelection(const CellTable& table, const QString& text, bool matchCase,
+                                           SearchDirection direction, WorkProgress& progress)
+{
+    const CellPattern pattern(text, {matchCase, false, false}, table.encoding());
+    if (!pattern.isValid())
+        return std::nullopt;
+    const int right = table.colCount() - 1;
+    const GridRect selection = table.selection();
+    const GridCoord corner{selection.left, selection.top};
+    Stretch stretch{0, right, stepped(corner, 0, right, direction), {}, direction};
+    stretch.last = direction == SearchDirection::Forward ? GridCoord{right, table.rowCount() - 1}
+                                                         : GridCoord{0, table.fixedRows()};
+    progress.setTotal(static_cast<std::uint64_t>(stretch.rows()));
+    return StretchSearch(table, pattern, progress).find(stretch, 0);
+}
+} // namespace
+
+std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase,
+                                      WorkProgress& progress)
+{
+    return findFromSelection(table, text, matchCase, SearchDirection::Forward, progress);
+}
+
+std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase,
+                                          WorkProgress& progress)
+{
+    return findFromSelection(table, text, matchCase, SearchDirection::Backward, progress);
+}
+
+std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern, const GridRect& area,
+                                    GridCoord from, SearchDirection direction, WorkProgress& progress)
+{
+    const GridRect a = shownPart(table, area);
+    if (!pattern.isValid() || a.right < a.left || a.bottom < a.top)
+        return std::nullopt;
+    const bool forward = direction == SearchDirection::Forward;
+    const GridCoord start{forward ? a.left : a.right, forward ? a.top : a.bottom};
+    const GridCoord end{forward ? a.right : a.left, forward ? a.bottom : a.top};
+    const bool inside =
+        from.col >= a.left && from.col <= a.right && from.row >= a.top && from.row <= a.bottom;
+    // From the cell after `from` to the area's end, then round from its start
+    // to `from` itself; a start outside the area walks the area once.
+    const Stretch rest{a.left, a.right, inside ? stepped(from, a.left, a.right, direction) : start, end,
+                       direction};
+    const Stretch round{a.left, a.right, start, inside ? from : end, direction};
+    const std::uint64_t restRows = rest.isEmpty() ? 0 : static_cast<std::uint64_t>(rest.rows());
+    progress.setTotal(restRows + (inside ? static_cast<std::uint64_t>(round.rows()) : 0));
+    StretchSearch search(table, pattern, progress);
+    if (std::optional<CellMatch> match = search.find(rest, 0))
+        return match;
+    if (!inside)
+        return std::nullopt;
+    return search.find(round, restRows);
+}
+
+CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
+                        const GridRect& area, WorkProgress& progress)
+{
+    const GridRect shown = shownPart(table, area);
+    CellTexts changes;
+    if (!pattern.isValid() || shown.right < shown.left || shown.bottom < shown.top)
+        return changes;
+    progress.setTotal(static_cast<std::uint64_t>(shown.bottom - shown.top + 1));
+
+    // The rows in two halves, one on another core, each with its own pattern.
+    // The upper half stops the lower one when it meets a cell over budget:
+    // nothing changes then, and the cell reported is the first in reading
+    // order. The lower half meeting one lets the upper half go on to find
+    // an earlier one.
+    std::atomic<bool> upperFailed{false};
+    const int every = pattern.costly() ? 0 : 0x3FF;
+    auto replaceRows = [&](int top, int bottom, CellPattern own, CellTexts& out, bool reports) {
+        for (int r = top; r <= bottom; ++r) {
+            if (((r - top) & every) == 0) {
+                // One half tells how far both are; each stops when asked.
+                if (reports)
+                    progress.reach(static_cast<std::uint64_t>(r - top) * 2);
+                else if (progress.cancelRequested())
+                    throw WorkCancelled{};
+            }
+            if (!own.mayMatchInRow(table.rows().rowBytes(r)))
+                continue;
+            bool stopped = false;
+            table.rows().forEachCell(r, shown.right + 1, [&](int c, std::string_view text) {
+                if (c < shown.left || stopped)
+                    return;
+                if (own.costly()) {
+                    if (progress.cancelRequested())
+                        throw WorkCancelled{};
+                    stopped = !reports && upperFailed.load(std::memory_order_relaxed);
+                    if (stopped)
+                        return;
+                }
+                try {
+                    if (std::optional<std::string> after = own.replaced(text, replacement))
+                        if (*after != text)
+                            out.add({c, r}, *after);
+                } catch (ExpressionTooComplex& tooComplex) {
+                    tooComplex.cell = {c, r};
+                    throw;
+                }
+            });
+            if (stopped)
+                return;
+        }
+    };
+    const int middle = shown.top + (shown.bottom - shown.top) / 2;
+    CellTexts lower;
+    std::exception_ptr lowerFailure;
+    std::thread helper;
+    const bool split = shown.bottom - shown.top >= 4096 && std::thread::hardware_concurrency() > 1;
+    if (split) {
+        helper = std::thread([&] {
+            try {
+                replaceRows(middle + 1, shown.bottom, pattern, lower, false);
+            } catch (...) {
+                lowerFailure = std::current_exception();
+            }
+        });
+    }
+    try {
+        replaceRows(shown.top, split ? middle : shown.bottom, pattern, changes, true);
+    } catch (...) {
+        upperFailed = true;
+        if (split)
+            helper.join();
+        throw;
+    }
+    if (split) {
+        helper.join();
+        if (lowerFailure)
+            std::rethrow_exception(lowerFailure);
+        changes.append(lower);
+    }
+    return changes;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "base/WorkProgress.h"
+#include "table/CellTable.h"
+#include "table/CellTexts.h"
+#include "text/CellRegex.h"
+#include "text/DocumentEncoding.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct CellMatch {
+    GridCoord cell;
+    // Where the text starts in the cell's shown text, from 0, counted in
+    // UTF-16 units as an editor counts them.
+    int position = 0;
+    // The length of the match, in the same units.
+    int length = 0;
+};
+
+// One Find Next: the first cell in reading order that holds `text`, starting
+// in the selection's top row at the column right of its left column, and
+// going on row by row from column 0 down to the last row; there is no
+// wrap-around. Without `matchCase` both sides are lower-cased first. An
+// empty text never matches.
+std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase,
+                                      WorkProgress& progress = WorkProgress::unwatched());
+
+// Find Previous of the same dialog (Shift+F3): findNextCell() going back,
+// from the column left of the selection's left column in its top row, and
+// then row by row from the last column up to the first row below the fixed
+// rows; there is no wrap-around either.
+std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase,
+                                          WorkProgress& progress = WorkProgress::unwatched());
+
+// ---- Find and Replace -------------------------------------------------------
+
+struct SearchOptions {
+    bool matchCase = false;
+    // The whole text of the cell must match, not a part of it.
+    bool wholeCell = false;
+    // The text is a regular expression (QRegularExpression's syntax), with a
+    // budget per cell (CellRegex).
+    bool regularExpression = false;
+};
+
+// What the Replace dialog looks for in a cell's shown text. It keeps scratch
+// space between cells, so each thread searching at once needs its own copy.
+class CellPattern {
+public:
+    // Cells are read, and new texts stored, in `encoding`.
+    CellPattern(const QString& text, const SearchOptions& options, DocumentEncoding encoding = {});
+
+    // An empty text, or a regular expression that does not compile, matches
+    // nothing; errorString() then says why (empty for an empty text).
+    bool isValid() const;
+    QString errorString() const;
+
+    // The first match in the cell. A regular expression that spends its
+    // budget on the cell raises ExpressionTooComplex, here and in replaced().
+    std::optional<CellMatch> firstIn(std::string_view bytes);
+    // A regular expression may take long on one cell: the searches then look
+    // for a stop request before every cell, not every many rows.
+    bool costly() const { return options_.regularExpression; }
+    // False only when no cell of a row can match, given the row's texts back
+    // to back: one look at a whole row spares the look at each of its cells
+    // in the many rows without a match.
+    bool mayMatchInRow(std::string_view rowBytes);
+    // The cell's text with every match replaced by `replacement` (for a
+    // regular expression, \1 to \99 stand for its groups), stored as typed
+    // text is; nothing when the cell holds no match, or when the encoding
+    // cannot hold the new text (only possible for a cell whose bytes were
+    // not valid text, as a replacement the encoding holds is checked first).
+    std::optional<std::string> replaced(std::string_view bytes, const QString& replacement);
+
+private:
+    // The shown text of an ASCII cell without a new string each time.
+    QStringView shown(std::string_view bytes);
+    bool isAsciiOnly(std::string_view bytes) const;
+
+    QString text_;
+    SearchOptions options_;
+    DocumentEncoding encoding_;
+    QString needle_;          // lower-cased without matchCase
+    std::string asciiNeedle_; // the same, when it is ASCII; else empty
+    CellRegex expression_;
+    QString shown_;
+    std::string lowered_;
+};
+
+enum class SearchDirection { Forward, Backward };
+
+// Find Next and Find Previous of the Replace dialog: the first cell of `area`
+// holding a match, in reading order from the cell after `from` (or going
+// back from the cell before it), round the area once, `from` itself last.
+// Raises ExpressionTooComplex, with the cell, at a cell before any match
+// where the regular expression ran out of budget.
+std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern, const GridRect& area,
+                                    GridCoord from, SearchDirection direction,
+                                    WorkProgress& progress = WorkProgress::unwatched());
+
+// Replace All: each cell of `area` that holds a match, with its new text, in
+// reading order. Reads the table only, so it may run beside the window.
+// A cell where the regular expression runs out of budget raises
+// ExpressionTooComplex with that cell (the first such in reading order):
+// then nothing is to be changed at all, as the cells after it are unknown.
+CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
+                        const GridRect& area, WorkProgress& progress = WorkProgress::unwatched());

@@ -1,0 +1,505 @@
+#include "table/RowStore.h"
+
+#include "base/TabrixError.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <utility>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+std::size_t endWidth(std::size_t rowBytes) { return rowBytes <= RowStore::NarrowRowBytes ? 2 : 4; }
+
+void writeEnd(char* at, std::uint32_t end, std::size_t width)
+{
+    if (width == 2) {
+        auto narrow = static_cast<std::uint16_t>(end);
+        std::memcpy(at, &narrow, 2);
+    } else {
+        std::memcpy(at, &end, 4);
+    }
+}
+} // namespace
+
+RowStore::RowStore(RowStore&& other) noexcept
+    : rows_(std::exchange(other.rows_, {})), supply_(std::move(other.supply_)),
+      blocks_(std::exchange(other.blocks_, {})), tail_(std::exchange(other.tail_, nullptr)),
+      blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
+      openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
+      garbage_(std::exchange(other.garbage_, 0))
+{
+}
+
+RowStore& RowStore::operator=(RowStore&& other) noexcept
+{
+    if (this != &other) {
+        rows_ = std::exchange(other.rows_, {});
+        supply_ = std::move(other.supply_);
+        blocks_ = std::exchange(other.blocks_, {});
+        tail_ = std::exchange(other.tail_, nullptr);
+        blockEnd_ = std::exchange(other.blockEnd_, nullptr);
+        open_ = std::exchange(other.open_, false);
+        openEnds_ = std::exchange(other.openEnds_, {});
+        allocated_ = std::exchange(other.allocated_, 0);
+        garbage_ = std::exchange(other.garbage_, 0);
+    }
+    return *this;
+}
+
+int RowStore::cellCount(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return 0;
+    if (open_ && row == rowCount() - 1)
+        return static_cast<int>(openEnds_.size());
+    return static_cast<int>(rows_[row].cells);
+}
+
+std::string_view RowStore::cell(int col, int row) const
+{
+    if (row < 0 || row >= rowCount() || col < 0)
+        return {};
+    const RowRef& r = rows_[row];
+    if (open_ && row == rowCount() - 1) {
+        if (col >= static_cast<int>(openEnds_.size()))
+            return {};
+        std::uint32_t begin = col ? openEnds_[col - 1] : 0;
+        return {r.data + begin, openEnds_[col] - begin};
+    }
+    if (col >= static_cast<int>(r.cells))
+        return {};
+    std::uint32_t begin = col ? endOf(r, col - 1) : 0;
+    return {r.data + begin, endOf(r, col) - begin};
+}
+
+char* RowStore::allocate(std::size_t n)
+{
+    if (!supply_)
+        supply_ = std::make_shared<BlockSupply>();
+    std::size_t size = 0;
+    blocks_.push_back(supply_->take(n, size));
+    allocated_ += size;
+    char* block = blocks_.back().get();
+    tail_ = block;
+    blockEnd_ = block + size;
+    return block;
+}
+
+void RowStore::reserveTail(std::size_t n)
+{
+    if (tail_ && std::size_t(blockEnd_ - tail_) >= n)
+        return;
+    if (!open_) {
+        allocate(n);
+        return;
+    }
+    // Move the open row to the start of a fresh block; it keeps room to grow.
+    RowRef& r = rows_.back();
+    std::size_t used = r.bytes;
+    std::size_t want = (used + n) * 2;
+    if (r.data == blocks_.back().get()) {
+        // The row fills its block alone (a long row that moved before): the
+        // block grows under it, and a large block's pages move in the
+        // address space rather than being copied, so a row of any length is
+        // held once.
+        std::size_t size = 0;
+        BlockSupply::grow(blocks_.back(), want, size);
+        allocated_ += size - static_cast<std::size_t>(blockEnd_ - r.data);
+        r.data = blocks_.back().get();
+        tail_ = r.data + used;
+        blockEnd_ = r.data + size;
+        return;
+    }
+    char* old = r.data;
+    char* fresh = allocate(want);
+    std::memcpy(fresh, old, used);
+    garbage_ += used;
+    r.data = fresh;
+    tail_ = fresh + used;
+}
+
+void RowStore::seal()
+{
+    if (!open_)
+        return;
+    const std::size_t width = endWidth(rows_.back().bytes);
+    reserveTail(width * openEnds_.size()); // may move the open row's bytes to a new block
+    RowRef& row = rows_.back();
+    for (std::uint32_t end : openEnds_) {
+        writeEnd(tail_, end, width);
+        tail_ += width;
+    }
+    row.cells = static_cast<std::uint32_t>(openEnds_.size());
+    openEnds_.clear();
+    open_ = false;
+}
+
+void RowStore::appendRow(std::string_view text)
+{
+    seal();
+    rows_.push_back(RowRef{});
+    if (!text.empty())
+        appendCell(text);
+}
+
+void RowStore::appendCell(std::string_view text)
+{
+    if (rows_.empty())
+        rows_.push_back(RowRef{});
+    if (!open_) {
+        RowRef& last = rows_.back();
+        if (last.cells != 0) {
+            // Reopen a sealed row by rewriting it at the tail.
+            std::vector<std::string_view> cells;
+            for (std::uint32_t i = 0; i < last.cells; ++i)
+                cells.push_back(cell(static_cast<int>(i), rowCount() - 1));
+            cells.push_back(text);
+            writeRow(rowCount() - 1, cells);
+            return;
+        }
+        openEmptyLastRow(text.size());
+    }
+    appendToOpenRow(text);
+    openEnds_.push_back(rows_.back().bytes);
+}
+
+void RowStore::appendCellPart(int col, int row, std::string_view part)
+{
+    assert(col >= 0 && row >= 0);
+    if (row >= rowCount()) {
+        seal();
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    }
+    assert(row == rowCount() - 1 && col == cellCount(row) && (open_ || rows_[row].cells == 0));
+    if (!open_)
+        openEmptyLastRow(part.size());
+    appendToOpenRow(part);
+}
+
+void RowStore::dropCellPart()
+{
+    if (!open_)
+        return;
+    RowRef& r = rows_.back();
+    r.bytes = openEnds_.empty() ? 0 : openEnds_.back();
+    tail_ = r.data + r.bytes;
+}
+
+void RowStore::openEmptyLastRow(std::size_t firstBytes)
+{
+    reserveTail(firstBytes + 64);
+    RowRef& last = rows_.back();
+    last.data = tail_;
+    last.bytes = 0;
+    open_ = true;
+}
+
+void RowStore::appendToOpenRow(std::string_view bytes)
+{
+    // Cell ends are 32-bit offsets in the row.
+    if (bytes.size() > MaxRowBytes - rows_.back().bytes)
+        throw TableTooLarge{};
+    reserveTail(bytes.size());
+    RowRef& r = rows_.back();
+    if (!bytes.empty())
+        std::memcpy(tail_, bytes.data(), bytes.size());
+    tail_ += bytes.size();
+    r.bytes += static_cast<std::uint32_t>(bytes.size());
+}
+
+void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
+{
+    seal();
+    std::size_t bytes = 0;
+    for (auto c : cells)
+        bytes += c.size();
+    if (bytes > MaxRowBytes)
+        throw TableTooLarge{};
+    const std::size_t width = endWidth(bytes);
+    std::size_t total = bytes + width * cells.size();
+    reserveTail(total);
+    char* data = tail_;
+    std::uint32_t end = 0;
+    char* p = data;
+    for (auto c : cells) {
+        if (!c.empty())
+            std::memmove(p, c.data(), c.size());
+        p += c.size();
+    }
+    for (auto c : cells) {
+        end += static_cast<std::uint32_t>(c.size());
+        writeEnd(p, end, width);
+        p += width;
+    }
+    tail_ += total;
+    abandon(rows_[row]);
+    rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
+}
+
+std::size_t RowStore::footprint(const RowRef& r)
+{
+    return r.bytes + endWidth(r.bytes) * r.cells;
+}
+
+void RowStore::reclaim()
+{
+    if (open_ || garbage_ < LeastGarbageReclaimed || garbage_ < (allocated_ - garbage_) / 4)
+        return;
+    // Every row in turn into fresh blocks; the old ones go at the end. Each
+    // compaction moves the rows once for at least a quarter of their size
+    // rewritten, so editing costs at most four bytes moved per byte written.
+    std::vector<BlockSupply::Block> old = std::exchange(blocks_, {});
+    tail_ = blockEnd_ = nullptr;
+    allocated_ = 0;
+    garbage_ = 0;
+    for (RowRef& r : rows_) {
+        const std::size_t size = footprint(r);
+        if (size == 0)
+            continue;
+        reserveTail(size);
+        std::memcpy(tail_, r.data, size);
+        r.data = tail_;
+        tail_ += size;
+    }
+    old.clear();
+    // The C library keeps blocks freed inside its heap for later; the
+    // system gets their pages back now.
+    ::malloc_trim(0);
+}
+
+void RowStore::setCell(int col, int row, std::string_view text)
+{
+    assert(col >= 0 && row >= 0);
+    if (row >= rowCount()) {
+        seal();
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    }
+    // The parse path: the next cell of the last row.
+    if (row == rowCount() - 1 && col == cellCount(row) && (open_ || rows_[row].cells == 0)) {
+        appendCell(text);
+        return;
+    }
+    seal();
+    std::vector<std::string_view> cells;
+    int n = std::max(cellCount(row), col + 1);
+    // Copy the text first: it may point into this store.
+    std::string copy(text);
+    for (int i = 0; i < n; ++i)
+        cells.push_back(i == col ? std::string_view(copy) : cell(i, row));
+    writeRow(row, cells);
+    reclaim();
+}
+
+std::vector<std::string> RowStore::rowTexts(int row) const
+{
+    std::vector<std::string> texts;
+    int n = cellCount(row);
+    texts.reserve(n);
+    for (int i = 0; i < n; ++i)
+        texts.emplace_back(cell(i, row));
+    return texts;
+}
+
+void RowStore::setRowTexts(int row, const std::vector<std::string>& texts)
+{
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    std::vector<std::string_view> cells(texts.begin(), texts.end());
+    writeRow(row, cells);
+    reclaim();
+}
+
+void RowStore::clearRow(int row)
+{
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    abandon(rows_[row]);
+    rows_[row] = RowRef{};
+    reclaim();
+}
+
+void RowStore::spliceRow(int row, int at, int remove, const std::vector<std::string_view>& insert)
+{
+    seal();
+    const int n = cellCount(row);
+    if (n <= at && insert.empty())
+        return;
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    std::vector<std::string_view> cells;
+    cells.reserve(static_cast<std::size_t>(std::max(n, at)) + insert.size());
+    for (int i = 0; i < std::min(n, at); ++i)
+        cells.push_back(cell(i, row));
+    cells.resize(static_cast<std::size_t>(at));
+    cells.insert(cells.end(), insert.begin(), insert.end());
+    for (int i = at + remove; i < n; ++i)
+        cells.push_back(cell(i, row));
+    writeRow(row, cells);
+    reclaim();
+}
+
+void RowStore::swapRows(int a, int b)
+{
+    seal();
+    std::swap(rows_[a], rows_[b]);
+}
+
+void RowStore::eraseRow(int row)
+{
+    seal();
+    abandon(rows_[row]);
+    rows_.erase(rows_.begin() + row);
+    reclaim();
+}
+
+void RowStore::insertRow(int row)
+{
+    seal();
+    rows_.insert(rows_.begin() + row, RowRef{});
+}
+
+void RowStore::insertRows(int row, int count)
+{
+    seal();
+    rows_.insert(rows_.begin() + row, static_cast<std::size_t>(count), RowRef{});
+}
+
+void RowStore::eraseRows(int row, int count)
+{
+    seal();
+    const int end = std::min(row + count, rowCount());
+    if (row < end) {
+        for (int r = row; r < end; ++r)
+            abandon(rows_[r]);
+        rows_.erase(rows_.begin() + row, rows_.begin() + end);
+    }
+    reclaim();
+}
+
+void RowStore::reorderRows(int first, const std::vector<int>& order)
+{
+    seal();
+    // The rows are read all over the table: each read is asked for a few rows
+    // ahead of its use, so that the waits for memory overlap, and a second
+    // core reads the second half of a large order.
+    std::vector<RowRef> moved(order.size());
+    auto gather = [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t Ahead = 16;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + Ahead < end)
+                __builtin_prefetch(&rows_[static_cast<std::size_t>(order[i + Ahead])]);
+            moved[i] = rows_[static_cast<std::size_t>(order[i])];
+        }
+    };
+    const std::size_t middle = order.size() >= (std::size_t(1) << 18) && std::thread::hardware_concurrency() > 1
+                                   ? order.size() / 2
+                                   : order.size();
+    std::thread helper;
+    if (middle < order.size())
+        helper = std::thread(gather, middle, order.size());
+    gather(0, middle);
+    if (helper.joinable())
+        helper.join();
+    std::copy(moved.begin(), moved.end(), rows_.begin() + first);
+}
+
+void RowStore::truncate(int count)
+{
+    seal();
+    if (count < rowCount()) {
+        for (int r = std::max(count, 0); r < rowCount(); ++r)
+            abandon(rows_[r]);
+        rows_.resize(static_cast<std::size_t>(std::max(count, 0)));
+    }
+    reclaim();
+}
+
+void RowStore::shareSupply(RowStore& other)
+{
+    if (!other.supply_)
+        other.supply_ = std::make_shared<BlockSupply>();
+    supply_ = other.supply_;
+}
+
+void RowStore::beginLargeFill()
+{
+    if (!supply_)
+        supply_ = std::make_shared<BlockSupply>();
+    supply_->startAhead();
+}
+
+void RowStore::endLargeFill()
+{
+    if (supply_)
+        supply_->stopAhead();
+}
+
+void RowStore::reserveRows(int count)
+{
+    try {
+        rows_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void RowStore::appendRows(RowStore&& later, int at)
+{
+    assert(at >= rowCount());
+    seal();
+    later.seal();
+    std::vector<RowRef> moved = std::exchange(later.rows_, {});
+    if (moved.empty()) {
+        later.clear();
+        return;
+    }
+    const std::size_t total = static_cast<std::size_t>(at) + moved.size();
+    if (rows_.capacity() < total)
+        rows_.reserve(total);
+    rows_.resize(static_cast<std::size_t>(at));
+    // A piece at a time, each piece's pages handed back to the system once
+    // copied: a large file's row list is then never held twice.
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr std::size_t Piece = std::size_t{1} << 16; // rows
+    const auto start = reinterpret_cast<std::uintptr_t>(moved.data());
+    std::uintptr_t handedBack = (start + page - 1) / page * page;
+    for (std::size_t from = 0; from < moved.size(); from += Piece) {
+        const std::size_t to = std::min(from + Piece, moved.size());
+        rows_.insert(rows_.end(), moved.begin() + static_cast<std::ptrdiff_t>(from),
+                     moved.begin() + static_cast<std::ptrdiff_t>(to));
+        const std::uintptr_t copied = reinterpret_cast<std::uintptr_t>(moved.data() + to) / page * page;
+        if (handedBack < copied) {
+            ::madvise(reinterpret_cast<void*>(handedBack), copied - handedBack, MADV_DONTNEED);
+            handedBack = copied;
+        }
+    }
+    // The block that the tail lies in stays the last one.
+    auto keepLast = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
+    blocks_.insert(keepLast, std::make_move_iterator(later.blocks_.begin()),
+                   std::make_move_iterator(later.blocks_.end()));
+    if (!tail_) {
+        tail_ = later.tail_;
+        blockEnd_ = later.blockEnd_;
+    }
+    allocated_ += later.allocated_;
+    garbage_ += later.garbage_;
+    later.clear();
+}
+
+void RowStore::clear()
+{
+    rows_.clear();
+    rows_.shrink_to_fit();
+    blocks_.clear();
+    tail_ = blockEnd_ = nullptr;
+    open_ = false;
+    openEnds_.clear();
+    allocated_ = 0;
+    garbage_ = 0;
+}

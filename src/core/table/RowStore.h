@@ -1,0 +1,210 @@
+#pragma once
+
+#include "table/BlockSupply.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Rows of byte-string cells in compact storage: the texts of a row lie back
+// to back in a large arena block, followed by the end offset of each cell,
+// 16 bits wide in a row of less than 64 KiB of text and 32 bits in a longer
+// one. A row costs one 16-byte reference; a cell costs its bytes plus 2 (4 in
+// a long row).
+// There is no heap object per row or per cell.
+//
+// Rows may differ in length and may have no cells. A row or cell that does not
+// exist reads as empty text. Every byte value survives, NUL included.
+//
+// The last row can be "open": appending cells to it writes at the arena's
+// tail without copying the row. Any other change seals it first.
+//
+// A string_view returned by cell() stays valid until the store is cleared or
+// changed other than by appending: rows changed by setCell() and the like are
+// rewritten at the tail, and their old bytes become garbage. Once garbage
+// passes a quarter of what the rows hold (and a block's size), such a change
+// ends by moving every row into fresh blocks and freeing the old ones, so
+// that editing a table any number of times holds at most a quarter more
+// than its text. Appending (filling a table from a file) never moves a row.
+class RowStore {
+public:
+    // A row of at most this many bytes of text keeps its cell ends in 16
+    // bits. Nearly every row of a real table is that short, so a cell costs 2
+    // bytes beside its text instead of 4, and a large file takes that much
+    // less memory to open.
+    static constexpr std::uint32_t NarrowRowBytes = 0xFFFF;
+    // The most text a row holds; more raises TableTooLarge.
+    static constexpr std::uint32_t MaxRowBytes = 0xFFFFFFFF;
+
+    RowStore() = default;
+    // The moved-from store is left empty and usable: it keeps no pointer into
+    // the blocks that now belong to the other store.
+    RowStore(RowStore&& other) noexcept;
+    RowStore& operator=(RowStore&& other) noexcept;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    // 0 when the row does not exist, a negative index included.
+    int cellCount(int row) const;
+    // Empty when the row or the cell does not exist, a negative index included.
+    std::string_view cell(int col, int row) const;
+    // Calls f(col, text) for the row's cells 0 .. count - 1 in order, as
+    // cell() would give them; for passes over whole rows, which it spares
+    // the lookups of a cell at a time.
+    template <class F>
+    void forEachCell(int row, int count, F&& f) const;
+    // The texts of the row's cells back to back, for a look at all of them
+    // at once; empty for a row that does not exist.
+    std::string_view rowBytes(int row) const
+    {
+        if (row < 0 || row >= rowCount())
+            return {};
+        const RowRef& r = rows_[row];
+        return {r.data, r.bytes};
+    }
+
+    // Extends the rows (without cells) and then the row's cells (empty) up to
+    // the indexes, and sets the text. Indexes must not be negative.
+    void setCell(int col, int row, std::string_view text);
+    // Appends a row; with a non-empty text the row gets one cell holding it.
+    void appendRow(std::string_view text = {});
+    // Appends a cell to the last row (a row is created when there is none).
+    void appendCell(std::string_view text);
+    // For a cell that arrives in parts: appends the part to the cell
+    // (col, row), which is the next cell of the last row, or the first of a
+    // row beyond it (the rows up to it are added). The setCell() of that cell
+    // appends the last part and ends the cell; nothing else may change the
+    // store before.
+    void appendCellPart(int col, int row, std::string_view part);
+    // Drops the parts appended to a cell that no setCell() ended.
+    void dropCellPart();
+
+    // The row's cells as separate strings, and the reverse.
+    std::vector<std::string> rowTexts(int row) const;
+    void setRowTexts(int row, const std::vector<std::string>& texts);
+    // Replaces the row with one without cells; extends the rows when needed.
+    void clearRow(int row);
+
+    // Cells at .. at + remove - 1 of the row (those it has) give way to
+    // `insert`; the cells after them follow. A row shorter than `at` gets
+    // empty cells up to it when something is inserted.
+    void spliceRow(int row, int at, int remove, const std::vector<std::string_view>& insert);
+
+    void swapRows(int a, int b);
+    // Removes a row; the rows below move up by one.
+    void eraseRow(int row);
+    // Inserts a row without cells before `row` (row == rowCount() appends).
+    void insertRow(int row);
+    // The same for `count` rows at once, and the reverse.
+    void insertRows(int row, int count);
+    void eraseRows(int row, int count);
+    // Rows first .. first + order.size() - 1 become the rows that stood at
+    // the indexes listed in order (a permutation of that range).
+    void reorderRows(int first, const std::vector<int>& order);
+    // Drops rows from the end until rowCount() == count (no-op when smaller).
+    void truncate(int count);
+
+    void clear();
+
+    // The rows of `later` come in as rows at .. at + later.rowCount() - 1,
+    // after rows without cells up to `at` (not below rowCount()), without
+    // copying a cell; `later` is left empty. For a file whose parts were
+    // read apart.
+    void appendRows(RowStore&& later, int at);
+    // Room for `count` rows in all before the row list grows again; the
+    // room costs address space only until rows fill it. A guess too large
+    // for the system leaves the list to grow as rows come.
+    void reserveRows(int count);
+
+    // Between the two, fresh memory is made ready on another thread ahead of
+    // the appends; for filling a large store. endLargeFill() frees what was
+    // made ready and not used.
+    void beginLargeFill();
+    void endLargeFill();
+    // Takes fresh memory from the same supply as `other` from now on, so
+    // that two stores filled at once on two threads share one thread that
+    // makes memory ready, and the memory it holds ready.
+    void shareSupply(RowStore& other);
+
+    // Bytes of cell text and offsets held, garbage included.
+    std::size_t bytesAllocated() const { return allocated_; }
+    // Of those, the bytes that no row uses any more (the unused room at the
+    // end of a block not counted).
+    std::size_t garbageBytes() const { return garbage_; }
+    // Garbage below this is left alone: moving the rows would cost more than
+    // the memory it gives back.
+    static constexpr std::size_t LeastGarbageReclaimed = BlockSupply::BlockSize;
+
+private:
+    struct RowRef {
+        char* data = nullptr; // cell bytes, then `cells` end offsets
+        std::uint32_t cells = 0;
+        std::uint32_t bytes = 0;
+    };
+
+    static std::uint32_t endOf(const RowRef& r, std::uint32_t i);
+    void seal();
+    // Makes the last row, which has no cells, the open one.
+    void openEmptyLastRow(std::size_t firstBytes);
+    void appendToOpenRow(std::string_view bytes);
+    // Room for `n` more bytes at the tail of the current block; an open row
+    // is moved to a new block when it must grow beyond its block.
+    void reserveTail(std::size_t n);
+    char* allocate(std::size_t n);
+    void writeRow(int row, const std::vector<std::string_view>& cells);
+    // The bytes the row takes in its block: its text and its cell ends.
+    static std::size_t footprint(const RowRef& r);
+    // The row's bytes become garbage; for a row about to be replaced or
+    // dropped.
+    void abandon(const RowRef& r) { garbage_ += footprint(r); }
+    // Called at the end of every change that may leave garbage; moves the
+    // rows into fresh blocks once there is enough of it.
+    void reclaim();
+
+    std::vector<RowRef> rows_;
+    std::shared_ptr<BlockSupply> supply_; // made at the first allocation
+    std::vector<BlockSupply::Block> blocks_;
+    char* tail_ = nullptr;     // first free byte of the current block
+    char* blockEnd_ = nullptr; // end of the current block
+    bool open_ = false;        // the last row is still being appended to
+    std::vector<std::uint32_t> openEnds_;
+    std::size_t allocated_ = 0;
+    std::size_t garbage_ = 0;
+};
+
+inline std::uint32_t RowStore::endOf(const RowRef& r, std::uint32_t i)
+{
+    const char* ends = r.data + r.bytes;
+    if (r.bytes <= NarrowRowBytes) {
+        std::uint16_t end;
+        std::memcpy(&end, ends + 2 * std::size_t(i), sizeof end);
+        return end;
+    }
+    std::uint32_t end;
+    std::memcpy(&end, ends + 4 * std::size_t(i), sizeof end);
+    return end;
+}
+
+template <class F>
+void RowStore::forEachCell(int row, int count, F&& f) const
+{
+    int col = 0;
+    // The open last row keeps its ends aside; it goes a cell at a time.
+    if (row >= 0 && row < rowCount() && !(open_ && row == rowCount() - 1)) {
+        const RowRef& r = rows_[row];
+        const int stored = std::min(static_cast<int>(r.cells), count);
+        std::uint32_t begin = 0;
+        for (; col < stored; ++col) {
+            std::uint32_t end = endOf(r, static_cast<std::uint32_t>(col));
+            f(col, std::string_view(r.data + begin, end - begin));
+            begin = end;
+        }
+    }
+    for (; col < count; ++col)
+        f(col, cell(col, row));
+}

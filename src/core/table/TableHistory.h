@@ -1,0 +1,210 @@
+#pragma once
+
+#include "table/CellTable.h"
+#include "table/CellTexts.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The commands that change a table, as the history names its steps.
+enum class TableCommand {
+    Typing, // a finished edit of one cell in place
+    Paste,
+    AddColumn,
+    RemoveColumn,
+    AddRow,
+    RemoveRow,
+    DeleteRow, // Delete Selected Line
+    Sort,
+    LabelRow,
+    Replace, // one cell, from the Replace dialog
+    ReplaceAll,
+    SortDescending,
+    Cut,
+    Clear, // Delete on a block of cells
+    InsertRows,
+    DeleteRows,
+    InsertColumns,
+    DeleteColumns,
+};
+
+// Where the user works: restored with the table by undo and redo.
+struct TableFocus {
+    GridCoord current;
+    GridRect selection;
+
+    static TableFocus of(const CellTable& table) { return {table.current(), table.selection()}; }
+    void applyTo(CellTable& table) const;
+};
+
+// One change of a table that can be taken back and made again. A step keeps
+// only what its change cannot work out again: the texts of one cell, the one
+// row deleted, the counts, or the order of sorted rows; never a copy of the
+// table.
+class TableStep {
+public:
+    TableStep(TableCommand command, const TableFocus& before) : command_(command), before_(before) {}
+    virtual ~TableStep() = default;
+
+    TableCommand command() const { return command_; }
+    // Brings the table back to what it was before the step, the current cell
+    // and the selection included, or to what it was after it.
+    void undo(CellTable& table) const;
+    void redo(CellTable& table) const;
+    // The change alone, the first time, where the command leaves the focus.
+    void apply(CellTable& table) const { makeAgain(table); }
+    // The memory that the step holds.
+    virtual std::size_t bytes() const = 0;
+    // False when saving would write the same file before and after it.
+    virtual bool changesContent() const { return true; }
+
+    void setFocusAfter(const TableFocus& after) { after_ = after; }
+
+protected:
+    virtual void takeBack(CellTable& table) const = 0;
+    virtual void makeAgain(CellTable& table) const = 0;
+
+private:
+    TableCommand command_;
+    TableFocus before_;
+    TableFocus after_;
+};
+
+// The table's changes as steps to undo and redo, and whether the table
+// differs from what was last opened or saved.
+//
+// Every change goes through here: each command does its change on the table
+// and keeps one step (none when it changed nothing). Typing is kept apart
+// until it is finished, because every keystroke reaches the cell at once; a
+// finished edit of one cell is one step. Any other call finishes it first.
+//
+// The history keeps at most MaxSteps steps and MaxBytes of memory (or the
+// limits it is given); beyond either, the oldest steps are dropped. The newest
+// step always stays.
+class TableHistory {
+public:
+    static constexpr int MaxSteps = 100;
+    static constexpr std::size_t MaxBytes = std::size_t(256) << 20;
+
+    explicit TableHistory(CellTable& table, int maxSteps = MaxSteps, std::size_t maxBytes = MaxBytes)
+        : table_(table), maxSteps_(maxSteps), maxBytes_(maxBytes)
+    {
+    }
+
+    // Called after every change of the history: a step kept, undone or
+    // redone, the history cleared, the table saved.
+    void setListener(std::function<void()> changed) { changed_ = std::move(changed); }
+
+    // ---- The commands ------------------------------------------------------
+    // A text for a cell inside the counts, whole (Paste).
+    void setCell(int col, int row, std::string_view text, TableCommand command = TableCommand::Paste);
+    // Called just before a typed text is stored in the cell; the first call
+    // for a cell starts an edit, which keeps the text the cell had.
+    void typing(int col, int row);
+    // The edit in place has ended: a changed cell becomes a step.
+    void finishTyping();
+    // The edit in place was given up: the cell gets back the text it had
+    // when the edit began, and no step is kept.
+    void cancelTyping();
+    // Add or remove a column or row at the end. The texts of a hidden column
+    // or row stay stored, so the step keeps the counts only (and the widths
+    // of removed columns).
+    void setColCount(int count);
+    void setRowCount(int count);
+    // Turns the label row on (1) or off (0); the current cell goes to the
+    // first cell below it.
+    void setLabelRow(int fixedRows);
+    // Delete Selected Line: removes the row, the rows below moving up; in a
+    // table of two rows or fewer it empties the row's shown cells instead.
+    void deleteRow(int row);
+    // Rows first .. first + order.size() - 1 become those at the listed
+    // indexes (a sort). The step keeps the order, not the rows.
+    void reorderRows(int first, std::vector<int> order);
+    // The same, named as another sort (Sort Descending).
+    void reorderRows(int first, std::vector<int> order, TableCommand command);
+    // Many cells changed by one rule (Replace All): `after` holds each cell
+    // that changes with its new text. The step keeps the texts before only;
+    // redo makes the new ones again from them with `rule`.
+    void changeCells(TableCommand command, const CellTexts& after,
+                     std::function<std::string(std::string_view)> rule);
+    // A block pasted with its top left cell at (left, top); the counts grow
+    // to hold it. The step keeps the block and the texts it replaced.
+    void pasteBlock(int left, int top, CellBlock texts);
+    // Empties the rectangle's cells (Delete; Cut after its copy). The step
+    // keeps the rectangle's old texts.
+    void clearBlock(const GridRect& rect, TableCommand command = TableCommand::Clear);
+    // `count` empty rows or columns come in before `at`: the step keeps only
+    // where and how many.
+    void insertRows(int at, int count);
+    void insertColumns(int at, int count);
+    // The rows or columns at .. at + count - 1 go; the step keeps their
+    // stored texts. When that would leave no row below the label row, or no
+    // column, the first of them stays, emptied.
+    void deleteRows(int at, int count);
+    void deleteColumns(int at, int count);
+
+    // ---- Undo and redo ------------------------------------------------------
+    bool canUndo() const;
+    bool canRedo() const;
+    // The command that undo or redo would take back or make again.
+    std::optional<TableCommand> undoCommand() const;
+    std::optional<TableCommand> redoCommand() const;
+    // Nothing happens when there is nothing to undo or redo. Return the
+    // command undone or redone.
+    std::optional<TableCommand> undo();
+    std::optional<TableCommand> redo();
+
+    // ---- The saved state ----------------------------------------------------
+    // A fresh history for a table just opened or made new: nothing to undo,
+    // and the table is as saved.
+    void clear();
+    // The table as it is now was written to its file.
+    void markSaved();
+    // Every cell was converted to another encoding: the steps' texts are in
+    // the old one, so they go, and the table no longer matches its file.
+    void recoded();
+    // The table differs from what was last opened or saved: some step
+    // between the two changes the content, or typing has changed a cell.
+    bool isModified() const;
+
+    // The memory held by the steps, and their number (done and undone).
+    std::size_t bytes() const { return bytes_; }
+    int stepCount() const { return static_cast<int>(steps_.size()); }
+
+private:
+    struct Typing {
+        int col;
+        int row;
+        std::string before;
+        TableFocus focus;
+    };
+
+    // Runs a change of the counts or of the label row and keeps it as a step.
+    void changeShape(TableCommand command, const std::function<void()>& change);
+    // Rows or columns put in or taken out (insertRows() and the like).
+    void changeLines(TableCommand command, int at, int count);
+    void push(std::unique_ptr<TableStep> step);
+    void notify() const;
+    void dropOldest();
+    bool typingChangedCell() const;
+
+    // No state is saved to come back to: a step after it was dropped, or one
+    // undone past it was replaced by a new one.
+    static constexpr int Unreachable = -1;
+
+    CellTable& table_;
+    int maxSteps_;
+    std::size_t maxBytes_;
+    std::deque<std::unique_ptr<TableStep>> steps_;
+    int done_ = 0;  // steps_[0 .. done_ - 1] are done, the rest undone
+    int saved_ = 0; // the value of done_ at which the table was as saved
+    std::size_t bytes_ = 0;
+    std::optional<Typing> typing_;
+    std::function<void()> changed_;
+};

@@ -1,7 +1,6 @@
 #include "FileDialogs.h"
 
 #include "MessageBoxes.h"
-#include "Unit1.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 namespace {
 QString& lastFolder()
 {
@@ -21,25 +18,21 @@ QString& lastFolder()
     return folder;
 }
 
-// The folder of the open file, else the one last used in a dialog, else home.
-QString startFolder(QWidget* parent)
+// The caller's folder, else the one last used in a dialog, else home.
+QString startFolder(const QString& folder)
 {
-    const auto* form = parent ? qobject_cast<const TForm1*>(parent->window()) : nullptr;
-    if (form && !form->currentFileName().isEmpty()) {
-        const QString folder = QFileInfo(form->currentFileName()).absolutePath();
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
     if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
         return lastFolder();
     return QDir::homePath();
 }
 
-std::optional<FileChoice> choose(QFileDialog& dialog, const QStringList& filters, int filterIndex,
-                                 const QString& suggested = {})
+std::optional<FileChoice> choose(QFileDialog& dialog, const QString& folder, const QStringList& filters,
+                                 int filterIndex, const QString& suggested = {})
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setDirectory(startFolder(dialog.parentWidget()));
+    dialog.setDirectory(startFolder(folder));
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
@@ -54,13 +47,14 @@ std::optional<FileChoice> choose(QFileDialog& dialog, const QStringList& filters
 }
 } // namespace
 
-std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& filters, int filterIndex)
+std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QString& folder, const QStringList& filters,
+                                         int filterIndex)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of no file is accepted; reading it then fails with the error box.
     dialog.setFileMode(QFileDialog::AnyFile);
-    return choose(dialog, filters, filterIndex);
+    return choose(dialog, folder, filters, filterIndex);
 }
 
 namespace {
@@ -93,8 +87,9 @@ void addEncodingRow(QFileDialog& dialog, EncodingChoice& choice, QComboBox*& nam
 }
 } // namespace
 
-std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                                         int filterIndex, EncodingChoice* encoding, const QString& suggested)
+std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& folder, const QString& title,
+                                         const QStringList& filters, int filterIndex,
+                                         EncodingChoice* encoding, const QString& suggested)
 {
     QFileDialog dialog(parent, withoutAmpersands(title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -105,7 +100,7 @@ std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, 
     QCheckBox* mark = nullptr;
     if (encoding)
         addEncodingRow(dialog, *encoding, names, mark);
-    std::optional<FileChoice> choice = choose(dialog, filters, filterIndex, suggested);
+    std::optional<FileChoice> choice = choose(dialog, folder, filters, filterIndex, suggested);
     if (choice && names)
         encoding->encoding = DocumentEncoding::byName(names->currentText().toStdString())
                                  ->withByteOrderMark(mark->isEnabled() && mark->isChecked());

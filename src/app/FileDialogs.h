@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/LocalPath.h"
 #include "settings/InterfaceTexts.h"
 #include "text/DocumentEncoding.h"
 
@@ -11,9 +12,6 @@
 
 class QWidget;
 
-// The path as the file system takes it.
-std::string localPath(const QString& path);
-
 struct FileChoice {
     QString path;
     int filterIndex; // from 1
@@ -24,9 +22,11 @@ struct FileChoice {
 // overwrite question of their own, since the commands add the extension and
 // then ask about the name they write, once. `filterIndex` (from 1) preselects
 // a filter; 0 leaves the first one. The Open dialog accepts a typed name of
-// no file. Each dialog starts in the folder of the window's open file, else
-// in the folder last chosen in one of them, else in the home folder.
-std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QStringList& filters, int filterIndex);
+// no file. Each dialog starts in `folder` (the open file's, for the main
+// window), else in the folder last chosen in one of them, else in the home
+// folder.
+std::optional<FileChoice> chooseOpenFile(QWidget* parent, const QString& folder, const QStringList& filters,
+                                         int filterIndex);
 // The Save as dialog's choice of encoding and byte-order mark: shown with
 // `encoding` chosen, and holding the user's choice once confirmed.
 struct EncodingChoice {
@@ -35,9 +35,9 @@ struct EncodingChoice {
     DocumentEncoding encoding;
 };
 // A non-empty `suggested` path fills in the name field with its name.
-std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                                         int filterIndex, EncodingChoice* encoding = nullptr,
-                                         const QString& suggested = {});
+std::optional<FileChoice> chooseSaveFile(QWidget* parent, const QString& folder, const QString& title,
+                                         const QStringList& filters, int filterIndex,
+                                         EncodingChoice* encoding = nullptr, const QString& suggested = {});
 
 // Where a confirmed choice is written: the chosen name, with `extension`
 // appended unless it already ends with it in any letter case. When a file of

@@ -37,17 +37,18 @@ QFont windowFont()
 } // namespace
 
 TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvReadAhead> readAhead)
-    : QMainWindow(parent), commandLine_(commandLine), readAhead_(std::move(readAhead))
+    : QMainWindow(parent), commandLine_(commandLine)
 {
     // The file is read while the window is built, not after it is shown.
-    if (!readAhead_ && !commandLine_.isEmpty())
-        readAhead_ = std::make_unique<CsvReadAhead>(localPath(commandLine_));
+    if (!readAhead && !commandLine_.isEmpty())
+        readAhead = std::make_unique<CsvReadAhead>(localPath(commandLine_));
+    document_.readAhead(std::move(readAhead));
     setWindowTitle(QStringLiteral("Tabrix"));
     setFont(windowFont());
     setMinimumSize(MinimumWidth, MinimumHeight);
     setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
 
-    model_ = new GridModel(table_, this);
+    model_ = new GridModel(document_.table(), this);
     StringGrid1 = new StringGrid(model_, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     setCentralWidget(StringGrid1);
@@ -110,7 +111,7 @@ void TForm1::setStatusPanel(int panel, const QString& text)
 void TForm1::showCurrentCell()
 {
     // "X:" shows the row and "Y:" the column, as the form's panel always has.
-    GridCoord cur = table_.current();
+    GridCoord cur = document_.table().current();
     setStatusPanel(0, QStringLiteral("X:%1  Y:%2").arg(cur.row + 1).arg(cur.col + 1));
 }
 
@@ -195,18 +196,10 @@ void TForm1::Close1Click()
 {
     if (!offerToSave())
         return;
-    fileName_.clear();
-    rememberUndecodedBytes({});
+    document_.clear();
     setStatusPanel(2, QString());
-    table_.clearCells();
-    table_.setEncoding(DocumentEncoding());
-    fileLineBreak_.clear();
     showEncoding();
-    table_.setRowCount(CellTable::DesignRowCount);
-    table_.setColCount(CellTable::DesignColCount);
-    table_.setFixedRows(0);
     Label1->setChecked(false);
-    history_.clear();
 }
 
 void TForm1::Exit1Click()

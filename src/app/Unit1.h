@@ -2,11 +2,10 @@
 
 #include "base/WorkProgress.h"
 #include "csv/CsvReadAhead.h"
+#include "document/TableDocument.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/Settings.h"
-#include "table/CellTable.h"
 #include "table/FindCells.h"
-#include "table/TableHistory.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -49,9 +48,11 @@ public:
     ~TForm1() override;
 
     // ---- State that lives as long as the window ---------------------------
-    CellTable& cellTable() { return table_; }
-    char currentDelimiter() const { return delimiter_; }
-    const QString& currentFileName() const { return fileName_; }
+    // The open file; the window shows it and asks it.
+    TableDocument& document() { return document_; }
+    CellTable& cellTable() { return document_.table(); }
+    char currentDelimiter() const { return document_.delimiter(); }
+    const QString& currentFileName() const { return document_.path(); }
     const InterfaceTexts& texts() const { return texts_; }
     int currentLanguageIndex() const { return currentLanguageIndex_; }
     const QString& currentLanguageName() const { return currentLanguageName_; }
@@ -61,7 +62,7 @@ public:
     int openFilterIndex() const { return openFilterIndex_; }
     int saveFilterIndex() const { return saveFilterIndex_; }
     // The table differs from what was last opened or saved.
-    bool isModified() const { return history_.isModified(); }
+    bool isModified() const { return document_.isModified(); }
 
     // ---- Components, by their form names -----------------------------------
     // Made by the command tables of Unit1Commands.cpp, which also say which
@@ -244,11 +245,13 @@ private:
     // ---- Opening and saving files (Unit1Files.cpp) -------------------------
     QStringList openFilterList() const;
     QStringList saveFilterList() const;
-    // Both false when the user cancelled them.
-    bool gridtocsv(char delimiter, const QString& path);
-    bool csvtogrid(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
-    bool readLines(const QString& path, const std::optional<DocumentEncoding>& encoding = {});
-    void openFile(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding = {});
+    // The folder the file dialogs start in: the open file's.
+    QString documentFolder() const;
+    // False when the file was empty, which the user is told; a cancelled
+    // open changes nothing and gives true.
+    bool openFile(const QString& path, const OpenChoices& choices = {});
+    // Writes the table to `path`; false when the user cancelled.
+    bool gridtocsv(const QString& path);
     void showFileResult();
     // Both true when the table was written, false when a dialog was
     // cancelled; a failed write raises its error.
@@ -276,19 +279,11 @@ private:
     void showEncoding();
     // 0: CR LF, 1: LF, 2: as in the file; anything else is 0.
     void setLineBreaks(int choice);
-    std::string_view lineBreakText() const;
     // How typed or pasted text is stored in the document; asks to convert
     // the document to UTF-8 when its encoding cannot hold the text, and
     // gives nothing when the user keeps it.
     std::optional<std::string> storedText(const QString& text);
     void reopenWithEncoding(const std::string& name);
-    // Bytes of the open file that did not decode are shown as U+FFFD and
-    // exist only in that file. rememberUndecodedBytes() notes the file just
-    // opened (empty: none); a save over it asks first, and once it is
-    // written there is nothing more to lose.
-    void rememberUndecodedBytes(const QString& path);
-    bool agreeToLoseUndecodedBytes(const QString& path);
-    void undecodedBytesWritten(const QString& path);
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();
@@ -335,17 +330,10 @@ private:
     void selectSavedEngine();
 
     // ---- State ---------------------------------------------------------------
-    CellTable table_;
-    // Every change of the table goes through it, so that it can be undone.
-    TableHistory history_{table_};
+    TableDocument document_;
     GridModel* model_ = nullptr;
     InterfaceTexts texts_;
     QString commandLine_;
-    // The command line's file, read from the start of the program or of
-    // the constructor on; its opening takes the rows, then it goes.
-    std::unique_ptr<CsvReadAhead> readAhead_;
-    char delimiter_ = ',';
-    QString fileName_;
     std::uint32_t Line1Color = 0x00EEEEEE;
     std::uint32_t Line2Color = 0x00FFFFFF;
     std::uint32_t FontColor = 0x00000000;
@@ -355,19 +343,6 @@ private:
     int selectedEngineIndex_ = 0;
     int currentLanguageIndex_ = 0;
     QString currentLanguageName_;
-    // What the first line of the file being opened gives for its delimiter,
-    // and the line break after it.
-    char firstLineDelimiter_ = ',';
-    std::string firstLineBreak_;
-    // Encodings (Unit1Encoding.cpp): the line-break setting, and the first
-    // line break of the open file (empty for a new table).
-    // Until settings.cfg says otherwise, the default of the settings.
-    int lineBreaks_ = Settings{}.lineBreaks;
-    std::string fileLineBreak_;
-    // The file whose bytes did not all decode when it was opened, and the
-    // encoding it was read with; empty when none.
-    QString undecodedFile_;
-    QString undecodedEncoding_;
     QAction* lineBreakItems_[3] = {};
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;

@@ -47,21 +47,21 @@ void TForm1::connectBlocks()
         // A click outside the selection selects the cell under the mouse
         // first, as spreadsheets do.
         const QModelIndex index = StringGrid1->indexAt(StringGrid1->viewport()->mapFrom(StringGrid1, at));
-        const GridRect sel = table_.selection();
+        const GridRect sel = document_.table().selection();
         if (index.isValid() && !(index.column() >= sel.left && index.column() <= sel.right &&
                                  index.row() >= sel.top && index.row() <= sel.bottom))
-            table_.setCurrent(index.column(), index.row());
+            document_.table().setCurrent(index.column(), index.row());
         GridMenu1->popup(StringGrid1->mapToGlobal(at));
     });
 }
 
 bool TForm1::copyBlock()
 {
-    const GridRect sel = table_.selection();
+    const GridRect sel = document_.table().selection();
     if (isSingleCell(sel)) {
-        const GridCoord cur = table_.current();
+        const GridCoord cur = document_.table().current();
         auto* mime = new QMimeData;
-        mime->setText(table_.encoding().decode(table_.cell(cur.col, cur.row)));
+        mime->setText(document_.table().encoding().decode(document_.table().cell(cur.col, cur.row)));
         // Pasted here again it is this one cell, whatever tabs it holds.
         mime->setData(OneCell, {});
         QGuiApplication::clipboard()->setMimeData(mime);
@@ -76,13 +76,13 @@ bool TForm1::copyBlock()
             std::exception_ptr htmlError;
             std::thread htmlThread([&] {
                 try {
-                    html = blockToHtml(table_, sel, htmlProgress);
+                    html = blockToHtml(document_.table(), sel, htmlProgress);
                 } catch (...) {
                     htmlError = std::current_exception();
                 }
             });
             try {
-                text = blockToTabText(table_, sel, progress);
+                text = blockToTabText(document_.table(), sel, progress);
             } catch (...) {
                 htmlProgress.requestCancel();
                 htmlThread.join();
@@ -134,14 +134,14 @@ bool TForm1::pasteBlock()
     // The clipboard's UTF-8 becomes the document's encoding, cell by cell.
     // A cell it cannot hold asks once: Yes makes the document UTF-8, which
     // the block already is, and No pastes nothing.
-    if (!table_.encoding().isUtf8() && !table_.encoding().transcoded()) {
+    if (!document_.table().encoding().isUtf8() && !document_.table().encoding().transcoded()) {
         CellBlock stored;
-        for (int r = 0; r < block.rowCount() && !table_.encoding().isUtf8(); ++r) {
+        for (int r = 0; r < block.rowCount() && !document_.table().encoding().isUtf8(); ++r) {
             stored.appendRow();
             for (int c = 0; c < block.cellCount(r); ++c) {
                 const std::string_view cell = block.cell(c, r);
                 const QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-                if (std::optional<std::string> bytes = table_.encoding().encode(text)) {
+                if (std::optional<std::string> bytes = document_.table().encoding().encode(text)) {
                     stored.appendCell(*bytes);
                     continue;
                 }
@@ -150,75 +150,75 @@ bool TForm1::pasteBlock()
                 break;
             }
         }
-        if (!table_.encoding().isUtf8())
+        if (!document_.table().encoding().isUtf8())
             block = std::move(stored);
     }
-    const GridCoord cur = table_.current();
-    history_.pasteBlock(cur.col, cur.row, std::move(block));
+    const GridCoord cur = document_.table().current();
+    document_.history().pasteBlock(cur.col, cur.row, std::move(block));
     return true;
 }
 
 void TForm1::Cut1Click()
 {
     StringGrid1->closeCellEditor();
-    const GridRect sel = table_.selection();
+    const GridRect sel = document_.table().selection();
     if (!copyBlock())
         return;
-    history_.clearBlock(sel, TableCommand::Cut);
+    document_.history().clearBlock(sel, TableCommand::Cut);
 }
 
 void TForm1::Clear1Click()
 {
     StringGrid1->closeCellEditor();
-    history_.clearBlock(table_.selection());
+    document_.history().clearBlock(document_.table().selection());
 }
 
 void TForm1::SelectAll1Click()
 {
     StringGrid1->closeCellEditor();
-    table_.setSelection({0, table_.fixedRows(), table_.colCount() - 1, table_.rowCount() - 1});
+    document_.table().setSelection({0, document_.table().fixedRows(), document_.table().colCount() - 1, document_.table().rowCount() - 1});
 }
 
 void TForm1::InsertRowAbove1Click()
 {
     StringGrid1->closeCellEditor();
-    const GridRect sel = table_.selection();
-    history_.insertRows(sel.top, rowsOf(sel));
+    const GridRect sel = document_.table().selection();
+    document_.history().insertRows(sel.top, rowsOf(sel));
 }
 
 void TForm1::InsertRowBelow1Click()
 {
     StringGrid1->closeCellEditor();
-    const GridRect sel = table_.selection();
-    history_.insertRows(sel.bottom + 1, rowsOf(sel));
+    const GridRect sel = document_.table().selection();
+    document_.history().insertRows(sel.bottom + 1, rowsOf(sel));
 }
 
 void TForm1::InsertColumnLeft1Click()
 {
     StringGrid1->closeCellEditor();
-    const GridRect sel = table_.selection();
-    history_.insertColumns(sel.left, colsOf(sel));
+    const GridRect sel = document_.table().selection();
+    document_.history().insertColumns(sel.left, colsOf(sel));
 }
 
 void TForm1::InsertColumnRight1Click()
 {
     StringGrid1->closeCellEditor();
-    const GridRect sel = table_.selection();
-    history_.insertColumns(sel.right + 1, colsOf(sel));
+    const GridRect sel = document_.table().selection();
+    document_.history().insertColumns(sel.right + 1, colsOf(sel));
 }
 
 void TForm1::DeleteRows1Click()
 {
     StringGrid1->closeCellEditor();
-    const GridRect sel = table_.selection();
-    history_.deleteRows(sel.top, rowsOf(sel));
+    const GridRect sel = document_.table().selection();
+    document_.history().deleteRows(sel.top, rowsOf(sel));
 }
 
 void TForm1::DeleteColumns1Click()
 {
     StringGrid1->closeCellEditor();
-    const GridRect sel = table_.selection();
-    history_.deleteColumns(sel.left, colsOf(sel));
+    const GridRect sel = document_.table().selection();
+    document_.history().deleteColumns(sel.left, colsOf(sel));
 }
 
 void TForm1::RowNumbers1Click()

@@ -27,28 +27,28 @@ void TForm1::connectEditing()
     connect(ReplaceDialog1, &ReplaceDialog::replace, this, &TForm1::ReplaceDialog1Replace);
     connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this, &TForm1::ReplaceDialog1ReplaceAll);
     // An edit given up leaves no step and no mark of a change.
-    connect(StringGrid1, &StringGrid::cellEditCancelled, this, [this] { history_.cancelTyping(); });
+    connect(StringGrid1, &StringGrid::cellEditCancelled, this, [this] { document_.history().cancelTyping(); });
 }
 
-void TForm1::Add1Click() { history_.setColCount(table_.colCount() + 1); }
+void TForm1::Add1Click() { document_.history().setColCount(document_.table().colCount() + 1); }
 
 void TForm1::Remove1Click()
 {
     // Text typed into a cell that is about to be hidden is kept with it.
     StringGrid1->commitCellEditor();
-    history_.setColCount(table_.colCount() - 1);
+    document_.history().setColCount(document_.table().colCount() - 1);
 }
 
 void TForm1::Add2Click()
 {
-    history_.setRowCount(table_.rowCount() + 1);
+    document_.history().setRowCount(document_.table().rowCount() + 1);
     Resized();
 }
 
 void TForm1::Remove2Click()
 {
     StringGrid1->commitCellEditor();
-    history_.setRowCount(table_.rowCount() - 1);
+    document_.history().setRowCount(document_.table().rowCount() - 1);
     Resized();
 }
 
@@ -64,7 +64,7 @@ void TForm1::DeleteSelected1Click()
     if (!gridIsActiveControl())
         return;
     // A table of two rows or fewer keeps its rows: the current one is emptied.
-    history_.deleteRow(table_.current().row);
+    document_.history().deleteRow(document_.table().current().row);
 }
 
 void TForm1::Copy1Click()
@@ -80,9 +80,9 @@ void TForm1::Paste1Click()
         return;
     // Whole: line breaks and delimiters stay inside the one cell, and so do
     // the tabs of a cell copied here.
-    GridCoord cur = table_.current();
+    GridCoord cur = document_.table().current();
     if (std::optional<std::string> bytes = storedText(clip->text()))
-        history_.setCell(cur.col, cur.row, *bytes);
+        document_.history().setCell(cur.col, cur.row, *bytes);
 }
 
 void TForm1::sortClick() { sortRows(false, TableCommand::Sort, TextKey::Sort); }
@@ -94,14 +94,14 @@ void TForm1::NumbersByValue1Click() { NumbersByValue1->setChecked(!NumbersByValu
 void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
 {
     StringGrid1->commitCellEditor();
-    const int column = table_.current().col;
+    const int column = document_.table().current().col;
     const SortOptions options{descending, NumbersByValue1->isChecked()};
     std::vector<int> order;
     bool sorted = runLongWork(this, withoutAmpersands(texts_[caption]), [&](WorkProgress& progress) {
-        order = sortedRowOrder(table_, column, options, progress);
+        order = sortedRowOrder(document_.table(), column, options, progress);
     });
     if (sorted)
-        history_.reorderRows(table_.fixedRows(), std::move(order), command);
+        document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command);
 }
 
 void TForm1::Find1Click() { FindDialog1->showForSearch(); }
@@ -112,7 +112,7 @@ void TForm1::showMatch(const GridCoord& cell)
     // keys go on from it to the next cells, and F2 or typing edits it. An
     // editor opened on it would turn those keys into moves of its caret.
     StringGrid1->closeCellEditor();
-    table_.setCurrent(cell.col, cell.row);
+    document_.table().setCurrent(cell.col, cell.row);
     activateWindow();
     StringGrid1->setFocus();
 }
@@ -152,8 +152,8 @@ void TForm1::findFromDialog(SearchDirection direction)
     const bool searched =
         runLongWork(this, withoutAmpersands(texts_[TextKey::Find]), [&](WorkProgress& progress) {
             match = direction == SearchDirection::Forward
-                        ? findNextCell(table_, text, matchCase, progress)
-                        : findPreviousCell(table_, text, matchCase, progress);
+                        ? findNextCell(document_.table(), text, matchCase, progress)
+                        : findPreviousCell(document_.table(), text, matchCase, progress);
         });
     if (!searched)
         return;
@@ -180,7 +180,7 @@ GridRect searchArea(const CellTable& table, bool inSelection)
 // is not valid, which the user is then told.
 std::optional<CellPattern> TForm1::replacePattern()
 {
-    CellPattern pattern(ReplaceDialog1->findText(), ReplaceDialog1->options(), table_.encoding());
+    CellPattern pattern(ReplaceDialog1->findText(), ReplaceDialog1->options(), document_.table().encoding());
     if (!pattern.isValid()) {
         if (!pattern.errorString().isEmpty())
             warningBox(ReplaceDialog1, texts_.format(TextKey::BadPattern, pattern.errorString()),
@@ -195,7 +195,7 @@ std::optional<CellPattern> TForm1::replacePattern()
 // goes on after it, and the user is told.
 void TForm1::showTooComplex(const ExpressionTooComplex& tooComplex, TextKey caption)
 {
-    table_.setCurrent(tooComplex.cell.col, tooComplex.cell.row);
+    document_.table().setCurrent(tooComplex.cell.col, tooComplex.cell.row);
     QString text = texts_[TextKey::ExpressionTooComplex];
     text.replace(QLatin1String("%d"), QString::number(tooComplex.cell.row + 1));
     warningBox(ReplaceDialog1->isVisible() ? static_cast<QWidget*>(ReplaceDialog1) : this, text,
@@ -209,13 +209,13 @@ void TForm1::ReplaceDialog1Find(bool backward)
     if (!pattern)
         return;
     const bool inSelection = ReplaceDialog1->inSelection();
-    const GridRect area = searchArea(table_, inSelection);
-    const GridCoord from = table_.current();
+    const GridRect area = searchArea(document_.table(), inSelection);
+    const GridCoord from = document_.table().current();
     std::optional<CellMatch> match;
     bool searched = false;
     try {
         searched = runLongWork(this, withoutAmpersands(texts_[TextKey::Replace]), [&](WorkProgress& progress) {
-            match = findInArea(table_, *pattern, area, from,
+            match = findInArea(document_.table(), *pattern, area, from,
                                backward ? SearchDirection::Backward : SearchDirection::Forward, progress);
         });
     } catch (const ExpressionTooComplex& tooComplex) {
@@ -231,7 +231,7 @@ void TForm1::ReplaceDialog1Find(bool backward)
     showMatch(match->cell);
     // The search goes on in the same block.
     if (inSelection)
-        table_.setSelection(area);
+        document_.table().setSelection(area);
     ReplaceDialog1->activateWindow();
 }
 
@@ -250,17 +250,17 @@ void TForm1::ReplaceDialog1Replace()
     std::optional<CellPattern> pattern = replacingPattern();
     if (!pattern)
         return;
-    const GridCoord at = table_.current();
+    const GridCoord at = document_.table().current();
     std::optional<std::string> after;
     try {
-        after = pattern->replaced(table_.cell(at.col, at.row), ReplaceDialog1->replaceText());
+        after = pattern->replaced(document_.table().cell(at.col, at.row), ReplaceDialog1->replaceText());
     } catch (ExpressionTooComplex& tooComplex) {
         tooComplex.cell = at;
         showTooComplex(tooComplex, TextKey::Replace);
         return;
     }
     if (after)
-        history_.setCell(at.col, at.row, *after, TableCommand::Replace);
+        document_.history().setCell(at.col, at.row, *after, TableCommand::Replace);
     ReplaceDialog1Find(false);
 }
 
@@ -270,12 +270,12 @@ void TForm1::ReplaceDialog1ReplaceAll()
     if (!pattern)
         return;
     const QString replacement = ReplaceDialog1->replaceText();
-    const GridRect area = searchArea(table_, ReplaceDialog1->inSelection());
+    const GridRect area = searchArea(document_.table(), ReplaceDialog1->inSelection());
     CellTexts changes;
     bool done = false;
     try {
         done = runLongWork(this, withoutAmpersands(texts_[TextKey::ReplaceAll]), [&](WorkProgress& progress) {
-            changes = replaceInArea(table_, *pattern, replacement, area, progress);
+            changes = replaceInArea(document_.table(), *pattern, replacement, area, progress);
         });
     } catch (const ExpressionTooComplex& tooComplex) {
         // Nothing is changed: what the cells after it would become is unknown.
@@ -286,7 +286,7 @@ void TForm1::ReplaceDialog1ReplaceAll()
         return;
     const std::size_t changed = changes.size();
     // Redo makes the new texts again from the old ones, the only ones kept.
-    history_.changeCells(TableCommand::ReplaceAll, changes,
+    document_.history().changeCells(TableCommand::ReplaceAll, changes,
                          [rule = *pattern, replacement](std::string_view before) mutable {
                              return rule.replaced(before, replacement).value_or(std::string(before));
                          });

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFileInfo>
 #include <QMenu>
 
 // The encoding commands and the line-break setting: File > Reopen with
@@ -29,9 +28,10 @@ void TForm1::createEncodingCommands()
         lineBreakItems_[i] = LineBreaks1->addAction(QString());
         lineBreakItems_[i]->setCheckable(true);
         group->addAction(lineBreakItems_[i]);
-        connect(lineBreakItems_[i], &QAction::triggered, this, [this, i] { lineBreaks_ = i; });
+        connect(lineBreakItems_[i], &QAction::triggered, this, [this, i] { setLineBreaks(i); });
     }
-    lineBreakItems_[lineBreaks_]->setChecked(true);
+    // Until settings.cfg says otherwise, the default of the settings.
+    setLineBreaks(Settings{}.lineBreaks);
 
     // Captions follow the language like every other.
     connect(this, &TForm1::languageApplied, this, &TForm1::showEncodingTexts);
@@ -52,82 +52,32 @@ void TForm1::showEncodingTexts()
 
 void TForm1::setLineBreaks(int choice)
 {
-    lineBreaks_ = choice >= 0 && choice < 3 ? choice : 0;
-    lineBreakItems_[lineBreaks_]->setChecked(true);
+    const int policy = choice >= 0 && choice < 3 ? choice : 0;
+    document_.setLineBreakPolicy(static_cast<LineBreakPolicy>(policy));
+    lineBreakItems_[policy]->setChecked(true);
 }
 
-std::string_view TForm1::lineBreakText() const
-{
-    switch (lineBreaks_) {
-    case 1:
-        return "\n";
-    case 2:
-        return fileLineBreak_.empty() ? std::string_view("\r\n") : std::string_view(fileLineBreak_);
-    default:
-        return "\r\n";
-    }
-}
-
-void TForm1::showEncoding() { setStatusPanel(3, table_.encoding().label()); }
+void TForm1::showEncoding() { setStatusPanel(3, document_.encoding().label()); }
 
 std::optional<std::string> TForm1::storedText(const QString& text)
 {
-    if (std::optional<std::string> bytes = table_.encoding().encode(text))
+    if (std::optional<std::string> bytes = document_.encoding().encode(text))
         return bytes;
     // One file never holds two encodings: the user chooses UTF-8 for all of
     // it, or keeps the cell as it was (an edit in place refused here is
     // given up by the grid).
-    if (!questionBox(this, texts_.format(TextKey::ConvertToUtf8, table_.encoding().label()),
+    if (!questionBox(this, texts_.format(TextKey::ConvertToUtf8, document_.encoding().label()),
                      QStringLiteral("Tabrix")))
         return std::nullopt;
-    table_.convertTo(DocumentEncoding());
-    history_.recoded();
+    document_.convertTo(DocumentEncoding());
     showEncoding();
-    return table_.encoding().encode(text);
+    return document_.encoding().encode(text);
 }
 
 void TForm1::reopenWithEncoding(const std::string& name)
 {
     std::optional<DocumentEncoding> encoding = DocumentEncoding::byName(name);
-    if (fileName_.isEmpty() || !encoding || !offerToSave())
+    if (document_.path().isEmpty() || !encoding || !offerToSave())
         return;
-    char delimiter = delimiter_;
-    // The delimiter was read from bytes that meant other characters.
-    if (encoding->unitBytes() != 0 || table_.encoding().unitBytes() != 0) {
-        if (!readLines(fileName_, encoding))
-            return;
-        delimiter = firstLineDelimiter_;
-    }
-    openFile(fileName_, delimiter, encoding);
-}
-
-namespace {
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return a == b || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
-}
-} // namespace
-
-void TForm1::rememberUndecodedBytes(const QString& path)
-{
-    undecodedFile_ = path;
-    undecodedEncoding_ = path.isEmpty() ? QString() : table_.encoding().label();
-}
-
-bool TForm1::agreeToLoseUndecodedBytes(const QString& path)
-{
-    // Another file is written whole from the table: the one read keeps its
-    // bytes.
-    if (!sameFile(path, undecodedFile_))
-        return true;
-    return questionBox(this, texts_.format(TextKey::SaveLosesBytes, undecodedEncoding_), QStringLiteral("Tabrix"));
-}
-
-void TForm1::undecodedBytesWritten(const QString& path)
-{
-    if (sameFile(path, undecodedFile_))
-        rememberUndecodedBytes({});
+    openFile(document_.path(), document_.reopenChoices(*encoding));
 }

@@ -112,7 +112,7 @@ void TForm1::Export1Click()
     for (const ExportFormat& f : ExportFormats)
         filters << filter(texts_, f.description, f.extension);
     std::optional<FileChoice> choice =
-        chooseSaveFile(this, texts_[TextKey::Export], filters, exportFilterIndex_);
+        chooseSaveFile(this, documentFolder(), texts_[TextKey::Export], filters, exportFilterIndex_);
     if (!choice)
         return;
     const int k = choice->filterIndex;
@@ -126,10 +126,10 @@ void TForm1::Export1Click()
             runLongWork(this, commandLabel(TextKey::Export, *target), [&](WorkProgress& progress) {
                 switch (k) {
                 case 1:
-                    xls = ExportXls(table_, localPath(*target), progress);
+                    xls = ExportXls(document_.table(), localPath(*target), progress);
                     break;
                 case 2:
-                    ExportHtml(table_, localPath(*target), colours, fileName_, progress);
+                    ExportHtml(document_.table(), localPath(*target), colours, document_.path(), progress);
                     break;
                 default:
                     ExportXml(*target, dateText, progress);
@@ -149,7 +149,7 @@ void TForm1::Export1Click()
 
 void TForm1::ExportXml(const QString& path, const QString& dateText, WorkProgress& progress) const
 {
-    ::ExportXml(table_, localPath(path), dateText, progress);
+    ::ExportXml(document_.table(), localPath(path), dateText, progress);
 }
 
 void TForm1::Screenshot1Click()
@@ -160,7 +160,8 @@ void TForm1::Screenshot1Click()
     QStringList filters;
     for (const PictureFormat& f : PictureFormats)
         filters << filter(texts_, f.description, f.extension);
-    std::optional<FileChoice> choice = chooseSaveFile(this, texts_[TextKey::Screenshot], filters, 1);
+    std::optional<FileChoice> choice =
+        chooseSaveFile(this, documentFolder(), texts_[TextKey::Screenshot], filters, 1);
     if (!choice)
         return;
     const PictureFormat& format = PictureFormats[choice->filterIndex - 1];
@@ -190,7 +191,7 @@ void TForm1::PrintGrid(StringGrid* Grid, QPrinter& printer)
     const int sy = printScale(printer.logicalDpiY(), logicalDpiY());
 
     // The orientation stays as the set-up dialog chose it.
-    printer.setDocName(QFileInfo(fileName_).fileName());
+    printer.setDocName(QFileInfo(document_.path()).fileName());
     const QFont font = printFont(*this);
     const QColor textColor = palette().color(QPalette::WindowText);
     // A printer is painted on like a picture, which may be done beside the window.

@@ -1,7 +1,5 @@
 #include "Unit1.h"
 
-#include "csv/CsvLoading.h"
-#include "csv/CsvSaving.h"
 #include "FileDialogs.h"
 #include "GridModel.h"
 #include "LongWork.h"
@@ -75,35 +73,25 @@ QStringList TForm1::saveFilterList() const
     return filters;
 }
 
-// Reads the file's first line; a file that is empty (no bytes, or a NUL first)
-// gets the warning and false.
-bool TForm1::readLines(const QString& path, const std::optional<DocumentEncoding>& encoding)
+QString TForm1::documentFolder() const
 {
-    LinesHead lines = readLinesHead(localPath(path), encoding);
-    if (lines.empty) {
-        warningBox(this, texts_[TextKey::CsvEmpty], texts_[TextKey::AlertTxt]);
-        return false;
-    }
-    firstLineDelimiter_ = lines.delimiter;
-    firstLineBreak_ = std::move(lines.lineBreak);
-    return true;
+    return document_.path().isEmpty() ? QString() : QFileInfo(document_.path()).absolutePath();
 }
 
 void TForm1::Open1Click()
 {
-    std::optional<FileChoice> choice = chooseOpenFile(this, openFilterList(), openFilterIndex_);
+    std::optional<FileChoice> choice =
+        chooseOpenFile(this, documentFolder(), openFilterList(), openFilterIndex_);
     if (!choice)
         return;
     if (!offerToSave())
         return;
-    const QString& path = choice->path;
-    int index = choice->filterIndex;
-
-    if (!readLines(path))
-        return;
-    char filterDelimiter = OpenFilters[index - 1].delimiter;
-    openFilterIndex_ = index;
-    openFile(path, filterDelimiter ? filterDelimiter : firstLineDelimiter_);
+    const char filterDelimiter = OpenFilters[choice->filterIndex - 1].delimiter;
+    OpenChoices choices;
+    if (filterDelimiter)
+        choices.delimiter = filterDelimiter;
+    if (openFile(choice->path, choices))
+        openFilterIndex_ = choice->filterIndex;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -140,67 +128,51 @@ void TForm1::WMDropFiles(const QStringList& paths)
     }
     if (!offerToSave())
         return;
-    if (!readLines(path))
-        return;
-    openFile(path, firstLineDelimiter_);
+    openFile(path);
 }
 
 void TForm1::openCommandLineFile()
 {
     // Used here or never.
-    const auto dropReadAhead = qScopeGuard([this] { readAhead_.reset(); });
+    const auto dropReadAhead = qScopeGuard([this] { document_.dropReadAhead(); });
     QFileInfo info(commandLine_);
     if (!info.exists() || info.isDir())
         return;
-    if (!readLines(commandLine_))
-        return;
-    openFile(commandLine_, firstLineDelimiter_);
+    openFile(commandLine_);
 }
 
 // The file becomes the open one only once its rows are in the table: a
 // cancelled or failed read leaves the table, its name and its delimiter as
 // they were, so that a later Save cannot write them over the other file.
-void TForm1::openFile(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding)
+bool TForm1::openFile(const QString& path, const OpenChoices& choices)
 {
-    if (!csvtogrid(path, delimiter, encoding))
-        return;
-    history_.clear();
-    fileName_ = path;
-    delimiter_ = delimiter;
-    fileLineBreak_ = firstLineBreak_;
-    showFileResult();
-}
-
-bool TForm1::csvtogrid(const QString& path, char delimiter, const std::optional<DocumentEncoding>& encoding)
-{
-    CsvFileRows file;
-    bool read = runLongWork(this, commandLabel(TextKey::Open, path), [&](WorkProgress& progress) {
-        std::optional<CsvFileRows> ahead =
-            readAhead_ ? readAhead_->take(localPath(path), delimiter, encoding, progress) : std::nullopt;
-        file = ahead ? std::move(*ahead) : readCsvFile(localPath(path), delimiter, progress, encoding);
+    OpenedCsvFile file;
+    const bool read = runLongWork(this, commandLabel(TextKey::Open, path), [&](WorkProgress& progress) {
+        file = document_.read(path, choices, progress);
     });
     if (!read)
+        return true;
+    if (file.head.empty) {
+        warningBox(this, texts_[TextKey::CsvEmpty], texts_[TextKey::AlertTxt]);
         return false;
-    const bool replaced = file.replaced;
-    model_->replaceTable([&] { showCsvRows(table_, std::move(file)); });
-    rememberUndecodedBytes(replaced ? path : QString());
+    }
+    model_->replaceTable([&] { document_.take(path, std::move(file)); });
     // Told once, after the rows are shown: nothing else was lost.
-    if (replaced)
-        warningBox(this, texts_.format(TextKey::BytesReplaced, table_.encoding().label()),
+    if (!document_.undecodedEncoding().isEmpty())
+        warningBox(this, texts_.format(TextKey::BytesReplaced, document_.undecodedEncoding()),
                    texts_[TextKey::AlertTxt]);
+    showFileResult();
     return true;
 }
 
-bool TForm1::gridtocsv(char delimiter, const QString& path)
+bool TForm1::gridtocsv(const QString& path)
 {
-    if (!agreeToLoseUndecodedBytes(path))
+    if (document_.writingLosesBytes(path) &&
+        !questionBox(this, texts_.format(TextKey::SaveLosesBytes, document_.undecodedEncoding()),
+                     QStringLiteral("Tabrix")))
         return false;
-    const bool saved = runLongWork(this, commandLabel(TextKey::Save, path), [&](WorkProgress& progress) {
-        saveCsvTable(table_, delimiter, localPath(path), progress, lineBreakText());
-    });
-    if (saved)
-        undecodedBytesWritten(path);
-    return saved;
+    return runLongWork(this, commandLabel(TextKey::Save, path),
+                       [&](WorkProgress& progress) { document_.write(path, progress); });
 }
 
 QString TForm1::commandLabel(TextKey command, const QString& path) const
@@ -222,12 +194,13 @@ bool TForm1::saveTable()
     // What the editor shows is what is saved: a text the encoding cannot
     // hold, which typing left out of the cell, asks its question now.
     StringGrid1->commitCellEditor();
-    if (fileName_.isEmpty())
+    if (document_.path().isEmpty())
         return saveTableAs();
-    if (!gridtocsv(delimiter_, fileName_))
+    const QString path = document_.path();
+    if (!gridtocsv(path))
         return false;
-    history_.markSaved();
-    informationBox(this, texts_.format(TextKey::Saved, fileName_), withoutAmpersands(texts_[TextKey::Save]));
+    document_.written(path);
+    informationBox(this, texts_.format(TextKey::Saved, path), withoutAmpersands(texts_[TextKey::Save]));
     return true;
 }
 
@@ -237,32 +210,26 @@ bool TForm1::saveTableAs()
     // The dialog's title is the system's own. It offers the encoding and
     // the mark, as the file was opened unless the user changes them.
     EncodingChoice encoding{texts_[TextKey::EncodingLabel], texts_[TextKey::ByteOrderMark],
-                            table_.encoding()};
-    std::optional<FileChoice> choice =
-        chooseSaveFile(this, {}, saveFilterList(), saveFilterIndex_, &encoding, fileName_);
+                            document_.encoding()};
+    std::optional<FileChoice> choice = chooseSaveFile(this, documentFolder(), {}, saveFilterList(),
+                                                      saveFilterIndex_, &encoding, document_.path());
     if (!choice)
         return false;
     const SaveFilter& filter = SaveFilters[choice->filterIndex - 1];
-    delimiter_ = filter.delimiter;
+    document_.setDelimiter(filter.delimiter);
     saveFilterIndex_ = choice->filterIndex;
 
-    std::optional<QString> target =
-        targetFile(this, texts_, choice->path, QLatin1String(filter.extension), TextKey::SaveAs, fileName_);
+    std::optional<QString> target = targetFile(this, texts_, choice->path, QLatin1String(filter.extension),
+                                               TextKey::SaveAs, document_.path());
     // The document takes the chosen encoding only when it can hold every cell.
-    const bool recoded = !(encoding.encoding == table_.encoding());
     bool saved = false;
-    if (target && !table_.convertTo(encoding.encoding)) {
+    if (target && !document_.convertTo(encoding.encoding))
         warningBox(this, texts_.format(TextKey::EncodingCannotHold, encoding.encoding.label()),
                    texts_[TextKey::AlertTxt]);
-    } else if (target) {
-        if (recoded)
-            history_.recoded();
-        saved = gridtocsv(delimiter_, *target);
-    }
-    if (saved) {
-        fileName_ = *target;
-        history_.markSaved();
-    }
+    else if (target)
+        saved = gridtocsv(*target);
+    if (saved)
+        document_.written(*target);
     showFileResult();
     return saved;
 }
@@ -270,6 +237,7 @@ bool TForm1::saveTableAs()
 void TForm1::showFileResult()
 {
     showFileName();
-    setStatusPanel(1, delimiter_ == '\t' ? QStringLiteral("Tab") : QString(QLatin1Char(delimiter_)));
+    const char delimiter = document_.delimiter();
+    setStatusPanel(1, delimiter == '\t' ? QStringLiteral("Tab") : QString(QLatin1Char(delimiter)));
     showEncoding();
 }

@@ -60,14 +60,14 @@ void TForm1::createHistoryCommands()
     // Every keystroke reaches the cell at once; the edit is one step when
     // the editor closes.
     connect(model_, &GridModel::aboutToEditCell, this,
-            [this](int col, int row) { history_.typing(col, row); });
+            [this](int col, int row) { document_.history().typing(col, row); });
     connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showHistory);
-    connect(StringGrid1, &StringGrid::cellEditorClosed, this, [this] { history_.finishTyping(); });
+    connect(StringGrid1, &StringGrid::cellEditorClosed, this, [this] { document_.history().finishTyping(); });
     connect(this, &TForm1::languageApplied, this, &TForm1::showHistory);
-    history_.setListener([this] { showHistory(); });
+    document_.history().setListener([this] { showHistory(); });
     // Applying the settings may have switched the label row: the history
     // starts with the table as the window first shows it.
-    history_.clear();
+    document_.history().clear();
 }
 
 void TForm1::showHistory()
@@ -81,9 +81,9 @@ void TForm1::showHistory()
         TextKey named;
     };
     const Command commands[] = {
-        {Undo1, ToolButton19, history_.canUndo(), history_.undoCommand(), TextKey::Undo,
+        {Undo1, ToolButton19, document_.history().canUndo(), document_.history().undoCommand(), TextKey::Undo,
          TextKey::UndoCommand},
-        {Redo1, ToolButton20, history_.canRedo(), history_.redoCommand(), TextKey::Redo,
+        {Redo1, ToolButton20, document_.history().canRedo(), document_.history().redoCommand(), TextKey::Redo,
          TextKey::RedoCommand},
     };
     for (const Command& c : commands) {
@@ -102,11 +102,11 @@ void TForm1::showHistory()
 
 void TForm1::showFileName()
 {
-    if (!history_.isModified()) {
-        setStatusPanel(2, fileName_);
+    if (!document_.history().isModified()) {
+        setStatusPanel(2, document_.path());
         return;
     }
-    const QString name = fileName_.isEmpty() ? texts_[TextKey::Untitled] : fileName_;
+    const QString name = document_.path().isEmpty() ? texts_[TextKey::Untitled] : document_.path();
     setStatusPanel(2, name + QStringLiteral(" *"));
 }
 
@@ -114,19 +114,19 @@ void TForm1::Undo1Click()
 {
     // The edit in place ends here, so that it is the step undone.
     StringGrid1->closeCellEditor();
-    afterHistoryMove(history_.undo());
+    afterHistoryMove(document_.history().undo());
 }
 
 void TForm1::Redo1Click()
 {
     StringGrid1->closeCellEditor();
-    afterHistoryMove(history_.redo());
+    afterHistoryMove(document_.history().redo());
 }
 
 void TForm1::afterHistoryMove(std::optional<TableCommand> command)
 {
     if (command == TableCommand::LabelRow)
-        Label1->setChecked(table_.fixedRows() > 0);
+        Label1->setChecked(document_.table().fixedRows() > 0);
     // As the row commands themselves do.
     if (command == TableCommand::AddRow || command == TableCommand::RemoveRow)
         Resized();
@@ -134,9 +134,9 @@ void TForm1::afterHistoryMove(std::optional<TableCommand> command)
 
 bool TForm1::offerToSave()
 {
-    if (!history_.isModified())
+    if (!document_.history().isModified())
         return true;
-    const QString name = fileName_.isEmpty() ? texts_[TextKey::Untitled] : fileName_;
+    const QString name = document_.path().isEmpty() ? texts_[TextKey::Untitled] : document_.path();
     switch (questionCancelBox(this, texts_.format(TextKey::SaveChanges, name), texts_[TextKey::Unsaved])) {
     case Answer::Yes:
         return saveTable();

@@ -116,11 +116,11 @@ void TForm1::SearchItemsclick(QAction* item)
 
 void TForm1::Searchonline1Click()
 {
-    const GridCoord cur = table_.current();
-    const std::string_view text = table_.cell(cur.col, cur.row);
+    const GridCoord cur = document_.table().current();
+    const std::string_view text = document_.table().cell(cur.col, cur.row);
     if (text.empty() || engineUrl_.isEmpty())
         return;
-    shellOpen(searchUrl(engineUrl_, table_.encoding().decode(text)));
+    shellOpen(searchUrl(engineUrl_, document_.table().encoding().decode(text)));
 }
 
 void TForm1::SearchEngines1Click()

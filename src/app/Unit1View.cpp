@@ -56,11 +56,11 @@ void TForm1::Resized()
     if (!Autoresize1->isChecked())
         return;
     // The grid's outer width, frame included, shared equally.
-    const int count = table_.colCount();
+    const int count = document_.table().colCount();
     const int w = StringGrid1->width() / count;
     for (int c = 0; c < count - 1; ++c)
-        table_.setColWidth(c, std::max(w, MinAutoColumnWidth));
-    table_.setColWidth(count - 1, std::max(w - ScrollBarAllowance, MinAutoColumnWidth));
+        document_.table().setColWidth(c, std::max(w, MinAutoColumnWidth));
+    document_.table().setColWidth(count - 1, std::max(w - ScrollBarAllowance, MinAutoColumnWidth));
 }
 
 void TForm1::Autoresize1Click()
@@ -77,16 +77,16 @@ void TForm1::Autoresize1Click()
 void TForm1::Label1Click()
 {
     // A one-row table cannot have a label row; the check mark stays too.
-    if (table_.rowCount() == 1)
+    if (document_.table().rowCount() == 1)
         return;
     const int fixed = invert(Label1) ? 1 : 0;
     // After opening a file the mark can be on without a label row.
-    if (fixed == table_.fixedRows())
+    if (fixed == document_.table().fixedRows())
         return;
     // As the grid does whenever its fixed rows change, the current cell goes
     // to the first cell below them, so the two runs at start-up leave it at
     // the top left.
-    history_.setLabelRow(fixed);
+    document_.history().setLabelRow(fixed);
 }
 
 void TForm1::chooseColor(std::uint32_t& target)
@@ -174,7 +174,7 @@ Settings TForm1::currentSettings() const
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
     s.numbersByValue = NumbersByValue1->isChecked();
-    s.lineBreaks = lineBreaks_;
+    s.lineBreaks = static_cast<int>(document_.lineBreakPolicy());
     return s;
 }
 

@@ -211,13 +211,11 @@ std::string readLineBreak(std::string_view rest, InputStream& file, std::optiona
     }
     return !more.empty() && more[0] == '\n' ? "\r\n" : "\r";
 }
-} // namespace
 
-LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEncoding>& chosen)
+// The first line of the file whose first bytes are `head`, read on from
+// there as far as the line goes.
+LinesHead readFirstLine(InputStream& file, const std::string& head, const RecognisedEncoding& found)
 {
-    FileInputStream file(path);
-    std::string head = readHead(file);
-    RecognisedEncoding found = recognise(head, file.size(), chosen);
     std::optional<ToUtf8Decoder> decoder;
     if (found.encoding.transcoded())
         decoder.emplace(found.encoding);
@@ -258,16 +256,23 @@ LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEnc
     lines.delimiter = tally.best();
     return lines;
 }
+} // namespace
 
-namespace {
-CsvFileRows readRows(const std::string& path, char delimiter, WorkProgress& progress,
-                     const std::optional<DocumentEncoding>& chosen, std::int64_t cutNear)
+LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEncoding>& chosen)
 {
     FileInputStream file(path);
+    const std::string head = readHead(file);
+    return readFirstLine(file, head, recognise(head, file.size(), chosen));
+}
+
+namespace {
+// The rows of the file whose first bytes are `head`, in the encoding found
+// for them.
+CsvFileRows readRows(FileInputStream& file, const std::string& head, const RecognisedEncoding& found,
+                     char delimiter, WorkProgress& progress, std::int64_t cutNear)
+{
     const std::int64_t size = file.size();
     progress.setTotal(static_cast<std::uint64_t>(size));
-    const std::string head = readHead(file);
-    const RecognisedEncoding found = recognise(head, size, chosen);
 
     // Stored as the file has it: UTF-8 only if all of it is UTF-8, which the
     // parse checks on the way at the cost of one pass over bytes that are in
@@ -329,7 +334,28 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
                         const std::optional<DocumentEncoding>& chosen, std::int64_t cutNear)
 {
     try {
-        return readRows(path, delimiter, progress, chosen, cutNear);
+        FileInputStream file(path);
+        const std::string head = readHead(file);
+        return readRows(file, head, recognise(head, file.size(), chosen), delimiter, progress, cutNear);
+    } catch (const TableTooLarge&) {
+        throw TabrixError::cannotOpen(path, EFBIG);
+    }
+}
+
+OpenedCsvFile openCsvFile(const std::string& path, const OpenChoices& choices, WorkProgress& progress,
+                          std::int64_t cutNear)
+{
+    try {
+        FileInputStream file(path);
+        const std::string head = readHead(file);
+        const RecognisedEncoding found = recognise(head, file.size(), choices.encoding);
+        OpenedCsvFile opened;
+        opened.head = readFirstLine(file, head, found);
+        if (opened.head.empty)
+            return opened;
+        opened.delimiter = choices.delimiter.value_or(opened.head.delimiter);
+        opened.file = readRows(file, head, found, opened.delimiter, progress, cutNear);
+        return opened;
     } catch (const TableTooLarge&) {
         throw TabrixError::cannotOpen(path, EFBIG);
     }

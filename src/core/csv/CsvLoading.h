@@ -65,6 +65,28 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter,
                         WorkProgress& progress = WorkProgress::unwatched(),
                         const std::optional<DocumentEncoding>& chosen = {}, std::int64_t cutNear = CutBySize);
 
+// What an open asks for beyond the file: a delimiter and an encoding, each
+// told by the file itself when not given.
+struct OpenChoices {
+    std::optional<char> delimiter;
+    std::optional<DocumentEncoding> encoding;
+};
+
+// A file read for opening: its first line and, unless the file is empty,
+// its rows parsed with the chosen delimiter or else the first line's.
+struct OpenedCsvFile {
+    LinesHead head;
+    char delimiter = ',';
+    CsvFileRows file;
+};
+
+// The whole of an open: the encoding is recognised once, from the file's
+// first bytes, for both the first line and the rows. Fails as readCsvFile
+// does; an empty file is read no further.
+OpenedCsvFile openCsvFile(const std::string& path, const OpenChoices& choices = {},
+                          WorkProgress& progress = WorkProgress::unwatched(),
+                          std::int64_t cutNear = CutBySize);
+
 // Replaces the table's content and encoding by the file's. The row count is
 // the number of rows, the column count the field count of the widest row, so
 // that every field is shown and a save writes it back; both at least 1. The

@@ -20,49 +20,34 @@ CsvReadAhead::~CsvReadAhead()
 
 void CsvReadAhead::read()
 {
+    OpenedCsvFile opened;
+    std::exception_ptr failure;
     try {
-        // A file that cannot be opened or is empty is left to the opening,
-        // which tells the user so.
-        const LinesHead head = readLinesHead(path_);
-        {
-            std::lock_guard lock(mutex_);
-            usable_ = !head.empty;
-            delimiter_ = head.delimiter;
-            headRead_ = true;
-        }
-        ended_.notify_all();
-        if (!head.empty) {
-            CsvFileRows rows = readCsvFile(path_, head.delimiter, progress_);
-            std::lock_guard lock(mutex_);
-            rows_ = std::move(rows);
-        }
+        opened = openCsvFile(path_, {}, progress_);
     } catch (...) {
-        std::lock_guard lock(mutex_);
-        if (headRead_)
-            failure_ = std::current_exception();
+        failure = std::current_exception();
     }
     {
         std::lock_guard lock(mutex_);
-        headRead_ = true;
+        opened_ = std::move(opened);
+        failure_ = failure;
         done_ = true;
     }
     ended_.notify_all();
 }
 
-std::optional<CsvFileRows> CsvReadAhead::take(const std::string& path, char delimiter,
-                                              const std::optional<DocumentEncoding>& chosen,
-                                              WorkProgress& progress)
+std::optional<OpenedCsvFile> CsvReadAhead::take(const std::string& path, const OpenChoices& choices,
+                                                WorkProgress& progress)
 {
     if (taken_)
         return std::nullopt;
     taken_ = true;
-    std::unique_lock lock(mutex_);
-    ended_.wait(lock, [this] { return headRead_; });
-    if (path != path_ || chosen || !usable_ || delimiter_ != delimiter) {
-        // Another read: this one is of no use, and stops.
+    if (path != path_ || choices.encoding || choices.delimiter) {
+        // Another open: this one is of no use, and stops.
         progress_.requestCancel();
         return std::nullopt;
     }
+    std::unique_lock lock(mutex_);
     for (;;) {
         const bool done = ended_.wait_for(lock, Refresh, [this] { return done_; });
         if (progress.cancelRequested())
@@ -79,7 +64,10 @@ std::optional<CsvFileRows> CsvReadAhead::take(const std::string& path, char deli
     }
     if (failure_)
         std::rethrow_exception(failure_);
+    // The caller's own open tells the user that the file is empty.
+    if (opened_.head.empty)
+        return std::nullopt;
     progress.setTotal(progress_.total());
     progress.reach(progress_.done());
-    return std::move(rows_);
+    return std::move(opened_);
 }

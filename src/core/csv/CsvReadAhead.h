@@ -2,7 +2,6 @@
 
 #include "base/WorkProgress.h"
 #include "csv/CsvLoading.h"
-#include "text/DocumentEncoding.h"
 
 #include <condition_variable>
 #include <exception>
@@ -11,9 +10,8 @@
 #include <string>
 #include <thread>
 
-// Reads a file's rows on a thread of its own from the moment it is made, as
-// opening the file with no chosen encoding reads them: with the delimiter
-// that its first line shows. Made for the file named on the command line, so
+// An open of a file with nothing chosen, started on a thread of its own from
+// the moment this is made: made for the file named on the command line, so
 // that the read runs while the window is still being built instead of after.
 class CsvReadAhead {
 public:
@@ -23,15 +21,14 @@ public:
     CsvReadAhead(const CsvReadAhead&) = delete;
     CsvReadAhead& operator=(const CsvReadAhead&) = delete;
 
-    // What readCsvFile(path, delimiter, progress, chosen) gives, when this
-    // read is that read: the same path and delimiter, no chosen encoding.
-    // Waits for it, showing its figures in `progress` and passing a stop
-    // asked there on to it; raises its error, or WorkCancelled. Nothing when
-    // this read is another one (the file changed, was empty or could not be
-    // opened), which then stops, and from the second call on: the caller
-    // then reads itself.
-    std::optional<CsvFileRows> take(const std::string& path, char delimiter,
-                                    const std::optional<DocumentEncoding>& chosen, WorkProgress& progress);
+    // What openCsvFile(path, choices, progress) gives, when this read is
+    // that open: the same path and nothing chosen. Waits for it, showing its
+    // figures in `progress` and passing a stop asked there on to it; raises
+    // its error, or WorkCancelled. Nothing when this read is another one,
+    // which then stops, for an empty file, and from the second call on: the
+    // caller then opens the file itself.
+    std::optional<OpenedCsvFile> take(const std::string& path, const OpenChoices& choices,
+                                      WorkProgress& progress);
 
 private:
     void read();
@@ -40,12 +37,8 @@ private:
     WorkProgress progress_;
     std::mutex mutex_;
     std::condition_variable ended_;
-    // Set by the thread under the mutex: what the first line gave, then the
-    // rows or the error, then done_.
-    bool headRead_ = false;
-    bool usable_ = false;
-    char delimiter_ = ',';
-    CsvFileRows rows_;
+    // Set by the thread under the mutex: the open or its error, then done_.
+    OpenedCsvFile opened_;
     std::exception_ptr failure_;
     bool done_ = false;
     // Taken once.

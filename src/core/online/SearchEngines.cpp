@@ -2,18 +2,15 @@
 
 #include "base/TabrixError.h"
 #include "files/ByteStream.h"
+#include "files/LocalPath.h"
 #include "files/SafeFileWriter.h"
 #include "text/TextCodec.h"
-
-#include <QFile>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 // A line cut inside a UTF-8 character would make the whole file read as
 // Windows-1252; its first bytes go too.
 void dropIncompleteCharacter(std::string& line)

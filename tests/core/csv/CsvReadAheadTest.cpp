@@ -1,4 +1,5 @@
 #include "csv/CsvReadAhead.h"
+#include "base/TabrixError.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -67,20 +68,21 @@ TEST_F(CsvReadAheadTest, GivesTheRowsThatReadingTheFileGives)
         const std::string name = file(c.name, c.bytes);
         CsvReadAhead ahead(name);
         WorkProgress progress;
-        std::optional<CsvFileRows> got = ahead.take(name, c.delimiter, std::nullopt, progress);
+        std::optional<OpenedCsvFile> got = ahead.take(name, {}, progress);
         ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->delimiter, c.delimiter);
         WorkProgress own;
-        expectSameRows(*got, readCsvFile(name, c.delimiter, own));
+        expectSameRows(got->file, readCsvFile(name, c.delimiter, own));
         EXPECT_EQ(progress.total(), own.total());
         EXPECT_EQ(progress.done(), own.done());
         // Once only: the rows have gone to the table.
-        EXPECT_FALSE(ahead.take(name, c.delimiter, std::nullopt, progress).has_value());
+        EXPECT_FALSE(ahead.take(name, {}, progress).has_value());
     }
 }
 
-// Another read than the one ahead, or a file that opening refuses, is left
-// to the caller.
-TEST_F(CsvReadAheadTest, GivesNothingForAnotherReadOrAFileThatOpeningRefuses)
+// Another open than the one ahead, or an empty file, is left to the
+// caller; a file that cannot be opened gives the error opening gives.
+TEST_F(CsvReadAheadTest, GivesNothingForAnotherOpenOrAnEmptyFile)
 {
     const std::string semi = file("semi.csv", "a;b\r\n");
     const std::string other = file("other.csv", "a;b\r\n");
@@ -90,24 +92,28 @@ TEST_F(CsvReadAheadTest, GivesNothingForAnotherReadOrAFileThatOpeningRefuses)
         const char* what;
         std::string ahead;
         std::string taken;
-        char delimiter;
-        std::optional<DocumentEncoding> chosen;
+        OpenChoices choices;
     } cases[] = {
-        {"another delimiter", semi, semi, ',', std::nullopt},
-        {"a chosen encoding", semi, semi, ';', DocumentEncoding::windows1252()},
-        {"another file", semi, other, ';', std::nullopt},
-        {"an empty file", empty, empty, ',', std::nullopt},
-        {"a NUL first", nul, nul, ',', std::nullopt},
-        {"a missing file", path("missing.csv"), path("missing.csv"), ',', std::nullopt},
-        {"a folder", dir.path().toStdString(), dir.path().toStdString(), ',', std::nullopt},
+        {"a chosen delimiter", semi, semi, {',', std::nullopt}},
+        {"the first line's delimiter chosen", semi, semi, {';', std::nullopt}},
+        {"a chosen encoding", semi, semi, {std::nullopt, DocumentEncoding::windows1252()}},
+        {"another file", semi, other, {}},
+        {"an empty file", empty, empty, {}},
+        {"a NUL first", nul, nul, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CsvReadAhead ahead(c.ahead);
         WorkProgress progress;
-        EXPECT_FALSE(ahead.take(c.taken, c.delimiter, c.chosen, progress).has_value());
-        // Nor later for the read it was made for.
-        EXPECT_FALSE(ahead.take(c.ahead, ';', std::nullopt, progress).has_value());
+        EXPECT_FALSE(ahead.take(c.taken, c.choices, progress).has_value());
+        // Nor later for the open it was made for.
+        EXPECT_FALSE(ahead.take(c.ahead, {}, progress).has_value());
+    }
+    for (const std::string& refused : {path("missing.csv"), dir.path().toStdString()}) {
+        SCOPED_TRACE(refused);
+        CsvReadAhead ahead(refused);
+        WorkProgress progress;
+        EXPECT_THROW(ahead.take(refused, {}, progress), TabrixError);
     }
 }
 
@@ -120,6 +126,6 @@ TEST_F(CsvReadAheadTest, AStopAskedWhileWaitingEndsTheRead)
     CsvReadAhead ahead(name);
     WorkProgress progress;
     progress.requestCancel();
-    EXPECT_THROW(ahead.take(name, ',', std::nullopt, progress), WorkCancelled);
-    EXPECT_FALSE(ahead.take(name, ',', std::nullopt, progress).has_value());
+    EXPECT_THROW(ahead.take(name, {}, progress), WorkCancelled);
+    EXPECT_FALSE(ahead.take(name, {}, progress).has_value());
 }

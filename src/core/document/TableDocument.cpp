@@ -1,0 +1,129 @@
+#include "document/TableDocument.h"
+
+#include "csv/CsvSaving.h"
+#include "files/LocalPath.h"
+
+#include <QFileInfo>
+
+namespace {
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return a == b || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
+}
+} // namespace
+
+std::string_view TableDocument::lineBreak() const
+{
+    switch (lineBreakPolicy_) {
+    case LineBreakPolicy::Unix:
+        return "\n";
+    case LineBreakPolicy::AsFile:
+        return fileLineBreak_.empty() ? std::string_view("\r\n") : std::string_view(fileLineBreak_);
+    case LineBreakPolicy::Windows:
+        break;
+    }
+    return "\r\n";
+}
+
+OpenedCsvFile TableDocument::read(const QString& path, const OpenChoices& choices, WorkProgress& progress)
+{
+    if (ahead_)
+        if (std::optional<OpenedCsvFile> opened = ahead_->take(localPath(path), choices, progress))
+            return std::move(*opened);
+    return openCsvFile(localPath(path), choices, progress);
+}
+
+void TableDocument::take(const QString& path, OpenedCsvFile&& file)
+{
+    const bool replaced = file.file.replaced;
+    showCsvRows(table_, std::move(file.file));
+    history_.clear();
+    path_ = path;
+    delimiter_ = file.delimiter;
+    fileLineBreak_ = std::move(file.head.lineBreak);
+    undecodedFile_ = replaced ? path : QString();
+    undecodedEncoding_ = replaced ? table_.encoding().label() : QString();
+}
+
+bool TableDocument::open(const QString& path, const OpenChoices& choices, WorkProgress& progress)
+{
+    OpenedCsvFile file = read(path, choices, progress);
+    if (file.head.empty)
+        return false;
+    take(path, std::move(file));
+    return true;
+}
+
+OpenChoices TableDocument::reopenChoices(const DocumentEncoding& encoding) const
+{
+    OpenChoices choices{delimiter_, encoding};
+    if (encoding.unitBytes() != 0 || table_.encoding().unitBytes() != 0)
+        choices.delimiter.reset();
+    return choices;
+}
+
+bool TableDocument::reopen(const DocumentEncoding& encoding, WorkProgress& progress)
+{
+    return open(path_, reopenChoices(encoding), progress);
+}
+
+void TableDocument::clear()
+{
+    path_.clear();
+    undecodedFile_.clear();
+    undecodedEncoding_.clear();
+    table_.clearCells();
+    table_.setEncoding(DocumentEncoding());
+    fileLineBreak_.clear();
+    table_.setRowCount(CellTable::DesignRowCount);
+    table_.setColCount(CellTable::DesignColCount);
+    table_.setFixedRows(0);
+    history_.clear();
+}
+
+void TableDocument::write(const QString& path, WorkProgress& progress) const
+{
+    saveCsvTable(table_, delimiter_, localPath(path), progress, lineBreak());
+}
+
+void TableDocument::written(const QString& path)
+{
+    path_ = path;
+    history_.markSaved();
+    if (sameFile(path, undecodedFile_)) {
+        undecodedFile_.clear();
+        undecodedEncoding_.clear();
+    }
+}
+
+void TableDocument::save(WorkProgress& progress)
+{
+    write(path_, progress);
+    written(path_);
+}
+
+bool TableDocument::convertTo(const DocumentEncoding& encoding)
+{
+    if (encoding == table_.encoding())
+        return true;
+    if (!table_.convertTo(encoding))
+        return false;
+    history_.recoded();
+    return true;
+}
+
+bool TableDocument::saveAs(const QString& path, char delimiter, const DocumentEncoding& encoding,
+                           WorkProgress& progress)
+{
+    delimiter_ = delimiter;
+    if (!convertTo(encoding))
+        return false;
+    write(path, progress);
+    written(path);
+    return true;
+}
+
+bool TableDocument::writingLosesBytes(const QString& path) const { return sameFile(path, undecodedFile_); }

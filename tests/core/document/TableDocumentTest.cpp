@@ -1,0 +1,201 @@
+#include "document/TableDocument.h"
+
+#include "TestFiles.h"
+#include "base/TabrixError.h"
+#include "csv/CsvReadAhead.h"
+#include "files/LocalPath.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+class TableDocumentTest : public testing::Test {
+protected:
+    QString file(const char* name, const std::string& bytes) const
+    {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        testfiles::writeBytes(localPath(path), bytes);
+        return path;
+    }
+    static std::string bytesOf(const QString& path) { return testfiles::readBytes(localPath(path)); }
+
+    QTemporaryDir dir;
+};
+
+DocumentEncoding named(const char* name, bool mark = false)
+{
+    std::optional<DocumentEncoding> encoding = DocumentEncoding::byName(name, mark);
+    EXPECT_TRUE(encoding.has_value()) << name;
+    return encoding.value_or(DocumentEncoding());
+}
+} // namespace
+
+// The whole life of a file without a window: open, edit, reopen in another
+// encoding, save as another encoding, and open what was saved.
+TEST_F(TableDocumentTest, OpensEditsReopensAndSavesWithoutAWindow)
+{
+    const QString path = file("k\xc3\xb6ln.csv", "Stra\xc3\x9f"
+                                                 "e;K\xc3\xb6ln\n1;2\n");
+    TableDocument document;
+    ASSERT_TRUE(document.open(path));
+    EXPECT_EQ(document.path(), path);
+    EXPECT_EQ(document.delimiter(), ';');
+    EXPECT_EQ(document.encoding().label(), "UTF-8");
+    EXPECT_EQ(document.fileLineBreak(), "\n");
+    EXPECT_EQ(document.table().cell(1, 0), "K\xc3\xb6ln");
+    EXPECT_FALSE(document.isModified());
+
+    document.history().setCell(0, 1, "eins");
+    EXPECT_TRUE(document.isModified());
+
+    // Read again as Windows-1252: the same bytes, now two characters each,
+    // and the edit is gone with the table it was made in.
+    ASSERT_TRUE(document.reopen(DocumentEncoding::windows1252()));
+    EXPECT_EQ(document.encoding().label(), "windows-1252");
+    EXPECT_EQ(document.table().cell(0, 1), "1");
+    EXPECT_EQ(document.encoding().decode(document.table().cell(1, 0)),
+              QString::fromUtf8("K\xc3\x83\xc2\xb6ln"));
+    EXPECT_FALSE(document.isModified());
+    EXPECT_EQ(document.delimiter(), ';');
+
+    ASSERT_TRUE(document.reopen(DocumentEncoding()));
+    document.history().setCell(0, 1, "eins");
+    const QString copy = dir.filePath(QStringLiteral("copy.tsv"));
+    ASSERT_TRUE(document.saveAs(copy, '\t', named("UTF-16LE", true)));
+    EXPECT_EQ(document.path(), copy);
+    EXPECT_FALSE(document.isModified());
+    const std::string expected = "Stra\xc3\x9f"
+                                 "e\tK\xc3\xb6ln\neins\t2\n";
+    std::string utf16 = "\xff\xfe";
+    for (QChar c : QString::fromUtf8(expected)) {
+        utf16 += static_cast<char>(c.unicode() & 0xff);
+        utf16 += static_cast<char>(c.unicode() >> 8);
+    }
+    EXPECT_EQ(bytesOf(copy), utf16) << "the file's own line break, the new delimiter, encoding and mark";
+
+    TableDocument again;
+    ASSERT_TRUE(again.open(copy));
+    EXPECT_EQ(again.encoding().label(), "UTF-16LE BOM");
+    EXPECT_EQ(again.delimiter(), '\t');
+    EXPECT_EQ(again.table().cell(0, 1), "eins");
+    EXPECT_EQ(again.table().cell(1, 0), "K\xc3\xb6ln");
+}
+
+// An empty file, a Save as into an encoding that cannot hold a cell, and a
+// failed read change nothing of the open document.
+TEST_F(TableDocumentTest, WhatCannotBeOpenedOrSavedLeavesTheDocumentAsItWas)
+{
+    const QString path = file("east.csv", "\xe6\x9d\xb1\xe4\xba\xac,b\r\n");
+    TableDocument document;
+    ASSERT_TRUE(document.open(path));
+    document.history().setCell(1, 0, "c");
+
+    EXPECT_FALSE(document.open(file("empty.csv", "")));
+    EXPECT_FALSE(document.open(file("nul.csv", std::string("\0a", 2))));
+    EXPECT_THROW(document.open(dir.filePath(QStringLiteral("missing.csv"))), TabrixError);
+    WorkProgress stopped;
+    stopped.requestCancel();
+    EXPECT_THROW(document.open(file("other.csv", "x;y\r\n"), {}, stopped), WorkCancelled);
+
+    const QString refused = dir.filePath(QStringLiteral("refused.csv"));
+    EXPECT_FALSE(document.saveAs(refused, ';', DocumentEncoding::windows1252()));
+    EXPECT_FALSE(QFileInfo::exists(refused));
+
+    EXPECT_EQ(document.path(), path);
+    EXPECT_EQ(document.encoding().label(), "UTF-8");
+    EXPECT_EQ(document.table().cell(0, 0), "\xe6\x9d\xb1\xe4\xba\xac");
+    EXPECT_EQ(document.table().cell(1, 0), "c");
+    EXPECT_TRUE(document.isModified());
+    EXPECT_TRUE(document.history().canUndo());
+    // The file type of Save as was chosen all the same.
+    EXPECT_EQ(document.delimiter(), ';');
+}
+
+TEST_F(TableDocumentTest, ASaveEndsLinesAsThePolicySays)
+{
+    const struct {
+        const char* file;
+        LineBreakPolicy policy;
+        std::string lineBreak;
+    } cases[] = {
+        {"a,b\rc,d\r", LineBreakPolicy::AsFile, "\r"},   {"a,b\nc,d\n", LineBreakPolicy::AsFile, "\n"},
+        {"a,b", LineBreakPolicy::AsFile, "\r\n"},        {"a,b\nc,d\n", LineBreakPolicy::Windows, "\r\n"},
+        {"a,b\r\nc,d\r\n", LineBreakPolicy::Unix, "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TableDocument document;
+        document.setLineBreakPolicy(c.policy);
+        const QString path = file("breaks.csv", c.file);
+        ASSERT_TRUE(document.open(path));
+        document.save();
+        const std::string rows = std::string(c.file).find_first_of("\r\n") == std::string::npos
+                                     ? "a,b" + c.lineBreak
+                                     : "a,b" + c.lineBreak + "c,d" + c.lineBreak;
+        EXPECT_EQ(bytesOf(path), rows);
+    }
+}
+
+// Bytes that did not decode are lost only by writing over their file, and
+// once that was done there is nothing more to lose.
+TEST_F(TableDocumentTest, UndecodedBytesAreAskedForOnlyForTheirOwnFile)
+{
+    // UTF-16 with an unpaired surrogate.
+    const QString path = file("odd.csv", std::string("\xff\xfe"
+                                                     "a\0,\0\x00\xd8"
+                                                     "b\0\r\0\n\0",
+                                                     14));
+    TableDocument document;
+    ASSERT_TRUE(document.open(path));
+    EXPECT_EQ(document.undecodedEncoding(), "UTF-16LE BOM");
+    EXPECT_TRUE(document.writingLosesBytes(path));
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    EXPECT_FALSE(document.writingLosesBytes(other));
+
+    document.write(other);
+    document.written(other);
+    EXPECT_FALSE(document.writingLosesBytes(other));
+    EXPECT_TRUE(document.writingLosesBytes(path));
+    document.write(path);
+    document.written(path);
+    EXPECT_FALSE(document.writingLosesBytes(path));
+}
+
+TEST_F(TableDocumentTest, NewIsAnEmptyUntitledTableOfTheDesignSize)
+{
+    TableDocument document;
+    ASSERT_TRUE(document.open(file("wide.csv", std::string("\xff\xfe"
+                                                           "a\0;\0b\0\n\0",
+                                                           10))));
+    document.history().setCell(0, 0, "z");
+    document.clear();
+    EXPECT_TRUE(document.path().isEmpty());
+    EXPECT_EQ(document.encoding().label(), "UTF-8");
+    EXPECT_TRUE(document.fileLineBreak().empty());
+    EXPECT_EQ(document.table().rowCount(), CellTable::DesignRowCount);
+    EXPECT_EQ(document.table().colCount(), CellTable::DesignColCount);
+    EXPECT_EQ(document.table().cell(0, 0), "");
+    EXPECT_FALSE(document.isModified());
+    EXPECT_FALSE(document.history().canUndo());
+}
+
+// The open started ahead is the open itself: the same rows, once; a second
+// open of the file reads it again.
+TEST_F(TableDocumentTest, AnOpenStartedAheadIsTakenOnce)
+{
+    const QString path = file("ahead.csv", "a|b\r\nc|d\r\n");
+    TableDocument document;
+    document.readAhead(std::make_unique<CsvReadAhead>(localPath(path)));
+    ASSERT_TRUE(document.open(path));
+    EXPECT_EQ(document.delimiter(), '|');
+    EXPECT_EQ(document.table().cell(1, 1), "d");
+    testfiles::writeBytes(localPath(path), "x;y\r\n");
+    ASSERT_TRUE(document.open(path));
+    EXPECT_EQ(document.delimiter(), ';');
+    EXPECT_EQ(document.table().cell(1, 0), "y");
+}

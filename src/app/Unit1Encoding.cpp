@@ -33,8 +33,6 @@ void TForm1::createEncodingCommands()
     }
     lineBreakItems_[lineBreaks_]->setChecked(true);
 
-    // Captions follow the language like every other.
-    connect(this, &TForm1::languageApplied, this, &TForm1::showEncodingTexts);
     showEncodingTexts();
 
     // Typed text goes through the same question as pasted text.

@@ -5,6 +5,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 struct LanguageLocale {
@@ -49,7 +51,7 @@ QString localeCode(const QString& languageName)
     return {};
 }
 
-void applyDialogLanguage(const QString& languageName, const InterfaceTexts& interfaceTexts)
+void applyLanguage(const QString& languageName, const InterfaceTexts& interfaceTexts)
 {
     texts() = interfaceTexts;
     QTranslator& translator = qtTranslator();
@@ -59,9 +61,23 @@ void applyDialogLanguage(const QString& languageName, const InterfaceTexts& inte
     if (!code.isEmpty() && translator.load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
                                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
-    // Our dialogs read the texts again on this event, also when no
-    // translator came or went (English after English from another file).
-    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+
+    // Swapping the translator queued a LanguageChange for each window (none
+    // when no translator came or went, English after English from another
+    // file); those copies go, so that every window reads its texts once, and
+    // before this returns. A window reaches its children, dialogs included.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        QCoreApplication::removePostedEvents(window, QEvent::LanguageChange);
+        if (QWindow* handle = window->windowHandle())
+            QCoreApplication::removePostedEvents(handle, QEvent::LanguageChange);
+    }
+    for (QWidget* window : windows) {
+        if (window->parentWidget())
+            continue;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &change);
+    }
 }
 
 const InterfaceTexts& dialogTexts() { return texts(); }

@@ -185,13 +185,6 @@ public slots:
     void PayPal1Click();
     void Flattr1Click();
 
-signals:
-    // ---- Localisation (Unit1Localisation.cpp) ------------------------------
-    // The end of every langtolang, with every text in place: windows other
-    // than this one (the search-engine list editor) take their texts then.
-    void languageApplied();
-
-public slots:
     // ---- Online services and information (Unit1Online.cpp) -----------------
     void Searchonline1Click();
     void SearchEngines1Click();
@@ -320,6 +313,9 @@ private:
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
     void buildLanguageMenu();
+    // Every caption of this window from texts_: on each LanguageChange,
+    // which langtolang sends once the language's texts are read.
+    void showTexts();
 
     // ---- Online services and information (Unit1Online.cpp) -----------------
     void connectOnline();

@@ -33,8 +33,6 @@ void TForm1::createEncodingCommands()
     // Until settings.cfg says otherwise, the default of the settings.
     setLineBreaks(Settings{}.lineBreaks);
 
-    // Captions follow the language like every other.
-    connect(this, &TForm1::languageApplied, this, &TForm1::showEncodingTexts);
     showEncodingTexts();
 
     // Typed text goes through the same question as pasted text.

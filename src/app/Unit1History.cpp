@@ -63,7 +63,6 @@ void TForm1::createHistoryCommands()
             [this](int col, int row) { document_.history().typing(col, row); });
     connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showHistory);
     connect(StringGrid1, &StringGrid::cellEditorClosed, this, [this] { document_.history().finishTyping(); });
-    connect(this, &TForm1::languageApplied, this, &TForm1::showHistory);
     document_.history().setListener([this] { showHistory(); });
     // Applying the settings may have switched the label row: the history
     // starts with the table as the window first shows it.

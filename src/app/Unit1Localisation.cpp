@@ -5,8 +5,10 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "settings/LanguageFile.h"
+#include "Unit2.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -15,9 +17,6 @@
 void TForm1::langtolang(const QString& name)
 {
     texts_ = readLanguageFile(languageFile(name));
-    applyDialogLanguage(name, texts_);
-
-    showCommandTexts();
 
     // When several items match, the last one's position is kept; when none
     // does, the position stays as it was.
@@ -29,16 +28,22 @@ void TForm1::langtolang(const QString& name)
             currentLanguageIndex_ = static_cast<int>(i);
     }
     currentLanguageName_ = name;
-    emit languageApplied();
-    // Receivers of languageApplied set captions of their own (Undo, Redo,
-    // the encoding menus): the marks are chosen once all are in place.
+    // Every window, this one first, takes its texts here.
+    applyLanguage(name, texts_);
+}
+
+// Each group of captions takes its texts, then the accelerator marks are
+// chosen once all are in place.
+void TForm1::showTexts()
+{
+    showCommandTexts();
+    checkingPanel_->setText(texts_[TextKey::CheckingUpdates]);
+    showEncodingTexts();
+    showHistory();
     markAccelerators(menuBar());
 }
 
-QString TForm1::searchEngineEditorCaption() const
-{
-    return QStringLiteral("Tabrix - ") + withoutAmpersands(SearchEngines1->text());
-}
+QString TForm1::searchEngineEditorCaption() const { return Form2->windowTitle(); }
 
 // Runs once, at the first activation: the saved language was applied before,
 // while the menu held only "English", so the saved position is checked here.

@@ -45,17 +45,9 @@ void TForm1::connectOnline()
     checkingPanel_->setTextFormat(Qt::PlainText);
     StatusBar1->addPermanentWidget(checkingPanel_);
     checkingPanel_->hide();
-    connect(this, &TForm1::languageApplied, this,
-            [this] { checkingPanel_->setText(texts_[TextKey::CheckingUpdates]); });
 }
 
-void TForm1::createForm2()
-{
-    Form2 = new TForm2(this);
-    Form2->applyTexts(searchEngineEditorCaption(), texts_);
-    connect(this, &TForm1::languageApplied, Form2,
-            [this] { Form2->applyTexts(searchEngineEditorCaption(), texts_); });
-}
+void TForm1::createForm2() { Form2 = new TForm2(this); }
 
 // ---- Search engines ----------------------------------------------------------
 

@@ -1,12 +1,14 @@
 #include "Unit2.h"
 
 #include "base/TabrixError.h"
+#include "DialogLanguage.h"
 #include "MessageBoxes.h"
 #include "online/SearchEngines.h"
 #include "ProgramFolder.h"
 #include "settings/InterfaceTexts.h"
 #include "text/TextLines.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -45,17 +47,26 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
 
+    showTexts();
     FormCreate();
 }
 
-void TForm2::applyTexts(const QString& caption, const InterfaceTexts& texts)
+void TForm2::showTexts()
 {
-    setWindowTitle(caption);
+    const InterfaceTexts& texts = dialogTexts();
+    setWindowTitle(QStringLiteral("Tabrix - ") + withoutAmpersands(texts[TextKey::SearchEngines]));
     Label1->setText(texts[TextKey::Format]);
     // The label grows with its text, as a translation may be longer.
     Label1->resize(Label1->sizeHint().expandedTo(QSize(102, 13)));
     Button1->setText(texts[TextKey::Save]);
     Button2->setText(texts[TextKey::Cancel]);
+}
+
+void TForm2::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showTexts();
+    QDialog::changeEvent(event);
 }
 
 void TForm2::FormCreate()

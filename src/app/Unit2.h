@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QString>
 
-class InterfaceTexts;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,10 +20,6 @@ class TForm2 : public QDialog {
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    // The window caption ("Tabrix - " and the Search Engines menu caption)
-    // and the texts of the controls, from the language just applied.
-    void applyTexts(const QString& caption, const InterfaceTexts& texts);
-
     QLabel* Label1;
     QPlainTextEdit* Memo1;
     QPushButton* Button1; // Save
@@ -34,6 +29,12 @@ public slots:
     void Button1Click();
     void Button2Click();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void FormCreate();
+    // The window caption ("Tabrix - " and the Search Engines menu caption)
+    // and the texts of the controls, again whenever the language changes.
+    void showTexts();
 };

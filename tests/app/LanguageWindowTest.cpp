@@ -2,6 +2,7 @@
 #include "MessageBoxes.h"
 
 #include "FindDialog.h"
+#include "Unit2.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -140,6 +140,21 @@ void PrintTo(const Item& item, std::ostream* out)
     *out << item.caption.toStdString() << (item.checked ? " [x]" : " [ ]");
 }
 
+// How many LanguageChange events a window has received.
+class LanguageChanges : public QObject {
+public:
+    explicit LanguageChanges(QObject* window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            ++count;
+        return false;
+    }
+};
+
 class LanguageWindowTest : public FormFixture {
 protected:
     void writeLanguage(const QString& fileName, const std::string& bytes)
@@ -193,7 +208,7 @@ TEST_F(LanguageWindowTest, EveryTextReachesItsPlacesAndTheDefaultsComeBackWithou
     }
     writeLanguage("Marked.lng", marked);
     start();
-    QSignalSpy applied(form.get(), &TForm1::languageApplied);
+    LanguageChanges applied(form.get());
 
     choose("Marked");
     for (const Receiver& r : Receivers)
@@ -203,7 +218,7 @@ TEST_F(LanguageWindowTest, EveryTextReachesItsPlacesAndTheDefaultsComeBackWithou
         EXPECT_EQ(form->texts()[key], QStringLiteral("<%1>").arg(q(textKeyName(key)))) << i;
     }
     EXPECT_EQ(form->searchEngineEditorCaption(), "Tabrix - <searchengines>");
-    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.count, 1);
 
     ASSERT_TRUE(QDir(path("lang")).removeRecursively());
     choose("English");
@@ -214,7 +229,7 @@ TEST_F(LanguageWindowTest, EveryTextReachesItsPlacesAndTheDefaultsComeBackWithou
         EXPECT_EQ(form->texts()[key], q(englishText(key))) << i;
     }
     EXPECT_EQ(form->searchEngineEditorCaption(), "Tabrix - Search Engines");
-    EXPECT_EQ(applied.count(), 2);
+    EXPECT_EQ(applied.count, 2);
 }
 
 TEST_F(LanguageWindowTest, EmptyValueGivesEmptyTextAndMissingKeysTheirDefaults)
@@ -350,13 +365,14 @@ TEST_F(LanguageWindowTest, MessagesAndFiltersSpeakTheAppliedLanguage)
 }
 
 namespace {
-// The captions of the buttons of the next file dialog, which is then cancelled.
+// The captions of the buttons of the next file dialog, which is then
+// cancelled, less the accelerator mark Qt gives its accept button.
 std::shared_ptr<QStringList> buttonsOfNextFileDialog()
 {
     auto captions = std::make_shared<QStringList>();
     onNextModal<QFileDialog>([captions](QFileDialog* dialog) {
         for (QPushButton* button : dialog->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
-            captions->append(button->text());
+            captions->append(withoutAmpersands(button->text()));
         dialog->reject();
     });
     return captions;
@@ -393,6 +409,40 @@ QString menuCharacters(const QMenuBar* bar)
     return all;
 }
 } // namespace
+
+TEST_F(LanguageWindowTest, EveryWindowTakesEachLanguageOnceBeforeTheChoiceReturns)
+{
+    // German brings Qt's translation and English takes it away, each
+    // swap queuing events of Qt's own.
+    struct Step {
+        const char* language;
+        const char* file;
+        const char* find;
+        const char* editor;
+    } steps[] = {
+        {"German", "Datei", "Suchen", "Tabrix - Suchmaschinen"},
+        {"English", "File", "Find", "Tabrix - Search Engines"},
+    };
+    installShippedLanguage("German.lng");
+    start();
+    press(Qt::Key_F3); // the find dialog
+    auto* dialog = form->findChild<FindDialog*>();
+    ASSERT_TRUE(dialog);
+    LanguageChanges window(form.get()), find(dialog), editor(form->Form2);
+    int taken = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.language);
+        choose(s.language);
+        ++taken;
+        EXPECT_EQ(caption(form->File1), s.file);
+        EXPECT_EQ(dialog->windowTitle(), s.find);
+        EXPECT_EQ(form->Form2->windowTitle(), s.editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.count, taken);
+        EXPECT_EQ(find.count, taken);
+        EXPECT_EQ(editor.count, taken);
+    }
+}
 
 TEST_F(LanguageWindowTest, StandardDialogsAndOurDialogsSpeakTheChosenLanguage)
 {

@@ -6,141 +6,18 @@
 #include <string_view>
 
 // Every text of the interface, by its language-file key, in the order in
-// which a language file is read.
+// which a language file is read: the rows of InterfaceTexts.def.
 enum class TextKey {
-    File,
-    New,
-    Open,
-    Save,
-    SaveAs,
-    Export,
-    Screenshot,
-    Print,
-    Exit,
-    Edit,
-    Copy,
-    Paste,
-    Rows,
-    Cols,
-    Add,
-    Remove,
-    DeleteSelected,
-    Sort,
-    Search,
-    Find,
-    SearchOnline,
-    View,
-    Toolbar,
-    Statusbar,
-    AlwaysOnTop,
-    Language,
-    Settings,
-    Autoresize,
-    Label,
-    Colors,
-    Line1,
-    Line2,
-    Font,
-    Default,
-    SaveExit,
-    Help,
-    About,
-    Homepage,
-    Email,
-    CheckVersion,
-    Donate,
-    AlertTxt,
-    NotCsv,
-    OnlyOne,
-    Saved,
-    Filter0,
-    Filter1,
-    Filter2,
-    Filter3,
-    Filter4,
-    Filter5,
-    Filter6,
-    Filter7,
-    Filter8,
-    Filter9,
-    Filter10,
-    Filter11,
-    Filter12,
-    Overwrite,
-    Updates,
-    Server,
-    Down,
-    OpenDir,
-    Location,
-    DownFail,
-    NotNew,
-    NewVersion,
-    SearchEngines,
-    Format,
-    Cancel,
-    CsvEmpty,
-    Translators,
-    StartupUpdate,
-    Undo,
-    Redo,
-    UndoCommand, // "Undo %s": the name of the command undone
-    RedoCommand,
-    Typing, // the name of a finished edit of a cell
-    SaveChanges,
-    Unsaved,  // the caption of the question above
-    Untitled, // the name of a table never saved
-    FindWhat,
-    MatchCase,
-    FindNext,
-    ReopenEncoding,
-    LineBreaks,
-    LineBreaksWindows,
-    LineBreaksUnix,
-    LineBreaksAsFile,
-    EncodingLabel,
-    ByteOrderMark,
-    ConvertToUtf8,
-    BytesReplaced,
-    XlsLossy,
-    EncodingCannotHold,
-    Cut,
-    Clear,
-    SelectAll,
-    InsertRowAbove,
-    InsertRowBelow,
-    InsertColumnLeft,
-    InsertColumnRight,
-    DeleteRows,
-    DeleteColumns,
-    InsertRows,
-    InsertColumns,
-    RowNumbers,
-    ColumnNames,
-    Replace,
-    ReplaceWith,
-    WholeCell,
-    RegularExpression,
-    InSelection,
-    FindPrevious,
-    ReplaceButton,
-    ReplaceAll,
-    Close,
-    NotFound,
-    CellsReplaced, // "%s": how many cells Replace All changed
-    BadPattern,
-    SortDescending,
-    NumbersByValue,
-    // Bounded work: regular expressions with a budget, bytes a save would lose
-    ExpressionTooComplex, // "%d": the row, counted from 1
-    SaveLosesBytes,       // "%s": the document's encoding
-    // Update check and search-engine list
-    CheckingUpdates,
-    EngineListCut, // "%s": the path of search.egs
-    // Huge cells
-    LongCell, // the in-place editor of a cell too long for it
+#define INTERFACE_TEXT(name, key, english) name,
+#include "settings/InterfaceTexts.def"
+#undef INTERFACE_TEXT
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::LongCell) + 1;
+inline constexpr int TextKeyCount = 0
+#define INTERFACE_TEXT(name, key, english) +1
+#include "settings/InterfaceTexts.def"
+#undef INTERFACE_TEXT
+    ;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

@@ -258,6 +258,41 @@ LinesHead readFirstLine(InputStream& file, const std::string& head, const Recogn
 }
 } // namespace
 
+TextHead readTextHead(const std::string& path, const std::optional<DocumentEncoding>& chosen)
+{
+    FileInputStream file(path);
+    const std::int64_t size = file.size();
+    const std::string head = readHead(file);
+    const RecognisedEncoding found = recognise(head, size, chosen);
+    TextHead result;
+    result.encoding = found.encoding;
+    const std::string_view bytes = std::string_view(head).substr(found.markLength);
+    if (!found.encoding.transcoded()) {
+        result.text.assign(bytes);
+        result.whole = static_cast<std::int64_t>(head.size()) >= size;
+        return result;
+    }
+
+    // A wider encoding takes more of the file for the same text.
+    ToUtf8Decoder decoder(found.encoding);
+    decoder.decode(bytes, result.text);
+    auto read = static_cast<std::int64_t>(head.size());
+    char chunk[4096];
+    while (result.text.size() < HeadTextBytes && read < size) {
+        const std::size_t got = file.read(chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        read += static_cast<std::int64_t>(got);
+        decoder.decode(std::string_view(chunk, got), result.text);
+    }
+    if (read >= size)
+        decoder.finish(result.text);
+    result.whole = read >= size && result.text.size() <= HeadTextBytes;
+    if (!result.whole)
+        result.text.resize(std::min(result.text.size(), HeadTextBytes));
+    return result;
+}
+
 LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEncoding>& chosen)
 {
     FileInputStream file(path);

@@ -35,6 +35,25 @@ struct LinesHead {
 // Fails with "Cannot open file" and the path, also for a folder.
 LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEncoding>& chosen = {});
 
+// The start of a file's text as opening stores it, for judging its shape
+// beside the first-line rule: at most the first HeadTextBytes of the text
+// after the byte-order mark, decoded to UTF-8 when the encoding is
+// transcoded, in the chosen encoding or the one the file's first bytes show
+// (as opening recognises it). Reads no more of the file than that.
+inline constexpr std::size_t HeadTextBytes = std::size_t{1} << 16;
+struct TextHead {
+    std::string text;
+    // The text is all of the file's, so its last row is whole; otherwise the
+    // text stops somewhere in a row.
+    bool whole = true;
+    // The encoding recognised as opening recognises it from the same head;
+    // `text` holds bytes as cells of it are stored. (Opening may still find
+    // further on that a file guessed to be UTF-8 is not.)
+    DocumentEncoding encoding;
+};
+// Fails with "Cannot open file" and the path, also for a folder.
+TextHead readTextHead(const std::string& path, const std::optional<DocumentEncoding>& chosen = {});
+
 // A file's rows as opening reads them, before they replace a table's.
 struct CsvFileRows {
     RowStore rows;

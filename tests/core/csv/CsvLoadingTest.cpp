@@ -84,6 +84,59 @@ TEST(CsvLoading, ReadingLinesOfNoFileFails)
     EXPECT_EQ(errorOf([&] { readLinesHead(folder); }), "Cannot open file \"" + folder + "\". Is a directory");
 }
 
+// The head that a look at the file's shape gets: the text as its cells
+// would be stored, and whether that is all of it.
+TEST(CsvLoading, ReadsTheHeadOfTheTextAsItsCellsAreStored)
+{
+    auto utf16le = [](const std::string& ascii) {
+        std::string out;
+        for (char c : ascii)
+            out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string big(HeadTextBytes + 10, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<DocumentEncoding> chosen;
+        std::string text;
+        bool whole;
+        std::string encoding;
+    };
+    const Case cases[] = {
+        {"empty", "", std::nullopt, "", true, "UTF-8"},
+        {"stored", "a;b\r\n\xC3\xA4;c", std::nullopt, "a;b\r\n\xC3\xA4;c", true, "UTF-8"},
+        {"mark set aside",
+         "\xEF\xBB\xBF"
+         "a;b",
+         std::nullopt, "a;b", true, "UTF-8"},
+        {"legacy bytes", "\xE4;b", std::nullopt, "\xE4;b", true, "windows-1252"},
+        {"UTF-16 decoded", "\xFF\xFE" + utf16le("a;b\n"), std::nullopt, "a;b\n", true, "UTF-16LE"},
+        {"UTF-16 without a mark", utf16le("a;b\n"), std::nullopt, "a;b\n", true, "UTF-16LE"},
+        {"chosen encoding", "\xE4;b", DocumentEncoding::byName("ISO-8859-15"), "\xE4;b", true, "ISO-8859-15"},
+        {"exactly the head", big.substr(0, HeadTextBytes), std::nullopt, big.substr(0, HeadTextBytes), true,
+         "UTF-8"},
+        {"more than the head", big, std::nullopt, big.substr(0, HeadTextBytes), false, "UTF-8"},
+        // Two bytes a character: the head of the text takes twice the bytes.
+        {"UTF-16 more than the head", "\xFF\xFE" + utf16le(big), std::nullopt, big.substr(0, HeadTextBytes),
+         false, "UTF-16LE"},
+        {"UTF-16 within twice the head", "\xFF\xFE" + utf16le(big.substr(0, HeadTextBytes - 1)), std::nullopt,
+         big.substr(0, HeadTextBytes - 1), true, "UTF-16LE"},
+    };
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("head.csv").toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::writeBytes(path, c.bytes);
+        const TextHead head = readTextHead(path, c.chosen);
+        EXPECT_TRUE(head.text == c.text) << head.text.size() << " bytes";
+        EXPECT_EQ(head.whole, c.whole);
+        EXPECT_EQ(head.encoding.name(), c.encoding);
+    }
+    EXPECT_EQ(errorOf([&] { readTextHead(dir.path().toStdString()); }),
+              "Cannot open file \"" + dir.path().toStdString() + "\". Is a directory");
+}
+
 class CsvTableFiles : public testing::Test {
 protected:
     std::string path(const std::string& name)

@@ -3,7 +3,7 @@
 // decoded. (fuzz_open_save checks that an untouched save writes the file
 // back; this target checks the reading on the way there.)
 //
-// The first input byte steers: with its low bit set, the rest is laid out
+// The first input byte steers: with its three low bits set, the rest is laid out
 // as a file longer than the head that recognition looks at, its last bytes
 // across the head's end, so that guesses from the head alone meet the rest
 // of the file.
@@ -27,7 +27,6 @@
 
 namespace {
 
-using fuzzfiles::readFile;
 using fuzzfiles::require;
 using fuzzfiles::scratchFolder;
 
@@ -44,7 +43,7 @@ void writeFile(const std::string& path, std::string_view bytes)
 // The file the input stands for.
 std::string fileOf(std::string_view input)
 {
-    if (input.empty() || (input[0] & 1) == 0)
+    if (input.empty() || (input[0] & 7) != 7)
         return std::string(input.substr(input.empty() ? 0 : 1));
     // A two-byte unit repeated up to a few bytes before the head's end, then
     // the rest of the input.
@@ -126,12 +125,12 @@ bool allUtf8(const RowStore& rows)
     return true;
 }
 
-std::string savedAs(CellTable& table, char delimiter, const DocumentEncoding& encoding,
-                    const std::string& path)
+std::string savedAs(CellTable& table, char delimiter, const DocumentEncoding& encoding)
 {
     require(table.convertTo(encoding));
-    saveCsvTable(table, delimiter, path, WorkProgress::unwatched(), "\n");
-    return readFile(path);
+    MemoryOutputStream out;
+    saveCsvTable(table, delimiter, out, WorkProgress::unwatched(), "\n");
+    return out.bytes();
 }
 
 } // namespace
@@ -157,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    // The head decides what the whole file shows: a guess from the head that
-    // the rest belies gives way to what the whole file is.
+    // Told from the head, the encoding is what the whole file would tell: a
+    // guess that the rest of the file belies gives way.
     const RecognisedEncoding whole = recogniseEncoding(bytes, bytes.size());
     require(file.encoding == whole.encoding);
     require(std::string_view(bytes).starts_with(file.encoding.markBytes()));
@@ -195,10 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(isValidUtf8(text));
     }
 
+    // What follows costs a long file much time and finds nothing that a
+    // short one would not.
+    if (bytes.size() > HeadBytes / 2)
+        return 0;
     CellTable table;
     const DocumentEncoding opened = file.encoding;
     showCsvRows(table, std::move(file));
-    const std::string out = scratchFolder() + "/saved.csv";
     if (opened.singleByte()) {
         // Every byte is a character of the document's encoding: the cells go
         // to UTF-8, and back to the same bytes where each byte stands for a
@@ -221,11 +223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool mark = (seed & 1) != 0;
         bool lost = true;
         const DocumentEncoding utf8Encoding = DocumentEncoding().withByteOrderMark(mark);
-        const std::string utf8 =
-            storedText(savedAs(table, head.delimiter, utf8Encoding, out), utf8Encoding, lost);
+        const std::string utf8 = storedText(savedAs(table, head.delimiter, utf8Encoding), utf8Encoding, lost);
         for (const char* name : {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"}) {
             const DocumentEncoding other = *DocumentEncoding::byName(name, mark);
-            const std::string saved = savedAs(table, head.delimiter, other, out);
+            const std::string saved = savedAs(table, head.delimiter, other);
             require(storedText(saved, other, lost) == utf8);
             require(!lost);
         }

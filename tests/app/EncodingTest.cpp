@@ -491,6 +491,8 @@ TEST_P(SaveAsEncodingTest, TheFileIsWrittenInTheEncodingAndMarkChosenInTheDialog
     chooseMenuItem(form.get(), u("File"), u("Save as..."));
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(c.openedAs, seen->markChecked ? seen->encoding + u(" BOM") : seen->encoding);
+    // Only the Unicode encodings have a mark to choose.
+    EXPECT_EQ(seen->markOpen, QString::fromLatin1(c.encoding).startsWith(u("UTF-")));
     EXPECT_EQ(boxes.texts, QStringList());
     EXPECT_TRUE(readFile("out.csv") == c.saved) << testing::PrintToString(readFile("out.csv"));
     EXPECT_EQ(readFile("in.csv"), c.file);

@@ -1,11 +1,17 @@
 #include "FormFixture.h"
 #include "MessageBoxes.h"
+#include "SaveDialogAnswer.h"
 #include "StringGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStringEncoder>
 
 #include <functional>
 #include <memory>
@@ -396,4 +402,169 @@ INSTANTIATE_TEST_SUITE_P(
         UntouchedCase{"Utf16WithoutAMark", utf16(u("a,b\r\nc,d\r\n"), false, false), u("UTF-16LE"),
                       utf16(u("a,b\r\nc,d\r\n"), false, false)}),
     [](const testing::TestParamInfo<UntouchedCase>& info) { return std::string(info.param.name); });
+
+// The item of the main menu as its captions read, chosen as a user clicks it.
+void chooseMenuItem(QWidget* window, const QString& menu, const QString& item)
+{
+    for (QAction* top : window->findChild<QMenuBar*>()->actions()) {
+        if (!top->menu() || withoutAmpersands(top->text()) != menu)
+            continue;
+        for (QAction* entry : top->menu()->actions())
+            if (withoutAmpersands(entry->text()) == item) {
+                ASSERT_TRUE(entry->isEnabled());
+                entry->trigger();
+                return;
+            }
+    }
+    FAIL() << "no menu item " << menu.toStdString() << " > " << item.toStdString();
+}
+
+// What the Save as dialog offered below its file list, and what the test chose there.
+struct SeenEncodingRow {
+    bool shown = false;
+    QString encoding;
+    bool markChecked = false;
+    bool markOpen = false; // the mark's box could be checked
+};
+
+// Answers the next Save as dialog: the encoding chosen in its list and the
+// mark's box set, then the filter at `filterIndex` (from 1) and `file` typed
+// and confirmed.
+std::shared_ptr<SeenEncodingRow> saveAsInEncoding(const QString& file, int filterIndex,
+                                                  const QString& encoding, bool mark)
+{
+    auto seen = std::make_shared<SeenEncodingRow>();
+    onNextModal<QFileDialog>([=](QFileDialog* dialog) {
+        auto* names = dialog->findChild<QComboBox*>(QStringLiteral("EncodingBox"));
+        auto* markBox = dialog->findChild<QCheckBox*>(QStringLiteral("ByteOrderMarkBox"));
+        if (names && markBox) {
+            seen->shown = true;
+            seen->encoding = names->currentText();
+            seen->markChecked = markBox->isChecked();
+            const int index = names->findText(encoding);
+            if (index >= 0)
+                names->setCurrentIndex(index);
+            // Clicked only while it is open, as a mouse can.
+            if (markBox->isEnabled() && markBox->isChecked() != mark)
+                QTest::mouseClick(markBox, Qt::LeftButton, {}, QPoint(5, markBox->height() / 2));
+            seen->markOpen = markBox->isEnabled();
+        }
+        dialog->selectNameFilter(dialog->nameFilters().at(filterIndex - 1));
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
+    });
+    return seen;
+}
+
+// The text as the encoding writes it, after the mark when there is one.
+std::string bytesIn(const QString& text, const char* encoding, const std::string& mark)
+{
+    QStringEncoder encoder(encoding);
+    EXPECT_TRUE(encoder.isValid()) << encoding;
+    return mark + QByteArray(encoder(text)).toStdString();
+}
+
+struct SaveAsCase {
+    const char* name;
+    std::string file;     // as opened
+    QString openedAs;     // the status panel, and the dialog's first choice
+    const char* encoding; // chosen in the dialog
+    bool mark;            // the box checked
+    std::string saved;    // the new file
+    QString savedAs;      // the status panel after
+};
+
+void PrintTo(const SaveAsCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveAsEncodingTest : public FormFixture, public testing::WithParamInterface<SaveAsCase> {};
+
+// The dialog offers the document's encoding and mark; what the user chooses
+// there is what the new file holds, and the document's encoding from then on.
+TEST_P(SaveAsEncodingTest, TheFileIsWrittenInTheEncodingAndMarkChosenInTheDialog)
+{
+    const SaveAsCase& c = GetParam();
+    start(writeFile("in.csv", c.file));
+    ASSERT_EQ(panel(3), c.openedAs);
+
+    MessageBoxAnswers boxes(QMessageBox::Ok);
+    auto seen = saveAsInEncoding(path("out"), 2, QString::fromLatin1(c.encoding), c.mark);
+    chooseMenuItem(form.get(), u("File"), u("Save as..."));
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(c.openedAs, seen->markChecked ? seen->encoding + u(" BOM") : seen->encoding);
+    // Only the Unicode encodings have a mark to choose.
+    EXPECT_EQ(seen->markOpen, QString::fromLatin1(c.encoding).startsWith(u("UTF-")));
+    EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_TRUE(readFile("out.csv") == c.saved) << testing::PrintToString(readFile("out.csv"));
+    EXPECT_EQ(readFile("in.csv"), c.file);
+    EXPECT_EQ(panel(2), path("out.csv"));
+    EXPECT_EQ(panel(3), c.savedAs);
+
+    // The next Save writes the same encoding and mark.
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts, QStringList{u("File \"") + path("out.csv") + u("\" saved.")});
+    EXPECT_TRUE(readFile("out.csv") == c.saved);
+}
+
+const QString Western = u("Name;Stadt\r\nM\xC3\xBCller;K\xC3\xB6ln 12\xE2\x82\xAC\r\n");
+const QString Japanese = u("\xE5\x90\x8D\xE5\x89\x8D;x\r\n\xE8\xA1\xA8;\xF0\x9F\x98\x80\r\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, SaveAsEncodingTest,
+    testing::Values(
+        SaveAsCase{"Utf8ToUtf16LittleEndianWithMark", bytesIn(Western, "UTF-8", ""), u("UTF-8"), "UTF-16LE",
+                   true, bytesIn(Western, "UTF-16LE", "\xFF\xFE"), u("UTF-16LE BOM")},
+        SaveAsCase{"Utf8ToUtf16BigEndianWithoutMark", bytesIn(Western, "UTF-8", ""), u("UTF-8"), "UTF-16BE",
+                   false, bytesIn(Western, "UTF-16BE", ""), u("UTF-16BE")},
+        SaveAsCase{"Utf8ToUtf32LittleEndianWithMark", bytesIn(Japanese, "UTF-8", ""), u("UTF-8"), "UTF-32LE",
+                   true, bytesIn(Japanese, "UTF-32LE", "\xFF\xFE\0\0"s), u("UTF-32LE BOM")},
+        SaveAsCase{"Utf8GainsAMark", bytesIn(Japanese, "UTF-8", ""), u("UTF-8"), "UTF-8", true,
+                   bytesIn(Japanese, "UTF-8", "\xEF\xBB\xBF"), u("UTF-8 BOM")},
+        SaveAsCase{"Utf16LosesItsMarkAndBecomesUtf8", bytesIn(Japanese, "UTF-16LE", "\xFF\xFE"),
+                   u("UTF-16LE BOM"), "UTF-8", false, bytesIn(Japanese, "UTF-8", ""), u("UTF-8")},
+        SaveAsCase{"Utf16ToWindows1252", bytesIn(Western, "UTF-16BE", "\xFE\xFF"), u("UTF-16BE BOM"),
+                   "windows-1252", true, bytesIn(Western, "windows-1252", ""), u("windows-1252")},
+        SaveAsCase{"Windows1252ToUtf8WithMark", bytesIn(Western, "windows-1252", ""), u("windows-1252"),
+                   "UTF-8", true, bytesIn(Western, "UTF-8", "\xEF\xBB\xBF"), u("UTF-8 BOM")},
+        SaveAsCase{"Utf8ToShiftJis", bytesIn(u("\xE5\x90\x8D;x\r\n"), "UTF-8", ""), u("UTF-8"), "Shift_JIS",
+                   false, bytesIn(u("\xE5\x90\x8D;x\r\n"), "Shift_JIS", ""), u("Shift_JIS")}),
+    [](const testing::TestParamInfo<SaveAsCase>& info) { return std::string(info.param.name); });
+
+// An encoding that cannot hold a cell: the user is told, nothing is written
+// (not even over a file the user agreed to replace), and the document keeps
+// its encoding and its file.
+TEST_F(FormFixture, SaveAsInAnEncodingThatCannotHoldACellWritesNothing)
+{
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over a file" : "a new file");
+        const std::string bytes = bytesIn(Japanese, "UTF-8", "");
+        start(writeFile("in.csv", bytes));
+        if (existing)
+            writeFile("out.csv", "old\r\n");
+        else
+            QFile::remove(path("out.csv"));
+        MessageBoxAnswers boxes(QMessageBox::Yes);
+        auto seen = saveAsInEncoding(path("out"), 2, u("windows-1252"), false);
+        chooseMenuItem(form.get(), u("File"), u("Save as..."));
+        ASSERT_TRUE(seen->shown);
+        QStringList told;
+        if (existing)
+            told << path("out.csv") + u(" exists. Overwrite this file?");
+        told << u("The encoding windows-1252 cannot hold every character of this document. The file was not "
+                  "saved.");
+        EXPECT_EQ(boxes.texts, told);
+        EXPECT_EQ(QFile::exists(path("out.csv")), existing);
+        if (existing) {
+            EXPECT_EQ(readFile("out.csv"), "old\r\n");
+        }
+        EXPECT_EQ(panel(2), path("in.csv"));
+        EXPECT_EQ(panel(3), u("UTF-8"));
+
+        // The document is as it was: Save writes the open file unchanged.
+        MessageBoxAnswers saved(QMessageBox::Ok);
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(saved.texts, QStringList{u("File \"") + path("in.csv") + u("\" saved.")});
+        EXPECT_EQ(readFile("in.csv"), bytes);
+        form.reset();
+    }
+}
 } // namespace

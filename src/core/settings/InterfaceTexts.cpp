@@ -142,6 +142,11 @@ constexpr TextEntry Entries[] = {
                       "used."},
     // Huge cells
     {"longcell", "This cell is too long to edit here; only its start is shown."},
+    {"filter13", "Excel workbook"},
+    {"xlsxtoolarge", "The table has %s rows and %s columns; an Excel workbook holds at most 1048576 rows and "
+                     "16384 columns. Nothing was exported."},
+    {"xlsxcelltoolong", "The cell in column %s, row %s holds %s characters; an Excel workbook cell holds at "
+                        "most 32767. Nothing was exported."},
 };
 static_assert(std::size(Entries) == TextKeyCount);
 } // namespace

@@ -138,9 +138,13 @@ enum class TextKey {
     EngineListCut, // "%s": the path of search.egs
     // Huge cells
     LongCell, // the in-place editor of a cell too long for it
+    // Excel workbook export
+    Filter13,        // the Export dialog's .xlsx filter
+    XlsxTooLarge,    // "%s", "%s": the table's rows and columns
+    XlsxCellTooLong, // "%s", "%s", "%s": the cell's column and row (from 1), its characters
 };
 
-inline constexpr int TextKeyCount = static_cast<int>(TextKey::LongCell) + 1;
+inline constexpr int TextKeyCount = static_cast<int>(TextKey::XlsxCellTooLong) + 1;
 
 // The key as written in a language file, and the built-in English text.
 std::string_view textKeyName(TextKey key);

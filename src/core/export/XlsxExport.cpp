@@ -121,7 +121,7 @@ std::size_t cellLength(std::string_view stored, const DocumentEncoding& encoding
 }
 
 // Every stored byte is at most one character, and a character at most one
-// escape, so a cell of fewer bytes than this cannot be too long.
+// escape, so a cell of at most this many bytes cannot be too long.
 constexpr std::size_t SurelyShort = XlsxMaxCellLength / EscapeLength;
 
 // Checks what the worksheet cannot hold, before anything is made, and tells

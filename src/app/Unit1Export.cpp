@@ -6,6 +6,7 @@
 #include "export/HtmlExport.h"
 #include "export/PrintLayout.h"
 #include "export/XlsExport.h"
+#include "export/XlsxExport.h"
 #include "export/XmlExport.h"
 #include "files/SafeFileWriter.h"
 #include "GridModel.h"
@@ -44,6 +45,7 @@ constexpr ExportFormat ExportFormats[] = {
     {TextKey::Filter2, ".xls"},
     {TextKey::Filter3, ".html"},
     {TextKey::Filter1, ".xml"},
+    {TextKey::Filter13, ".xlsx"},
 };
 
 struct PictureFormat {
@@ -107,7 +109,7 @@ QFont printFont(const QWidget& window)
 } // namespace
 
 void TForm1::Export1Click()
-{
+try {
     QStringList filters;
     for (const ExportFormat& f : ExportFormats)
         filters << filter(texts_, f.description, f.extension);
@@ -131,6 +133,9 @@ void TForm1::Export1Click()
                 case 2:
                     ExportHtml(document_.table(), localPath(*target), colours, document_.path(), progress);
                     break;
+                case 4:
+                    ExportXlsx(table_, localPath(*target), progress);
+                    break;
                 default:
                     ExportXml(*target, dateText, progress);
                     break;
@@ -145,6 +150,19 @@ void TForm1::Export1Click()
     }
     // Kept when a writer failed: its error left the command above.
     exportFilterIndex_ = k;
+} catch (const XlsxTableTooLarge& tooLarge) {
+    // The workbook's refusals come before anything is written; the filter
+    // stays as after a failed writer.
+    const QString text = texts_.format(TextKey::XlsxTooLarge, QString::number(tooLarge.rows));
+    warningBox(this, InterfaceTexts::fill(text, QString::number(tooLarge.cols)),
+               withoutAmpersands(texts_[TextKey::Export]));
+} catch (const XlsxCellTooLong& tooLong) {
+    // Made current, so that the user finds the cell.
+    table_.setCurrent(tooLong.cell.col, tooLong.cell.row);
+    QString text = texts_.format(TextKey::XlsxCellTooLong, QString::number(tooLong.cell.col + 1));
+    text = InterfaceTexts::fill(text, QString::number(tooLong.cell.row + 1));
+    warningBox(this, InterfaceTexts::fill(text, QString::number(tooLong.length)),
+               withoutAmpersands(texts_[TextKey::Export]));
 }
 
 void TForm1::ExportXml(const QString& path, const QString& dateText, WorkProgress& progress) const

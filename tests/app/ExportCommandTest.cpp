@@ -1,3 +1,4 @@
+#include "export/XlsxReader.h"
 #include "FormFixture.h"
 #include "SaveDialogAnswer.h"
 
@@ -8,7 +9,7 @@
 #include <QToolButton>
 
 namespace {
-enum Filter { Excel = 1, Html = 2, Xml = 3 };
+enum Filter { Excel = 1, Html = 2, Xml = 3, Workbook = 4 };
 } // namespace
 
 class ExportCommandTest : public FormFixture {
@@ -39,13 +40,13 @@ protected:
     }
 };
 
-TEST_F(ExportCommandTest, DialogOffersTheThreeFormatsFirstExcel)
+TEST_F(ExportCommandTest, DialogOffersTheFormatsFirstExcelAndTheWorkbookLast)
 {
     auto seen = answerNextSaveDialog({});
     form->ToolButton5->click();
     EXPECT_EQ(seen->title, "Export...");
-    EXPECT_EQ(seen->filters,
-              (QStringList{"Excel format (*.xls)", "Html documents (*.html)", "Xml format (*.xml)"}));
+    EXPECT_EQ(seen->filters, (QStringList{"Excel format (*.xls)", "Html documents (*.html)",
+                                          "Xml format (*.xml)", "Excel workbook (*.xlsx)"}));
     EXPECT_EQ(seen->selectedFilter, Excel);
 }
 
@@ -64,6 +65,9 @@ TEST_F(ExportCommandTest, NewNameGetsTheFiltersExtensionUnlessItEndsWithIt)
         {Excel, "BOOK.XLS", "BOOK.XLS", std::string("\x09\x08", 2)},
         {Html, "Page.Html", "Page.Html", "<!DOCTYPE html>\r\n"},
         {Excel, "report.html", "report.html.xls", std::string("\x09\x08", 2)},
+        {Workbook, "sheet", "sheet.xlsx", "PK\x03\x04"},
+        {Workbook, "Sheet.XLSX", "Sheet.XLSX", "PK\x03\x04"},
+        {Workbook, "old.xls", "old.xls.xlsx", "PK\x03\x04"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -188,4 +192,68 @@ TEST_F(ExportCommandTest, WritersGetTheWindowsState)
     EXPECT_NE(page.find("<title>Tabrix v2.8 export: data.csv</title>"), std::string::npos);
     EXPECT_NE(page.find(".bg1 {background-color: #eeeeee;}"), std::string::npos);
     EXPECT_NE(page.find("\">&lt;b&gt;</td>"), std::string::npos);
+}
+
+TEST_F(ExportCommandTest, WorkbookHoldsEveryTextOfTheOpenFile)
+{
+    form.reset();
+    start(writeFile("data.csv",
+                    "Miasto,Uwagi\r\n\"Łódź\",\"say \"\"hi\"\"\"\r\n東京,\"two\r\nlines\"\r\n,1.50\r\n"));
+
+    answerNextSaveDialog(path("cities"), Workbook);
+    exportCommand();
+    ASSERT_TRUE(QFileInfo::exists(path("cities.xlsx")));
+    const std::map<std::string, std::string> entries = xlsxreader::unzip(readFile("cities.xlsx"));
+    EXPECT_TRUE(entries.count("[Content_Types].xml"));
+    EXPECT_TRUE(entries.count("xl/workbook.xml"));
+    EXPECT_TRUE(entries.count("xl/worksheets/sheet1.xml"));
+    const xlsxreader::Cells cells = xlsxreader::readSheet(path("cities.xlsx").toStdString());
+    std::map<std::pair<int, int>, std::string> texts;
+    for (const auto& [at, cell] : cells) {
+        EXPECT_EQ(cell.type, "inlineStr");
+        texts[at] = cell.text;
+    }
+    EXPECT_EQ(texts, (std::map<std::pair<int, int>, std::string>{{{0, 0}, "Miasto"},
+                                                                 {{0, 1}, "Uwagi"},
+                                                                 {{1, 0}, "Łódź"},
+                                                                 {{1, 1}, "say \"hi\""},
+                                                                 {{2, 0}, "東京"},
+                                                                 {{2, 1}, "two\r\nlines"},
+                                                                 {{3, 1}, "1.50"}}));
+    EXPECT_EQ(nextDialogsFilter(), Workbook);
+}
+
+// A table the workbook cannot hold is refused in the window's language, no
+// file is written and the filter stays; a cell too long becomes current.
+TEST_F(ExportCommandTest, WorkbookRefusesWhatItCannotHold)
+{
+    answerNextSaveDialog(path("page"), Html);
+    exportCommand();
+
+    form->cellTable().setColCount(3);
+    form->cellTable().setRowCount(4);
+    form->cellTable().setCell(1, 2, std::string(40000, 'x'));
+    answerNextSaveDialog(path("long"), Workbook);
+    auto refusal = answerNextMessageBox();
+    exportCommand();
+    ASSERT_TRUE(refusal->shown);
+    EXPECT_EQ(refusal->text,
+              "The cell in column 2, row 3 holds 40000 characters; an Excel workbook cell holds at "
+              "most 32767. Nothing was exported.");
+    EXPECT_EQ(refusal->caption, "Export...");
+    EXPECT_EQ(refusal->icon, QMessageBox::Warning);
+    EXPECT_EQ(form->cellTable().current().col, 1);
+    EXPECT_EQ(form->cellTable().current().row, 2);
+
+    form->cellTable().setCell(1, 2, "short");
+    form->cellTable().setRowCount(1048577);
+    answerNextSaveDialog(path("tall"), Workbook);
+    refusal = answerNextMessageBox();
+    exportCommand();
+    ASSERT_TRUE(refusal->shown);
+    EXPECT_EQ(refusal->text,
+              "The table has 1048577 rows and 3 columns; an Excel workbook holds at most 1048576 rows "
+              "and 16384 columns. Nothing was exported.");
+    EXPECT_EQ(files(), (QStringList{"page.html", "settings.cfg"}));
+    EXPECT_EQ(nextDialogsFilter(), Html);
 }

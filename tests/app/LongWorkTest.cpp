@@ -188,6 +188,13 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     // The typed name already ends with the filter's extension.
     EXPECT_EQ(seenExport->label, "Export\n" + exported);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"settings.cfg", "t.csv"}));
+    // The Excel workbook likewise.
+    answerNextSaveDialog(path("t"), 4);
+    auto seenWorkbook = answerNextWork(true);
+    press(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(seenWorkbook->shown);
+    EXPECT_EQ(seenWorkbook->label, "Export\n" + path("t.xlsx"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"settings.cfg", "t.csv"}));
 
     // Sort: the rows keep their order.
     auto seenSort = answerNextWork(true);

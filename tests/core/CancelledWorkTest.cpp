@@ -1,6 +1,7 @@
 #include "csv/CsvLoading.h"
 #include "csv/CsvSaving.h"
 #include "export/XlsExport.h"
+#include "export/XlsxExport.h"
 #include "export/XmlExport.h"
 #include "ExportSample.h"
 #include "table/GridSort.h"
@@ -46,6 +47,7 @@ TEST_F(CancelledWorkTest, WriterStoppedOnRequestLeavesTheOldFileAndNoOther)
         {"xml", [](const CellTable& t, const std::string& p,
                    WorkProgress& w) { ExportXml(t, p, ExportSampleDate, w); }},
         {"xls", [](const CellTable& t, const std::string& p, WorkProgress& w) { ExportXls(t, p, w); }},
+        {"xlsx", [](const CellTable& t, const std::string& p, WorkProgress& w) { ExportXlsx(t, p, w); }},
         {"html", [](const CellTable& t, const std::string& p,
                     WorkProgress& w) { ExportHtml(t, p, ExportSampleColours, ExportSampleFileName, w); }},
     };

@@ -2,6 +2,7 @@
 #include "export/HtmlExport.h"
 #include "export/MarkupText.h"
 #include "export/XlsExport.h"
+#include "export/XlsxExport.h"
 #include "export/XmlExport.h"
 #include "ExportSample.h"
 #include "TestFiles.h"
@@ -407,6 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Writer{"Xml", [](const CellTable& t,
                                      const std::string& p) { ExportXml(t, p, ExportSampleDate); }},
                     Writer{"Xls", [](const CellTable& t, const std::string& p) { ExportXls(t, p); }},
+                    Writer{"Xlsx", [](const CellTable& t, const std::string& p) { ExportXlsx(t, p); }},
                     Writer{"Html",
                            [](const CellTable& t, const std::string& p) {
                                ExportHtml(t, p, ExportSampleColours, ExportSampleFileName);

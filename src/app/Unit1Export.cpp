@@ -134,7 +134,7 @@ try {
                     ExportHtml(document_.table(), localPath(*target), colours, document_.path(), progress);
                     break;
                 case 4:
-                    ExportXlsx(table_, localPath(*target), progress);
+                    ExportXlsx(document_.table(), localPath(*target), progress);
                     break;
                 default:
                     ExportXml(*target, dateText, progress);
@@ -158,7 +158,7 @@ try {
                withoutAmpersands(texts_[TextKey::Export]));
 } catch (const XlsxCellTooLong& tooLong) {
     // Made current, so that the user finds the cell.
-    table_.setCurrent(tooLong.cell.col, tooLong.cell.row);
+    document_.table().setCurrent(tooLong.cell.col, tooLong.cell.row);
     QString text = texts_.format(TextKey::XlsxCellTooLong, QString::number(tooLong.cell.col + 1));
     text = InterfaceTexts::fill(text, QString::number(tooLong.cell.row + 1));
     warningBox(this, InterfaceTexts::fill(text, QString::number(tooLong.length)),

@@ -1,3 +1,4 @@
+#include "EncodingSupport.h"
 #include "csv/CsvLoading.h"
 #include "csv/CsvSaving.h"
 #include "table/CellTable.h"
@@ -21,14 +22,8 @@ static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-DocumentEncoding encoding(const char* name, bool mark = false)
-{
-    const std::optional<DocumentEncoding> found = DocumentEncoding::byName(name, mark);
-    EXPECT_TRUE(found) << name;
-    return found ? *found : DocumentEncoding();
-}
+using enctest::encoding;
+using enctest::u;
 
 // The text as the encoding writes it, after the encoding's mark when asked.
 std::string bytesOf(const QString& text, const DocumentEncoding& in)

@@ -1,5 +1,6 @@
 #include "document/TableDocument.h"
 
+#include "EncodingSupport.h"
 #include "TestFiles.h"
 #include "base/TabrixError.h"
 #include "csv/CsvReadAhead.h"
@@ -26,13 +27,6 @@ protected:
 
     QTemporaryDir dir;
 };
-
-DocumentEncoding named(const char* name, bool mark = false)
-{
-    std::optional<DocumentEncoding> encoding = DocumentEncoding::byName(name, mark);
-    EXPECT_TRUE(encoding.has_value()) << name;
-    return encoding.value_or(DocumentEncoding());
-}
 } // namespace
 
 // The whole life of a file without a window: open, edit, reopen in another
@@ -66,7 +60,7 @@ TEST_F(TableDocumentTest, OpensEditsReopensAndSavesWithoutAWindow)
     ASSERT_TRUE(document.reopen(DocumentEncoding()));
     document.history().setCell(0, 1, "eins");
     const QString copy = dir.filePath(QStringLiteral("copy.tsv"));
-    ASSERT_TRUE(document.saveAs(copy, '\t', named("UTF-16LE", true)));
+    ASSERT_TRUE(document.saveAs(copy, '\t', enctest::encoding("UTF-16LE", true)));
     EXPECT_EQ(document.path(), copy);
     EXPECT_FALSE(document.isModified());
     const std::string expected = "Stra\xc3\x9f"

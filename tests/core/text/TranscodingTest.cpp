@@ -1,3 +1,4 @@
+#include "EncodingSupport.h"
 #include "files/ByteStream.h"
 #include "text/DocumentEncoding.h"
 #include "text/TextCodec.h"
@@ -16,14 +17,8 @@ using namespace std::string_literals;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-DocumentEncoding encoding(const char* name, bool mark = false)
-{
-    const std::optional<DocumentEncoding> found = DocumentEncoding::byName(name, mark);
-    EXPECT_TRUE(found) << name;
-    return found ? *found : DocumentEncoding();
-}
+using enctest::encoding;
+using enctest::u;
 
 // The text in the encoding as Qt writes it, without a mark.
 std::string encoded(const QString& text, const char* name)

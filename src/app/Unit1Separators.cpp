@@ -69,6 +69,9 @@ void TForm1::createSeparatorCommands()
     layout->addWidget(bar);
     layout->addWidget(grid, 1);
     setCentralWidget(centre);
+    // Moved into the container, the grid would follow the tool bar in the
+    // focus chain; the window starts in the grid as before.
+    StringGrid1->setFocus();
 
     showSeparatorTexts();
 }

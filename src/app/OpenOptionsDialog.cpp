@@ -133,8 +133,7 @@ void OpenOptionsDialog::showTexts()
     separator_->setItemText(separator_->count() - 1, texts[TextKey::SeparatorOther]);
     other_->setAccessibleName(texts[TextKey::SeparatorOther]);
     encodingLabel_->setText(texts[TextKey::EncodingLabel]);
-    encoding_->setItemText(
-        0, texts.format(TextKey::Recognised, head_ ? head_->encoding.label() : DocumentEncoding().label()));
+    encoding_->setItemText(0, texts.format(TextKey::Recognised, recognisedEncoding_));
     firstRow_->setText(texts[TextKey::FirstRowNames]);
     previewLabel_->setText(texts[TextKey::Preview]);
     buttons_->button(QDialogButtonBox::Cancel)->setText(texts[TextKey::Cancel]);
@@ -154,6 +153,9 @@ void OpenOptionsDialog::readHead()
     try {
         head_ = readTextHead(localPath(path_), encoding);
         recognisedSeparator_ = readLinesHead(localPath(path_), encoding).delimiter;
+        // Read first with nothing chosen: what a plain open would take.
+        if (!encoding)
+            recognisedEncoding_ = head_->encoding.label();
     } catch (const std::exception&) {
         // The open itself tells the user why the file cannot be read.
         head_.reset();

@@ -71,6 +71,7 @@ private:
     // cannot be (the open then says why).
     std::optional<TextHead> head_;
     char recognisedSeparator_ = ',';
+    QString recognisedEncoding_ = DocumentEncoding().label();
 
     QLabel *separatorLabel_, *encodingLabel_, *previewLabel_;
     QComboBox *separator_, *encoding_;

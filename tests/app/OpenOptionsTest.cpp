@@ -143,6 +143,7 @@ TEST_F(OpenOptionsTest, ChosenEncodingReadsTheBytesInIt)
         EXPECT_EQ(encoding->itemText(0), "Recognised (UTF-8)");
         EXPECT_EQ(previewRow(dialog, 0), QStringList({QString::fromUtf8("caf\xC3\xA9"), "x"}));
         choose(encoding, "windows-1252");
+        EXPECT_EQ(encoding->itemText(0), "Recognised (UTF-8)");
         EXPECT_EQ(dialog->findChild<QComboBox*>("separator")->itemText(0), "Recognised (;)");
         EXPECT_EQ(previewRow(dialog, 0), QStringList({QString::fromUtf8("caf\xC3\x83\xC2\xA9"), "x"}));
         pressButton(dialog, QDialogButtonBox::Ok);

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -300,4 +302,32 @@ TEST_F(OpenOptionsTest, ReopenWithSeparatorAsksAboutUnsavedChangesFirst)
     EXPECT_EQ(panel(3), "windows-1252");
     EXPECT_EQ(shown(0, 1), QString::fromUtf8("th\xC3\xA9"));
     EXPECT_EQ(cell(1, 1), "2,5");
+}
+
+TEST_F(OpenOptionsTest, BarAndDialogSpeakTheChosenLanguage)
+{
+    ASSERT_TRUE(QDir().mkpath(path("lang")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TABRIX_LANG_DIR "/German.lng"), path("lang/German.lng")));
+    const QString fruit = writeFile("fruit.csv", Fruit);
+    start(fruit);
+    ASSERT_TRUE(barShown());
+    for (QAction* a : form->Language1->actions())
+        if (withoutAmpersands(a->text()) == "German")
+            a->trigger();
+    // The bar already shown takes the new language too.
+    EXPECT_EQ(form->SeparatorBarText1->text(),
+              QString::fromUtf8("Diese Datei scheint durch „;“ getrennt zu sein."));
+    EXPECT_EQ(form->SeparatorBarReopen1->accessibleName(), QString::fromUtf8("Mit „;“ erneut öffnen"));
+    EXPECT_EQ(form->SeparatorBarClose1->accessibleName(), QString::fromUtf8("Schließen"));
+    EXPECT_EQ(withoutAmpersands(form->ReopenSeparator1->title()),
+              QString::fromUtf8("Mit Trennzeichen erneut öffnen"));
+    openWithOptions(fruit, [](OpenOptionsDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Mit Optionen öffnen"));
+        auto* separator = dialog->findChild<QComboBox*>("separator");
+        EXPECT_EQ(separator->itemText(0), "Erkannt (,)");
+        EXPECT_EQ(separator->itemText(2), "Semikolon (;)");
+        EXPECT_EQ(dialog->findChild<QCheckBox*>("firstRowNames")->text(),
+                  QString::fromUtf8("Erste Zeile enthält die Spaltennamen"));
+        pressButton(dialog, QDialogButtonBox::Cancel);
+    });
 }

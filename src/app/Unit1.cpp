@@ -59,6 +59,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
     connectBlocks();
     connectOnline();
     createEncodingCommands();
+    createSeparatorCommands();
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     showCurrentCell();
     FormCreate();
@@ -199,6 +200,7 @@ void TForm1::Close1Click()
     if (!offerToSave())
         return;
     document_.clear();
+    hideSeparatorBar();
     setStatusPanel(2, QString());
     showEncoding();
     Label1->setChecked(false);

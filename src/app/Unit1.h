@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QPushButton;
 class QToolBar;
 class QStatusBar;
 class QToolButton;
@@ -96,6 +97,15 @@ public:
     // Cursor, delimiter, file name, encoding.
     QLabel* statusPanels[4];
     QMenu *ReopenEncoding1 = nullptr, *LineBreaks1 = nullptr;
+    // Opening with options and the separator offered (Unit1Separators.cpp).
+    QAction* OpenWithOptions1 = nullptr;
+    QMenu* ReopenSeparator1 = nullptr;
+    // The bar above the grid that offers a better separator, its text,
+    // button and close button.
+    QWidget* SeparatorBar1 = nullptr;
+    QLabel* SeparatorBarText1 = nullptr;
+    QPushButton* SeparatorBarReopen1 = nullptr;
+    QToolButton* SeparatorBarClose1 = nullptr;
 
 public slots:
     // ---- Lifecycle and shell (Unit1.cpp) -----------------------------------
@@ -108,6 +118,8 @@ public slots:
     void WMDropFiles(const QStringList& paths);
     void Save1Click();
     void Saveas1Click();
+    // File > Open with Options (Unit1Separators.cpp).
+    void OpenWithOptions1Click();
 
     // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
     void Undo1Click();
@@ -278,6 +290,19 @@ private:
     std::optional<std::string> storedText(const QString& text);
     void reopenWithEncoding(const std::string& name);
 
+    // ---- Separators: opening with options, the separator offered, File >
+    // Reopen with Separator (Unit1Separators.cpp) ------------------------------
+    // Puts the bar above the grid and makes the submenu.
+    void createSeparatorCommands();
+    void showSeparatorTexts();
+    // After every open that took its file: offers a better separator when
+    // the file was opened with the one recognised and its head says so.
+    void fileOpened(const OpenChoices& choices);
+    void hideSeparatorBar();
+    // Reads the open file again with `separator` and its encoding, once the
+    // unsaved question allows it; nothing when no file is open.
+    void reopenWithSeparator(char separator);
+
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();
     void writeSettings();
@@ -340,6 +365,11 @@ private:
     int currentLanguageIndex_ = 0;
     QString currentLanguageName_;
     QAction* lineBreakItems_[3] = {};
+    // Separators (Unit1Separators.cpp): the files taken by an open so far,
+    // which tells an open that took its file from one cancelled or refused;
+    // the separator the bar offers.
+    int filesOpened_ = 0;
+    char offeredSeparator_ = ',';
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

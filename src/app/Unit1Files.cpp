@@ -162,6 +162,7 @@ bool TForm1::openFile(const QString& path, const OpenChoices& choices)
         warningBox(this, texts_.format(TextKey::BytesReplaced, document_.undecodedEncoding()),
                    texts_[TextKey::AlertTxt]);
     showFileResult();
+    fileOpened(choices);
     return true;
 }
 

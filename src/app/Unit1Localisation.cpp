@@ -39,6 +39,7 @@ void TForm1::showTexts()
     showCommandTexts();
     checkingPanel_->setText(texts_[TextKey::CheckingUpdates]);
     showEncodingTexts();
+    showSeparatorTexts();
     showHistory();
     markAccelerators(menuBar());
 }

@@ -83,8 +83,9 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
     EXPECT_EQ(menuCaptions(form->menuBar()->actions()),
               QStringList({"File", "Edit", "Search", "View", "Language", "Settings", "Help"}));
     EXPECT_EQ(menuCaptions(form->File1->actions()),
-              QStringList({"New", "Open...", "-", "Save", "Save as...", "Reopen with Encoding", "Export...",
-                           "Screenshot", "-", "Print", "-", "Exit"}));
+              QStringList({"New", "Open...", "Open with Options...", "-", "Save", "Save as...",
+                           "Reopen with Encoding", "Reopen with Separator", "Export...", "Screenshot", "-",
+                           "Print", "-", "Exit"}));
     EXPECT_EQ(menuCaptions(form->Edit1->actions()), QStringList({"Undo",
                                                                  "Redo",
                                                                  "-",

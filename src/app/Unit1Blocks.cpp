@@ -12,9 +12,6 @@
 #include <QMenu>
 #include <QMimeData>
 
-#include <exception>
-#include <thread>
-
 namespace {
 const QString PlainText = QStringLiteral("text/plain");
 const QString Utf8Text = QStringLiteral("text/plain;charset=utf-8");
@@ -67,38 +64,18 @@ bool TForm1::copyBlock()
         QGuiApplication::clipboard()->setMimeData(mime);
         return true;
     }
-    QByteArray text, html;
+    BlockForms forms;
     const bool done =
         runLongWork(this, withoutAmpersands(texts_[TextKey::Copy]), [&](WorkProgress& progress) {
-            // The two forms at once, one on a thread of its own; it stops when
-            // the text does.
-            WorkProgress htmlProgress;
-            std::exception_ptr htmlError;
-            std::thread htmlThread([&] {
-                try {
-                    html = blockToHtml(document_.table(), sel, htmlProgress);
-                } catch (...) {
-                    htmlError = std::current_exception();
-                }
-            });
-            try {
-                text = blockToTabText(document_.table(), sel, progress);
-            } catch (...) {
-                htmlProgress.requestCancel();
-                htmlThread.join();
-                throw;
-            }
-            htmlThread.join();
-            if (htmlError)
-                std::rethrow_exception(htmlError);
+            forms = blockToTabTextAndHtml(document_.table(), sel, progress);
         });
     if (!done)
         return true;
     auto* mime = new QMimeData;
     // Shared, not copied: both names carry the same bytes.
-    mime->setData(PlainText, text);
-    mime->setData(Utf8Text, text);
-    mime->setData(Html, html);
+    mime->setData(PlainText, forms.tabText);
+    mime->setData(Utf8Text, forms.tabText);
+    mime->setData(Html, forms.html);
     QGuiApplication::clipboard()->setMimeData(mime);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "table/BlockText.h"
 
+#include "base/BothCores.h"
 #include "text/TextCodec.h"
 
 #include <array>
@@ -34,16 +35,16 @@ bool isAscii(std::string_view bytes)
     return (high & 0x8080808080808080ULL) == 0;
 }
 
-// Calls cell(text) for each cell of the rectangle and endRow() after each row.
-template <class Cell, class EndRow>
-void forEachBlockCell(const CellTable& table, const GridRect& rect, WorkProgress& progress, Cell&& cell,
-                      EndRow&& endRow)
+// Calls cell(text) for each cell of the rectangle and endRow() after each
+// row. Before every ProgressRows rows it calls pace(rows done), which may
+// raise WorkCancelled, or return false to stop the walk there.
+template <class Pace, class Cell, class EndRow>
+void forEachBlockCell(const CellTable& table, const GridRect& rect, Pace&& pace, Cell&& cell, EndRow&& endRow)
 {
-    progress.setTotal(static_cast<std::uint64_t>(rect.bottom - rect.top + 1));
     std::string scratch;
     for (int r = rect.top; r <= rect.bottom; ++r) {
-        if ((r - rect.top) % ProgressRows == 0)
-            progress.reach(static_cast<std::uint64_t>(r - rect.top));
+        if ((r - rect.top) % ProgressRows == 0 && !pace(static_cast<std::uint64_t>(r - rect.top)))
+            return;
         // Most rows are ASCII throughout, which needs no look at each cell.
         const bool ascii = isAscii(table.rows().rowBytes(r));
         table.rows().forEachCell(r, rect.right + 1, [&](int c, std::string_view text) {
@@ -121,15 +122,15 @@ bool needsQuotes(std::string_view text)
             return true;
     return false;
 }
-} // namespace
 
-QByteArray blockToTabText(const CellTable& table, const GridRect& rect, WorkProgress& progress)
+template <class Pace>
+QByteArray writeTabText(const CellTable& table, const GridRect& rect, Pace&& pace)
 {
     const std::size_t cells =
         std::size_t(rect.right - rect.left + 1) * std::size_t(rect.bottom - rect.top + 1);
     Writer out(textBytes(table, rect) + cells + cells / 8);
     forEachBlockCell(
-        table, rect, progress,
+        table, rect, pace,
         [&](int c, std::string_view text) {
             // A tab, the text with every quote doubled, two quotes.
             out.room(2 * text.size() + 3);
@@ -154,7 +155,8 @@ QByteArray blockToTabText(const CellTable& table, const GridRect& rect, WorkProg
     return out.finish();
 }
 
-QByteArray blockToHtml(const CellTable& table, const GridRect& rect, WorkProgress& progress)
+template <class Pace>
+QByteArray writeHtml(const CellTable& table, const GridRect& rect, Pace&& pace)
 {
     static constexpr auto special = charsIn("&<>\"\r\n");
     const std::size_t rows = std::size_t(rect.bottom - rect.top + 1);
@@ -164,7 +166,7 @@ QByteArray blockToHtml(const CellTable& table, const GridRect& rect, WorkProgres
     out.put("<html><head><meta charset=\"utf-8\"></head><body><table>\n");
     bool rowOpen = false;
     forEachBlockCell(
-        table, rect, progress,
+        table, rect, pace,
         [&](int, std::string_view text) {
             // "&quot;" is the longest a byte becomes.
             out.room(6 * text.size() + 13);
@@ -211,6 +213,52 @@ QByteArray blockToHtml(const CellTable& table, const GridRect& rect, WorkProgres
     out.room(32);
     out.put("</table></body></html>\n");
     return out.finish();
+}
+
+std::uint64_t rowsOf(const GridRect& rect) { return static_cast<std::uint64_t>(rect.bottom - rect.top + 1); }
+} // namespace
+
+QByteArray blockToTabText(const CellTable& table, const GridRect& rect, WorkProgress& progress)
+{
+    progress.setTotal(rowsOf(rect));
+    return writeTabText(table, rect, [&](std::uint64_t done) {
+        progress.reach(done);
+        return true;
+    });
+}
+
+QByteArray blockToHtml(const CellTable& table, const GridRect& rect, WorkProgress& progress)
+{
+    progress.setTotal(rowsOf(rect));
+    return writeHtml(table, rect, [&](std::uint64_t done) {
+        progress.reach(done);
+        return true;
+    });
+}
+
+BlockForms blockToTabTextAndHtml(const CellTable& table, const GridRect& rect, WorkProgress& progress)
+{
+    // Each form counts its own rows towards a total of both; a form stops
+    // when the other failed, as the call then makes nothing.
+    progress.setTotal(2 * rowsOf(rect));
+    BothCores cores;
+    auto pace = [&](std::uint64_t& told) {
+        return [&](std::uint64_t done) {
+            if (cores.halfFailed())
+                return false;
+            progress.advance(done - told);
+            told = done;
+            return true;
+        };
+    };
+    std::uint64_t textTold = 0, htmlTold = 0;
+    BlockForms forms;
+    const std::size_t cells = std::size_t(rect.right - rect.left + 1) * rowsOf(rect);
+    cores.run(
+        worthBothCores(cells, BlockFormsSplitCells),
+        [&] { forms.tabText = writeTabText(table, rect, pace(textTold)); },
+        [&] { forms.html = writeHtml(table, rect, pace(htmlTold)); });
+    return forms;
 }
 
 CellBlock tabTextToBlock(std::string_view text, WorkProgress& progress)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,18 @@ QByteArray blockToTabText(const CellTable& table, const GridRect& rect,
                           WorkProgress& progress = WorkProgress::unwatched());
 QByteArray blockToHtml(const CellTable& table, const GridRect& rect,
                        WorkProgress& progress = WorkProgress::unwatched());
+
+// Both, as Copy puts them on the clipboard. From this many cells on, the HTML
+// is written on a second core while the text is written here; a smaller
+// block costs less than a thread to start. Raises WorkCancelled, or what
+// either writer raised, only once both have stopped, and then gives neither.
+struct BlockForms {
+    QByteArray tabText;
+    QByteArray html;
+};
+constexpr std::size_t BlockFormsSplitCells = 1 << 14;
+BlockForms blockToTabTextAndHtml(const CellTable& table, const GridRect& rect,
+                                 WorkProgress& progress = WorkProgress::unwatched());
 
 // Reads tab-separated text back into rows of cells: a line break (LF, CR LF
 // or CR) ends a row, except inside a quoted cell; the line break after the

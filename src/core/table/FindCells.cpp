@@ -1,12 +1,12 @@
 #include "table/FindCells.h"
 
+#include "base/BothCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -222,6 +222,10 @@ GridCoord stepped(GridCoord at, int left, int right, SearchDirection direction)
     return at.col <= left ? GridCoord{right, at.row - 1} : GridCoord{at.col - 1, at.row};
 }
 
+// Fewer rows are searched on one core: a second thread costs more to start
+// than it saves.
+constexpr std::size_t SplitRows = 4096;
+
 // The first match of the stretch in its direction. A stretch of many rows
 // is searched in two halves at once, the later half on another core; it
 // stops as soon as the earlier half has a match, which always wins.
@@ -237,8 +241,7 @@ public:
     {
         if (stretch.isEmpty())
             return std::nullopt;
-        const bool split = stretch.rows() >= SplitRows && std::thread::hardware_concurrency() > 1;
-        if (!split)
+        if (!worthBothCores(static_cast<std::size_t>(stretch.rows()), SplitRows))
             return walk(stretch, pattern_, rowsBefore, 1, nullptr);
 
         const int step = stretch.forward() ? 1 : -1;
@@ -249,36 +252,32 @@ public:
         Stretch later = stretch;
         later.first = stretch.forward() ? GridCoord{stretch.left, middle} : GridCoord{stretch.right, middle};
 
+        // Set once the earlier half has its answer, a match or a failure.
         std::atomic<bool> earlierFound{false};
-        std::optional<CellMatch> laterMatch;
-        std::exception_ptr laterFailure;
-        std::thread helper([&] {
-            try {
-                laterMatch = walk(later, pattern_, 0, 2, &earlierFound);
-            } catch (...) {
-                laterFailure = std::current_exception();
-            }
-        });
-        std::optional<CellMatch> match;
+        std::optional<CellMatch> match, laterMatch;
         try {
-            match = walk(earlier, pattern_, rowsBefore, 2, nullptr);
+            runOnBothCores(
+                true,
+                [&] {
+                    try {
+                        match = walk(earlier, pattern_, rowsBefore, 2, nullptr);
+                    } catch (...) {
+                        earlierFound = true;
+                        throw;
+                    }
+                    earlierFound = match.has_value();
+                },
+                [&] { laterMatch = walk(later, pattern_, 0, 2, &earlierFound); });
         } catch (...) {
-            earlierFound = true;
-            helper.join();
-            throw;
+            // The earlier half's match is the answer, whatever became of the
+            // later half.
+            if (!match)
+                throw;
         }
-        earlierFound = match.has_value();
-        helper.join();
-        if (match)
-            return match;
-        if (laterFailure)
-            std::rethrow_exception(laterFailure);
-        return laterMatch;
+        return match ? match : laterMatch;
     }
 
 private:
-    static constexpr int SplitRows = 4096;
-
     // One half, or the whole stretch. The half that reports progress is the
     // one without `stop`, counting each of its rows as `scale` rows of the
     // stretch; the other watches `stop` and the cancel request.
@@ -434,7 +433,7 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
     // nothing changes then, and the cell reported is the first in reading
     // order. The lower half meeting one lets the upper half go on to find
     // an earlier one.
-    std::atomic<bool> upperFailed{false};
+    BothCores cores;
     const int every = pattern.costly() ? 0 : 0x3FF;
     auto replaceRows = [&](int top, int bottom, CellPattern own, CellTexts& out, bool reports) {
         for (int r = top; r <= bottom; ++r) {
@@ -454,7 +453,7 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
                 if (own.costly()) {
                     if (progress.cancelRequested())
                         throw WorkCancelled{};
-                    stopped = !reports && upperFailed.load(std::memory_order_relaxed);
+                    stopped = !reports && cores.halfFailed();
                     if (stopped)
                         return;
                 }
@@ -471,33 +470,12 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
                 return;
         }
     };
-    const int middle = shown.top + (shown.bottom - shown.top) / 2;
+    const bool split = worthBothCores(static_cast<std::size_t>(shown.bottom - shown.top + 1), SplitRows);
+    const int upperBottom = split ? shown.top + (shown.bottom - shown.top) / 2 : shown.bottom;
     CellTexts lower;
-    std::exception_ptr lowerFailure;
-    std::thread helper;
-    const bool split = shown.bottom - shown.top >= 4096 && std::thread::hardware_concurrency() > 1;
-    if (split) {
-        helper = std::thread([&] {
-            try {
-                replaceRows(middle + 1, shown.bottom, pattern, lower, false);
-            } catch (...) {
-                lowerFailure = std::current_exception();
-            }
-        });
-    }
-    try {
-        replaceRows(shown.top, split ? middle : shown.bottom, pattern, changes, true);
-    } catch (...) {
-        upperFailed = true;
-        if (split)
-            helper.join();
-        throw;
-    }
-    if (split) {
-        helper.join();
-        if (lowerFailure)
-            std::rethrow_exception(lowerFailure);
-        changes.append(lower);
-    }
+    cores.run(
+        split, [&] { replaceRows(shown.top, upperBottom, pattern, changes, true); },
+        [&] { replaceRows(upperBottom + 1, shown.bottom, pattern, lower, false); });
+    changes.append(lower);
     return changes;
 }

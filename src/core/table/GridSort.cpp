@@ -1,5 +1,6 @@
 #include "table/GridSort.h"
 
+#include "base/BothCores.h"
 #include "table/CellTable.h"
 #include "text/CellNumbers.h"
 #include "text/TextCodec.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <exception>
 #include <iterator>
 #include <limits>
 #include <cstdint>
@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -131,43 +130,15 @@ bool isAscii(std::string_view bytes)
     return any < 0x80;
 }
 
-// Below this many rows a second thread costs more to start than it saves.
-constexpr std::size_t SplitRows = 1 << 15;
+// A step of a sort of fewer rows than this runs on one core: a second
+// thread costs more to start than it saves.
+constexpr std::size_t SortSplitRows = 1 << 15;
 
 // Where a pass reads rows in an order of their own, all over the memory, it
 // asks for the row this far ahead, so that the waits for memory overlap.
 constexpr std::ptrdiff_t Ahead = 8;
 
-bool splits(std::size_t rows) { return rows >= SplitRows && std::thread::hardware_concurrency() > 1; }
-
-// Runs `first` here and `second` beside it on a helper thread when `split`,
-// else one after the other; a failure of either is raised once both ended.
-template <class First, class Second>
-void runBeside(bool split, First&& first, Second&& second)
-{
-    if (!split) {
-        first();
-        second();
-        return;
-    }
-    std::exception_ptr failure;
-    std::thread helper([&] {
-        try {
-            second();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        first();
-    } catch (...) {
-        helper.join();
-        throw;
-    }
-    helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
+bool splits(std::size_t rows) { return worthBothCores(rows, SortSplitRows); }
 
 // The sort's collator; each thread has its own, as a collator is not meant
 // to be used by two threads at once.
@@ -259,12 +230,13 @@ public:
 private:
     bool before(int a, int b) const { return (a < b) != listRunsUp_; }
 
-    void makeKeys(const std::vector<int>& rows, WorkProgress& progress, std::uint64_t done, std::uint64_t stride)
+    void makeKeys(const std::vector<int>& rows, WorkProgress& progress, std::uint64_t done,
+                  std::uint64_t stride)
     {
         const std::size_t middle = splits(rows.size()) ? rows.size() / 2 : rows.size();
         const std::uint64_t halves = middle < rows.size() ? 2 : 1;
         Keys later;
-        runBeside(
+        runOnBothCores(
             middle < rows.size(),
             [&] {
                 // This half reports for both.
@@ -326,7 +298,7 @@ private:
             for (std::size_t g; (g = nextGroup.fetch_add(1, std::memory_order_relaxed)) < Groups;)
                 sortByRanks(rows.data() + start[g], rows.data() + start[g + 1]);
         };
-        runBeside(splits(rows.size()), sortGroups, sortGroups);
+        runOnBothCores(splits(rows.size()), sortGroups, sortGroups);
     }
 
     // Rows whose rank strings agree before the chunk at hand, sorted. The
@@ -402,7 +374,7 @@ private:
                     std::upper_bound(splitters.begin(), splitters.end(), rows[i], by) - splitters.begin());
         };
         const std::size_t middle = splits(n) ? n / 2 : n;
-        runBeside(
+        runOnBothCores(
             middle < n, [&] { findBuckets(less, 0, middle); }, [&] { findBuckets(helperLess, middle, n); });
         splitters = {};
         std::vector<std::size_t> start(buckets + 1);
@@ -430,7 +402,8 @@ private:
             for (std::size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;)
                 std::stable_sort(rows.begin() + start[b], rows.begin() + start[b + 1], by);
         };
-        runBeside(splits(n), [&] { sortBuckets(less); }, [&] { sortBuckets(helperLess); });
+        runOnBothCores(
+            splits(n), [&] { sortBuckets(less); }, [&] { sortBuckets(helperLess); });
     }
 
     // By the collator's keys where they follow its compare(), else by
@@ -474,10 +447,11 @@ private:
                 part.push_back({collator.sortKey(texts[i].text), static_cast<std::uint32_t>(i),
                                 texts[i].text.isEmpty()});
         };
-        runBeside(
+        runOnBothCores(
             middle < n, [&] { makePart(collator_, keyed, 0, middle); },
             [&] { makePart(helperCollator_, later, middle, n); });
-        keyed.insert(keyed.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+        keyed.insert(keyed.end(), std::make_move_iterator(later.begin()),
+                     std::make_move_iterator(later.end()));
         later = {};
         sortInBuckets(keyed, less, less);
         for (std::size_t k = 1; k < n; ++k)
@@ -526,11 +500,12 @@ private:
             textMiddle = texts.size() / 2;
             QString spelt;
             asciiMiddle = static_cast<std::size_t>(
-                std::partition_point(ascii.begin(), ascii.end(),
-                                     [&](const AsciiRow& a) { return asciiFirst(collator_, a, texts[textMiddle], spelt); }) -
+                std::partition_point(
+                    ascii.begin(), ascii.end(),
+                    [&](const AsciiRow& a) { return asciiFirst(collator_, a, texts[textMiddle], spelt); }) -
                 ascii.begin());
         }
-        runBeside(
+        runOnBothCores(
             split, [&] { mergeRange(collator_, 0, asciiMiddle, 0, textMiddle, order.data()); },
             [&] {
                 mergeRange(helperCollator_, asciiMiddle, ascii.size(), textMiddle, texts.size(),
@@ -542,8 +517,8 @@ private:
     // Between groups the collator decides, and equal texts go by their row,
     // which keeps the sort stable. A row whose text equals the one before it
     // in its group compares as that one did.
-    void mergeRange(const QCollator& collator, std::size_t a, std::size_t aEnd, std::size_t t, std::size_t tEnd,
-                    int* out) const
+    void mergeRange(const QCollator& collator, std::size_t a, std::size_t aEnd, std::size_t t,
+                    std::size_t tEnd, int* out) const
     {
         const std::vector<AsciiRow>& ascii = keys_.ascii;
         const std::vector<TextRow>& texts = keys_.texts;

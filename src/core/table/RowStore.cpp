@@ -1,12 +1,12 @@
 #include "table/RowStore.h"
 
+#include "base/BothCores.h"
 #include "base/TabrixError.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <utility>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -241,10 +241,7 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
     rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
 }
 
-std::size_t RowStore::footprint(const RowRef& r)
-{
-    return r.bytes + endWidth(r.bytes) * r.cells;
-}
+std::size_t RowStore::footprint(const RowRef& r) { return r.bytes + endWidth(r.bytes) * r.cells; }
 
 void RowStore::reclaim()
 {
@@ -398,15 +395,13 @@ void RowStore::reorderRows(int first, const std::vector<int>& order)
             moved[i] = rows_[static_cast<std::size_t>(order[i])];
         }
     };
-    const std::size_t middle = order.size() >= (std::size_t(1) << 18) && std::thread::hardware_concurrency() > 1
-                                   ? order.size() / 2
-                                   : order.size();
-    std::thread helper;
-    if (middle < order.size())
-        helper = std::thread(gather, middle, order.size());
-    gather(0, middle);
-    if (helper.joinable())
-        helper.join();
+    // A smaller order is read on one core: a second thread costs more to
+    // start than it saves.
+    constexpr std::size_t ReorderSplitRows = std::size_t(1) << 18;
+    const std::size_t middle =
+        worthBothCores(order.size(), ReorderSplitRows) ? order.size() / 2 : order.size();
+    runOnBothCores(
+        middle < order.size(), [&] { gather(0, middle); }, [&] { gather(middle, order.size()); });
     std::copy(moved.begin(), moved.end(), rows_.begin() + first);
 }
 

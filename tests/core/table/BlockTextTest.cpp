@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -100,6 +103,101 @@ TEST(HtmlBlockTest, OneTableRowPerRowWithMarkupEscaped)
                                                 "<tr><td>a&lt;b</td><td>x&amp;y</td></tr>\n"
                                                 "<tr><td>&quot;q&quot;</td><td>l1<br>l2<br>l3</td></tr>\n"
                                                 "</table></body></html>\n");
+}
+
+// Rows of every kind of cell the two forms treat apart: plain ASCII, quotes,
+// tabs, line breaks, markup, and a byte beyond ASCII that the document's
+// encoding reads.
+CellTable mixedTable(int rows, const DocumentEncoding& encoding)
+{
+    CellTable table;
+    table.setEncoding(encoding);
+    table.setColCount(4);
+    table.setRowCount(rows);
+    const std::string beyond = encoding.isUtf8() ? "caf\xC3\xA9" : "caf\xE9";
+    for (int r = 0; r < rows; ++r) {
+        const std::string n = std::to_string(r);
+        switch (r % 4) {
+        case 0:
+            table.setRowTexts(r, {n, "plain", "text", ""});
+            break;
+        case 1:
+            table.setRowTexts(r, {n, "a\t\"b\"", "l1\r\nl2", "<&>"});
+            break;
+        case 2:
+            table.setRowTexts(r, {n, beyond, "x", "y"});
+            break;
+        default:
+            table.setRowTexts(r, {n});
+        }
+    }
+    return table;
+}
+
+// Copy's two forms, made together, are byte for byte the forms each writer
+// makes alone: on a block that is written on two cores, in UTF-8 and in a
+// legacy encoding, and on one too small for that.
+TEST(BlockFormsTest, BothFormsAreThoseOfTheWritersAlone)
+{
+    const int manyRows = 30000;
+    static_assert(3 * (30000 - 4) >= BlockFormsSplitCells);
+    struct Case {
+        const char* name;
+        CellTable table;
+        GridRect rect;
+    } cases[] = {
+        {"split, UTF-8", mixedTable(manyRows, DocumentEncoding()), {1, 3, 3, manyRows - 2}},
+        {"split, windows-1252",
+         mixedTable(manyRows, DocumentEncoding::windows1252()),
+         {0, 0, 3, manyRows - 1}},
+        {"small", mixedTable(6, DocumentEncoding()), {1, 1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkProgress progress;
+        const BlockForms forms = blockToTabTextAndHtml(c.table, c.rect, progress);
+        EXPECT_EQ(forms.tabText, blockToTabText(c.table, c.rect));
+        EXPECT_EQ(forms.html, blockToHtml(c.table, c.rect));
+        // Each form counts its rows towards one total.
+        const auto rows = static_cast<std::uint64_t>(c.rect.bottom - c.rect.top + 1);
+        EXPECT_EQ(progress.total(), 2 * rows);
+        if (rows > 4096) {
+            EXPECT_GT(progress.done(), rows);
+        }
+    }
+}
+
+// A cancel, asked before the work or while it runs, ends the call with
+// WorkCancelled once both forms stopped: it gives no form, whole or in part.
+// A work that ended before the request saw it gives both whole.
+TEST(BlockFormsTest, ACancelGivesNeitherForm)
+{
+    const CellTable table = mixedTable(200000, DocumentEncoding());
+    const GridRect all{0, 0, 3, 199999};
+    WorkProgress beforehand;
+    beforehand.requestCancel();
+    EXPECT_THROW(blockToTabTextAndHtml(table, all, beforehand), WorkCancelled);
+
+    WorkProgress progress;
+    std::atomic<bool> over{false};
+    std::thread canceller([&] {
+        while (progress.done() == 0 && !over)
+            std::this_thread::yield();
+        progress.requestCancel();
+    });
+    BlockForms forms;
+    bool cancelled = false;
+    try {
+        forms = blockToTabTextAndHtml(table, all, progress);
+    } catch (const WorkCancelled&) {
+        cancelled = true;
+    }
+    over = true;
+    canceller.join();
+    if (!cancelled) {
+        EXPECT_EQ(forms.tabText, blockToTabText(table, all));
+        EXPECT_EQ(forms.html, blockToHtml(table, all));
+    }
 }
 
 // Each change is undone and made again through the history, back to exactly

@@ -31,9 +31,10 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# The core tests under ThreadSanitizer: the threads beside the user-interface
-# thread (docs/threads.md) all live in the core. The killed-save tests fork a
-# child that saves (and so starts the writer thread) until it is killed.
+# The core tests under ThreadSanitizer: every thread beside the user-interface
+# thread (docs/threads.md) lives in the core but the window's long-work
+# thread, which only runs a core work and is joined. The killed-save tests
+# fork a child that saves (and so starts the writer thread) until it is killed.
 TSAN_BUILD ?= build-tsan
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABRIX_TSAN=ON

@@ -83,6 +83,9 @@ public:
     void put(char c) { *p_++ = c; }
     void put(std::string_view text)
     {
+        // An empty view may carry a null pointer, which memcpy may not be given.
+        if (text.empty())
+            return;
         std::memcpy(p_, text.data(), text.size());
         p_ += text.size();
     }

@@ -133,7 +133,7 @@ TEST(SeparatorGuess, DropsTheRowCutOffWhereTheHeadEnds)
     const CellNumbers numbers{QLocale(QLocale::English)};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.head) + (c.whole ? " whole" : " cut"));
-        const SeparatorScore& score = guessSeparator(c.head, c.whole, numbers).scoreOf(';');
+        const SeparatorScore score = guessSeparator(c.head, c.whole, numbers).scoreOf(';');
         EXPECT_EQ(score.rows, c.rows);
         EXPECT_EQ(score.fields, c.fields);
         EXPECT_EQ(score.usualRows, c.usualRows);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -48,6 +49,11 @@ QString settingsFolder()
     if (portableLayout())
         return programFolder();
     return userFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("tabrix"));
+}
+
+std::string settingsPath()
+{
+    return QFile::encodeName(settingsFolder() + QStringLiteral("settings.cfg")).toStdString();
 }
 
 QString downloadFolder()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // Where the program keeps its files. Two layouts:
 // - portable (a "lang" folder beside the executable: build trees, unpacked
 //   copies): the executable's folder holds settings.cfg, search.egs, lang/
@@ -20,6 +22,8 @@ bool portableLayout();
 // Where settings.cfg and search.egs are read and written; created when
 // missing in the installed layout.
 QString settingsFolder();
+// settings.cfg in that folder, as the file system names it.
+std::string settingsPath();
 // Where an update download lands; created when missing.
 QString downloadFolder();
 

@@ -119,6 +119,7 @@ void TForm1::showCurrentCell()
 void TForm1::FormCreate()
 {
     readSettings();
+    readRecentFiles();
     setAcceptDrops(true);
     if (CheckUpdatetoStart1->isChecked())
         startQuietVersionCheck();

@@ -4,6 +4,7 @@
 #include "csv/CsvReadAhead.h"
 #include "document/TableDocument.h"
 #include "settings/InterfaceTexts.h"
+#include "settings/RecentFiles.h"
 #include "settings/Settings.h"
 #include "table/FindCells.h"
 
@@ -100,6 +101,10 @@ public:
     // Opening with options and the separator offered (Unit1Separators.cpp).
     QAction* OpenWithOptions1 = nullptr;
     QMenu* ReopenSeparator1 = nullptr;
+    // File > Recent Files (Unit1RecentFiles.cpp): the files come before the
+    // two items that tidy the list.
+    QMenu* RecentFiles1;
+    QAction *RemoveMissingFiles1, *ClearRecentFiles1;
     // The bar above the grid that offers a better separator, its text,
     // button and close button.
     QWidget* SeparatorBar1 = nullptr;
@@ -120,6 +125,9 @@ public slots:
     void Saveas1Click();
     // File > Open with Options (Unit1Separators.cpp).
     void OpenWithOptions1Click();
+    // File > Recent Files (Unit1RecentFiles.cpp).
+    void RemoveMissingFiles1Click();
+    void ClearRecentFiles1Click();
 
     // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
     void Undo1Click();
@@ -266,6 +274,14 @@ private:
     QString commandLabel(TextKey command, const QString& path) const;
     void openCommandLineFile();
 
+    // ---- Recent files (Unit1RecentFiles.cpp) -------------------------------
+    void readRecentFiles();
+    // Lists the files in File > Recent Files, a missing one greyed.
+    void showRecentFiles();
+    // A file just opened or saved goes first in the list.
+    void rememberFile(const QString& path);
+    void writeRecentFiles();
+
     // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
     // Creates Edit > Undo and Redo and their tool buttons, and starts the
     // history of the table as it is after start-up.
@@ -370,6 +386,10 @@ private:
     // the separator the bar offers.
     int filesOpened_ = 0;
     char offeredSeparator_ = ',';
+    // Recent files (Unit1RecentFiles.cpp): the list as settings.cfg keeps it,
+    // and its items in the menu.
+    RecentFiles recentFiles_;
+    std::vector<QAction*> recentFileItems_;
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

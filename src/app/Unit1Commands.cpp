@@ -88,11 +88,19 @@ const Entry separator{};
 // clang-format off
 // Submenus stand before the menus that hold them.
 
+// The files themselves go before these (showRecentFiles).
+const Entry RecentFilesMenu[] = {
+    separator,
+    item(COMPONENT(RemoveMissingFiles1), TextKey::RemoveMissingFiles, NoPicture, NoKey,     Check::None, NoButton,                  &TForm1::RemoveMissingFiles1Click),
+    item(COMPONENT(ClearRecentFiles1), TextKey::ClearRecentFiles, NoPicture, NoKey,         Check::None, NoButton,                  &TForm1::ClearRecentFiles1Click),
+};
+
 const Entry FileMenu[] = {
 //       component            caption              picture    shortcut                   check        tool button                handler
     item(COMPONENT(New1),        TextKey::New,        0,         Qt::CTRL | Qt::Key_N,      Check::None, {COMPONENT(ToolButton1)},  &TForm1::Close1Click),
     item(COMPONENT(Open1),       TextKey::Open,       1,         Qt::CTRL | Qt::Key_O,      Check::None, {COMPONENT(ToolButton2)},  &TForm1::Open1Click),
     item(COMPONENT(OpenWithOptions1), TextKey::OpenWithOptions, NoPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_O, Check::None, NoButton, &TForm1::OpenWithOptions1Click),
+    submenu(COMPONENT(RecentFiles1), TextKey::RecentFiles, NoPicture, RecentFilesMenu),
     separator,
     item(COMPONENT(Save1),       TextKey::Save,       2,         Qt::CTRL | Qt::Key_S,      Check::None, {COMPONENT(ToolButton3)},  &TForm1::Save1Click),
     item(COMPONENT(Saveas1),     TextKey::SaveAs,     16,        NoKey,                     Check::None, {COMPONENT(ToolButton16)}, &TForm1::Saveas1Click),

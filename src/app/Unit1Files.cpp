@@ -163,6 +163,7 @@ bool TForm1::openFile(const QString& path, const OpenChoices& choices)
                    texts_[TextKey::AlertTxt]);
     showFileResult();
     fileOpened(choices);
+    rememberFile(path);
     return true;
 }
 
@@ -201,6 +202,7 @@ bool TForm1::saveTable()
     if (!gridtocsv(path))
         return false;
     document_.written(path);
+    rememberFile(path);
     informationBox(this, texts_.format(TextKey::Saved, path), withoutAmpersands(texts_[TextKey::Save]));
     return true;
 }
@@ -229,8 +231,10 @@ bool TForm1::saveTableAs()
                    texts_[TextKey::AlertTxt]);
     else if (target)
         saved = gridtocsv(*target);
-    if (saved)
+    if (saved) {
         document_.written(*target);
+        rememberFile(*target);
+    }
     showFileResult();
     return saved;
 }

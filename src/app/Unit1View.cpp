@@ -36,11 +36,6 @@ bool invert(QAction* item)
     return item->isChecked();
 }
 
-std::string settingsPath()
-{
-    return QFile::encodeName(settingsFolder() + QStringLiteral("settings.cfg")).toStdString();
-}
-
 // The screens' areas free of panels, the primary screen's first.
 QList<QRect> availableAreas()
 {

@@ -83,7 +83,7 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
     EXPECT_EQ(menuCaptions(form->menuBar()->actions()),
               QStringList({"File", "Edit", "Search", "View", "Language", "Settings", "Help"}));
     EXPECT_EQ(menuCaptions(form->File1->actions()),
-              QStringList({"New", "Open...", "Open with Options...", "-", "Save", "Save as...",
+              QStringList({"New", "Open...", "Open with Options...", "Recent Files", "-", "Save", "Save as...",
                            "Reopen with Encoding", "Reopen with Separator", "Export...", "Screenshot", "-",
                            "Print", "-", "Exit"}));
     EXPECT_EQ(menuCaptions(form->Edit1->actions()), QStringList({"Undo",

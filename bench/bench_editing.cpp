@@ -24,6 +24,7 @@
 #include "StringGrid.h"
 #include "table/CellTable.h"
 #include "table/GridSort.h"
+#include "table/SelectionFigures.h"
 #include "table/TableHistory.h"
 #include "text/TextCodec.h"
 #include "Unit1.h"
@@ -34,6 +35,7 @@
 #include <QCollator>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,48 @@ bool inFileOrder(const CellTable& table)
         if (std::stoi(std::string(table.cell(0, r))) != r)
             return false;
     return true;
+}
+
+// The status bar's figures of a whole column of numbers ("amount", below
+// the label row): from the selection to the figures shown, with the window
+// taking events all along, and at the core alone. Checked against one plain
+// pass over the column.
+void benchFigures(TForm1& form, bool goalSize)
+{
+    CellTable& table = form.cellTable();
+    const GridRect column{1, 1, 1, table.rowCount() - 1};
+    const CellNumbers numbers(QLocale(), table.encoding());
+    std::uint64_t cells = 0, count = 0;
+    double least = 1e308;
+    for (int r = column.top; r <= column.bottom; ++r) {
+        const std::string_view text = table.cell(column.left, r);
+        cells += !text.empty();
+        if (std::optional<double> value = numbers.value(text)) {
+            ++count;
+            least = std::min(least, *value);
+        }
+    }
+    double best = 1e9, bestCore = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        table.setCurrent(column.left, column.top);
+        QApplication::processEvents();
+        const QString counting = form.texts()[TextKey::SelectionCounting];
+        best = std::min(best, seconds([&] {
+                            table.setSelection(column);
+                            check(form.FiguresPanel1->text() == counting, "a large block was not counted beside");
+                            while (form.FiguresPanel1->text() == counting)
+                                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                        }));
+        SelectionFigures f;
+        bestCore = std::min(bestCore, seconds([&] { f = selectionFigures(table, column, numbers); }));
+        check(f.cells == cells && f.numbers == count && f.minimum == least, "the figures are wrong");
+        check(form.FiguresPanel1->text().contains(QLocale().toString(static_cast<qulonglong>(count))),
+              "the status bar shows other figures");
+    }
+    const std::string rows = std::to_string(column.bottom - column.top + 1);
+    figure("selection figures of a column, " + rows + " rows, shown", best, "s", goalSize ? "goal <= 0.3" : "",
+           best <= 0.3);
+    figure("selection figures of a column, " + rows + " rows, core", bestCore, "s", "", true);
 }
 
 void benchUndo(TForm1& form, std::uint64_t hashSum, bool goalSize)
@@ -331,6 +376,8 @@ int main(int argc, char** argv)
     benchUndo(form, hashSum, goalSize);
     table.setFixedRows(0);
     benchSortOptions(form, hashSum, goalSize);
+
+    benchFigures(form, goalSize);
 
     // Message boxes from here on are answered as they come.
     const BoxAnswerer answerer;

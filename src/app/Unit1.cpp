@@ -55,6 +55,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
 
     createCommands();
     createStatusBar();
+    createFiguresPanel();
     connectEditing();
     connectBlocks();
     connectOnline();
@@ -69,6 +70,9 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
 
 TForm1::~TForm1()
 {
+    // Nothing reads the table beside the window once it goes.
+    document_.table().setBeforeTextChange({});
+    figures_.reset();
     // The grid and an open editor must go before the table they write to.
     delete StringGrid1;
     StringGrid1 = nullptr;

@@ -7,6 +7,7 @@
 #include "settings/RecentFiles.h"
 #include "settings/Settings.h"
 #include "table/FindCells.h"
+#include "table/SelectionFigures.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -97,6 +98,8 @@ public:
     QStatusBar* StatusBar1;
     // Cursor, delimiter, file name, encoding.
     QLabel* statusPanels[4];
+    // The figures of the selected block, at the bar's right end (Unit1Figures.cpp).
+    QLabel* FiguresPanel1 = nullptr;
     QMenu *ReopenEncoding1 = nullptr, *LineBreaks1 = nullptr;
     // Opening with options and the separator offered (Unit1Separators.cpp).
     QAction* OpenWithOptions1 = nullptr;
@@ -274,6 +277,14 @@ private:
     QString commandLabel(TextKey command, const QString& path) const;
     void openCommandLineFile();
 
+    // ---- Figures of the selection (Unit1Figures.cpp) ------------------------
+    void createFiguresPanel();
+    // Shows the figures of a block of more than one cell, made at once for
+    // a small one and beside the window for a large one; hides the panel
+    // for a single cell.
+    void showSelectionFigures();
+    void showFigures(const SelectionFigures& figures);
+
     // ---- Recent files (Unit1RecentFiles.cpp) -------------------------------
     void readRecentFiles();
     // Lists the files in File > Recent Files, a missing one greyed.
@@ -390,6 +401,11 @@ private:
     // and its items in the menu.
     RecentFiles recentFiles_;
     std::vector<QAction*> recentFileItems_;
+    // Figures of the selection (Unit1Figures.cpp): the work that makes them
+    // beside the window, and the number of the block whose figures are
+    // awaited (0: none).
+    std::unique_ptr<FiguresBeside> figures_;
+    std::uint64_t figuresBlock_ = 0;
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

@@ -41,6 +41,7 @@ void TForm1::showTexts()
     showEncodingTexts();
     showSeparatorTexts();
     showHistory();
+    showSelectionFigures();
     markAccelerators(menuBar());
 }
 

@@ -60,6 +60,7 @@ void CellTable::setFixedRows(int count)
 
 void CellTable::setCell(int col, int row, std::string_view text)
 {
+    textsAboutToChange();
     store_.setCell(col, row, text);
     if (listener_ && col < cols_ && row < rows_)
         listener_->cellsChanged(col, row, col, row);
@@ -67,6 +68,7 @@ void CellTable::setCell(int col, int row, std::string_view text)
 
 void CellTable::setCells(const CellTexts& texts)
 {
+    textsAboutToChange();
     if (texts.empty())
         return;
     GridRect changed{cols_, rows_, -1, -1};
@@ -93,6 +95,7 @@ std::vector<std::string> CellTable::rowTexts(int row) const
 
 void CellTable::setRowTexts(int row, const std::vector<std::string>& texts)
 {
+    textsAboutToChange();
     // Cells beyond the given texts but stored in the row stay as they were.
     std::vector<std::string> merged = store_.rowTexts(row);
     if (merged.size() < texts.size())
@@ -105,6 +108,7 @@ void CellTable::setRowTexts(int row, const std::vector<std::string>& texts)
 
 void CellTable::clearCells()
 {
+    textsAboutToChange();
     if (listener_)
         listener_->aboutToReset();
     store_.clear();
@@ -114,6 +118,7 @@ void CellTable::clearCells()
 
 bool CellTable::convertTo(const DocumentEncoding& target)
 {
+    textsAboutToChange();
     // Only a single-byte encoding stores anything but UTF-8, and a target
     // that is not UTF-16 or UTF-32 may lack a character: then every cell is
     // decoded, and stored again as the target stores it.
@@ -141,6 +146,7 @@ bool CellTable::convertTo(const DocumentEncoding& target)
 
 void CellTable::adoptRows(RowStore&& rows)
 {
+    textsAboutToChange();
     if (listener_)
         listener_->aboutToReset();
     store_ = std::move(rows);
@@ -150,6 +156,7 @@ void CellTable::adoptRows(RowStore&& rows)
 
 void CellTable::removeRow(int row)
 {
+    textsAboutToChange();
     if (row < store_.rowCount()) {
         store_.eraseRow(row);
         // Keep the rows stored beyond the count where they were.
@@ -165,6 +172,7 @@ void CellTable::removeRow(int row)
 
 void CellTable::insertRow(int row, const std::vector<std::string>& stored)
 {
+    textsAboutToChange();
     if (rows_ < store_.rowCount())
         store_.eraseRow(rows_);
     if (row <= store_.rowCount())
@@ -178,6 +186,7 @@ void CellTable::insertRow(int row, const std::vector<std::string>& stored)
 
 void CellTable::reorderRows(int first, const std::vector<int>& order)
 {
+    textsAboutToChange();
     int needed = first + static_cast<int>(order.size());
     if (store_.rowCount() < needed)
         store_.clearRow(needed - 1); // extends the stored rows
@@ -201,6 +210,7 @@ CellBlock CellTable::block(const GridRect& rect) const
 
 void CellTable::setBlock(int left, int top, const CellBlock& texts)
 {
+    textsAboutToChange();
     const int width = texts.colCount();
     std::vector<std::string_view> cells(static_cast<std::size_t>(width));
     for (int r = 0; r < texts.rowCount(); ++r) {
@@ -221,6 +231,7 @@ void CellTable::setBlock(int left, int top, const CellBlock& texts)
 
 void CellTable::clearBlock(const GridRect& rect)
 {
+    textsAboutToChange();
     if (rect.bottom < rect.top || rect.right < rect.left)
         return;
     std::vector<std::string_view> empties;
@@ -238,6 +249,7 @@ void CellTable::clearBlock(const GridRect& rect)
 
 void CellTable::insertRows(int row, int count)
 {
+    textsAboutToChange();
     if (row < store_.rowCount())
         store_.insertRows(row, count);
     setRowCount(rows_ + count);
@@ -247,6 +259,7 @@ void CellTable::insertRows(int row, int count)
 
 void CellTable::insertRows(int row, const CellBlock& stored)
 {
+    textsAboutToChange();
     const int count = stored.rowCount();
     if (row > store_.rowCount())
         store_.clearRow(row - 1); // extends the stored rows
@@ -266,6 +279,7 @@ void CellTable::insertRows(int row, const CellBlock& stored)
 
 CellBlock CellTable::removeRows(int row, int count)
 {
+    textsAboutToChange();
     CellBlock removed;
     for (int r = row; r < row + count; ++r) {
         removed.appendRow();
@@ -281,6 +295,7 @@ CellBlock CellTable::removeRows(int row, int count)
 
 void CellTable::insertCols(int col, int count)
 {
+    textsAboutToChange();
     const std::vector<std::string_view> empties(static_cast<std::size_t>(count));
     for (int r = 0; r < store_.rowCount(); ++r)
         if (store_.cellCount(r) > col)
@@ -295,6 +310,7 @@ void CellTable::insertCols(int col, int count)
 
 void CellTable::insertCols(int col, const CellBlock& stored, const std::vector<int>& widths)
 {
+    textsAboutToChange();
     std::vector<std::string_view> cells;
     for (int r = 0; r < stored.rowCount(); ++r) {
         const int n = stored.cellCount(r);
@@ -315,6 +331,7 @@ void CellTable::insertCols(int col, const CellBlock& stored, const std::vector<i
 
 CellBlock CellTable::removeCols(int col, int count)
 {
+    textsAboutToChange();
     CellBlock removed;
     const std::vector<std::string_view> none;
     for (int r = 0; r < store_.rowCount(); ++r) {

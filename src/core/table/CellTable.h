@@ -6,6 +6,7 @@
 
 class CellTexts;
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ public:
     CellTable();
 
     void setListener(CellTableListener* listener) { listener_ = listener; }
+    // Runs before anything changes the stored texts, so that a reader on
+    // another thread (the selection figures) can be stopped first.
+    void setBeforeTextChange(std::function<void()> stopReaders) { beforeTextChange_ = std::move(stopReaders); }
 
     int colCount() const { return cols_; }
     int rowCount() const { return rows_; }
@@ -153,8 +157,14 @@ public:
 
 private:
     void clampCurrent();
+    void textsAboutToChange() const
+    {
+        if (beforeTextChange_)
+            beforeTextChange_();
+    }
 
     CellTableListener* listener_ = nullptr;
+    std::function<void()> beforeTextChange_;
     RowStore store_;
     DocumentEncoding encoding_;
     int cols_ = DesignColCount;

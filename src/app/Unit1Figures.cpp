@@ -1,0 +1,86 @@
+#include "Unit1.h"
+
+#include "GridModel.h"
+#include "StringGrid.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QStatusBar>
+
+namespace {
+// Up to this many cells the figures are made at once: that takes no longer
+// than a paint, and a thread would only make them come later.
+constexpr std::uint64_t FiguresAtOnceCells = 20000;
+
+QString shownNumber(double value) { return QLocale().toString(value, 'g', 15); }
+QString shownCount(std::uint64_t count) { return QLocale().toString(static_cast<qulonglong>(count)); }
+} // namespace
+
+void TForm1::createFiguresPanel()
+{
+    FiguresPanel1 = new QLabel(StatusBar1);
+    FiguresPanel1->setObjectName(QStringLiteral("FiguresPanel1"));
+    FiguresPanel1->setFrameShape(QFrame::Panel);
+    FiguresPanel1->setFrameShadow(QFrame::Sunken);
+    FiguresPanel1->setTextFormat(Qt::PlainText);
+    FiguresPanel1->hide();
+    StatusBar1->addPermanentWidget(FiguresPanel1);
+
+    // The figures come back on the work's thread; the window takes them
+    // in its own turn, and only those of the block still selected.
+    figures_ = std::make_unique<FiguresBeside>(document_.table(), [this](std::uint64_t block,
+                                                                         const SelectionFigures& figures) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, block, figures] {
+                if (block == figuresBlock_)
+                    showFigures(figures);
+            },
+            Qt::QueuedConnection);
+    });
+    document_.table().setBeforeTextChange([this] { figures_->stop(); });
+    connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showSelectionFigures);
+    // New texts in the block make new figures.
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showSelectionFigures);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::showSelectionFigures);
+}
+
+void TForm1::showSelectionFigures()
+{
+    const CellTable& table = document_.table();
+    const GridRect block = table.selection();
+    const std::uint64_t cells = std::uint64_t(block.right - block.left + 1) * std::uint64_t(block.bottom - block.top + 1);
+    figuresBlock_ = 0;
+    if (cells < 2) {
+        figures_->stop();
+        FiguresPanel1->hide();
+        return;
+    }
+    const CellNumbers numbers(QLocale(), table.encoding());
+    FiguresPanel1->show();
+    if (cells <= FiguresAtOnceCells) {
+        figures_->stop();
+        showFigures(selectionFigures(table, block, numbers));
+        return;
+    }
+    FiguresPanel1->setText(texts_[TextKey::SelectionCounting]);
+    FiguresPanel1->setAccessibleName(FiguresPanel1->text());
+    figuresBlock_ = figures_->start(block, numbers);
+}
+
+void TForm1::showFigures(const SelectionFigures& figures)
+{
+    QString text;
+    if (figures.numbers == 0) {
+        text = texts_.format(TextKey::SelectionCount, shownCount(figures.cells));
+    } else {
+        text = texts_[TextKey::SelectionFigures];
+        for (const QString& part : {shownCount(figures.cells), shownCount(figures.numbers), shownNumber(figures.sum),
+                                    shownNumber(figures.average()), shownNumber(figures.minimum),
+                                    shownNumber(figures.maximum)})
+            text = InterfaceTexts::fill(text, part);
+    }
+    FiguresPanel1->setText(text);
+    FiguresPanel1->setAccessibleName(text);
+    figuresBlock_ = 0;
+}

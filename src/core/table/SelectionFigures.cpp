@@ -1,0 +1,181 @@
+#include "table/SelectionFigures.h"
+
+#include "base/BothCores.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+// Below this many cells a second thread costs more than the half it reads.
+constexpr std::uint64_t FiguresSplitCells = 65536;
+// A stop request is seen within this many cells: a change of the table
+// waits for no more than that.
+constexpr std::uint64_t CellsBetweenLooks = 16384;
+
+// The figures of some rows, with the sum kept compensated (Neumaier), so
+// that a million cents add up to what they show.
+struct Partial {
+    SelectionFigures figures;
+    double compensation = 0;
+
+    void add(double value)
+    {
+        SelectionFigures& f = figures;
+        if (f.numbers == 0) {
+            f.minimum = f.maximum = value;
+        } else {
+            f.minimum = std::min(f.minimum, value);
+            f.maximum = std::max(f.maximum, value);
+        }
+        ++f.numbers;
+        const double sum = f.sum + value;
+        compensation += std::abs(f.sum) >= std::abs(value) ? (f.sum - sum) + value : (value - sum) + f.sum;
+        f.sum = sum;
+    }
+
+    void add(const Partial& later)
+    {
+        SelectionFigures& f = figures;
+        const SelectionFigures& g = later.figures;
+        if (g.numbers && f.numbers) {
+            f.minimum = std::min(f.minimum, g.minimum);
+            f.maximum = std::max(f.maximum, g.maximum);
+        } else if (g.numbers) {
+            f.minimum = g.minimum;
+            f.maximum = g.maximum;
+        }
+        f.cells += g.cells;
+        f.numbers += g.numbers;
+        const double sum = f.sum + g.sum;
+        compensation += std::abs(f.sum) >= std::abs(g.sum) ? (f.sum - sum) + g.sum : (g.sum - sum) + f.sum;
+        compensation += later.compensation;
+        f.sum = sum;
+    }
+
+    SelectionFigures result() const
+    {
+        SelectionFigures f = figures;
+        f.sum += compensation;
+        return f;
+    }
+};
+
+Partial figuresOfRows(const CellTable& table, int left, int right, int top, int bottom, CellNumbers numbers,
+                      WorkProgress& progress)
+{
+    Partial partial;
+    const std::uint64_t width = static_cast<std::uint64_t>(right - left + 1);
+    std::uint64_t sinceLook = 0;
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            const std::string_view text = table.cell(col, row);
+            if (text.empty())
+                continue;
+            ++partial.figures.cells;
+            if (std::optional<double> value = numbers.value(text))
+                partial.add(*value);
+        }
+        sinceLook += width;
+        if (sinceLook >= CellsBetweenLooks) {
+            progress.advance(sinceLook);
+            sinceLook = 0;
+        }
+    }
+    progress.advance(sinceLook);
+    return partial;
+}
+} // namespace
+
+SelectionFigures selectionFigures(const CellTable& table, const GridRect& block, const CellNumbers& numbers,
+                                  WorkProgress& progress)
+{
+    if (block.right < block.left || block.bottom < block.top)
+        return {};
+    const std::uint64_t width = static_cast<std::uint64_t>(block.right - block.left + 1);
+    const std::uint64_t height = static_cast<std::uint64_t>(block.bottom - block.top + 1);
+    progress.setTotal(width * height);
+    const int middle = block.top + static_cast<int>(height / 2);
+    Partial upper, lower;
+    runOnBothCores(
+        worthBothCores(width * height, FiguresSplitCells) && height > 1,
+        [&] { upper = figuresOfRows(table, block.left, block.right, block.top, middle - 1, numbers, progress); },
+        [&] { lower = figuresOfRows(table, block.left, block.right, middle, block.bottom, numbers, progress); });
+    upper.add(lower);
+    return upper.result();
+}
+
+FiguresBeside::FiguresBeside(const CellTable& table, Done done) : table_(table), done_(std::move(done)) {}
+
+FiguresBeside::~FiguresBeside()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (progress_)
+            progress_->requestCancel();
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::uint64_t FiguresBeside::start(const GridRect& block, const CellNumbers& numbers)
+{
+    std::uint64_t number;
+    {
+        std::lock_guard lock(mutex_);
+        if (progress_)
+            progress_->requestCancel();
+        number = ++started_;
+        block_ = block;
+        numbers_ = numbers;
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_all();
+    return number;
+}
+
+void FiguresBeside::stop()
+{
+    std::unique_lock lock(mutex_);
+    taken_ = started_;
+    if (progress_)
+        progress_->requestCancel();
+    idle_.wait(lock, [this] { return !busy_; });
+}
+
+void FiguresBeside::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || taken_ != started_; });
+        if (stopping_)
+            return;
+        const std::uint64_t number = taken_ = started_;
+        const GridRect block = block_;
+        const CellNumbers numbers = numbers_;
+        WorkProgress progress;
+        progress_ = &progress;
+        busy_ = true;
+        lock.unlock();
+
+        std::optional<SelectionFigures> figures;
+        try {
+            figures = selectionFigures(table_, block, numbers, progress);
+        } catch (const WorkCancelled&) {
+        }
+
+        lock.lock();
+        progress_ = nullptr;
+        busy_ = false;
+        const bool wanted = figures && !progress.cancelRequested() && number == started_;
+        idle_.notify_all();
+        if (wanted) {
+            lock.unlock();
+            done_(number, *figures);
+            lock.lock();
+        }
+    }
+}

@@ -11,7 +11,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -144,6 +146,7 @@ protected:
 
 private:
     StringGrid* grid_;
+    int pressedLabel_ = -1;
 };
 
 // On top of the grid: the column names (when shown) and, below them, row 0
@@ -165,6 +168,26 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressedLabel_ = labelAt(event->position().toPoint());
+        if (pressedLabel_ < 0)
+            QHeaderView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (pressedLabel_ < 0) {
+            QHeaderView::mouseReleaseEvent(event);
+            return;
+        }
+        const int col = labelAt(event->position().toPoint());
+        const bool same = col == pressedLabel_;
+        pressedLabel_ = -1;
+        if (same)
+            emit grid_->labelClicked(col);
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
         const QRect names = namesBand(rect);
@@ -194,6 +217,22 @@ protected:
     }
 
 private:
+    // The column whose label is at `at`, or -1: outside the label row, and
+    // at the edges where a drag resizes the column.
+    int labelAt(const QPoint& at) const
+    {
+        if (grid_->model_->table().fixedRows() == 0)
+            return -1;
+        const int col = logicalIndexAt(at.x());
+        if (col < 0 || at.y() < (grid_->columnNames_ ? rowPitch(font()) : 0))
+            return -1;
+        const int left = sectionViewportPosition(col);
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+        if (at.x() < left + margin || at.x() >= left + sectionSize(col) - margin)
+            return -1;
+        return col;
+    }
+
     void paintBand(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align) const
     {
         // The cell leaves its right and bottom pixel to the grid's lines, as
@@ -218,6 +257,7 @@ private:
 
 private:
     StringGrid* grid_;
+    int pressedLabel_ = -1;
 };
 
 StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), model_(model)

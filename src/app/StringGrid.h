@@ -55,6 +55,9 @@ signals:
     void cellEditCancelled();
     // The in-place editor closed: an edit of the cell has ended.
     void cellEditorClosed();
+    // A click on the label row, as the column header it is shown as; a
+    // click on a column's name selects that column instead.
+    void labelClicked(int col);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

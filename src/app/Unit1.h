@@ -7,6 +7,7 @@
 #include "settings/RecentFiles.h"
 #include "settings/Settings.h"
 #include "table/FindCells.h"
+#include "table/GridSort.h"
 #include "table/SelectionFigures.h"
 
 #include <QKeySequence>
@@ -88,6 +89,8 @@ public:
     QToolButton *ToolButton19, *ToolButton20;
     // Find and replace, and the sort options (Unit1Editing.cpp).
     QAction *FindNext1, *FindPrevious1, *Replace1, *SortDescending1, *NumbersByValue1;
+    // Edit > Sort..., by up to three columns (SortDialog.*).
+    QAction* SortRows1;
     // Blocks of cells, rows and columns anywhere, headers (Unit1Blocks.cpp).
     QAction *Cut1, *Clear1, *SelectAll1, *InsertRowAbove1, *InsertRowBelow1, *InsertColumnLeft1,
         *InsertColumnRight1, *DeleteRows1, *DeleteColumns1, *RowNumbers1, *ColumnNames1;
@@ -167,6 +170,10 @@ public slots:
     void FindPrevious1Click();
     void SortDescending1Click();
     void NumbersByValue1Click();
+    void SortRows1Click();
+    // A click on the label row's cell of a column: sorts by it, a second
+    // click on the same one the other way round.
+    void StringGrid1LabelClick(int col);
     void Replace1Click();
     // The Replace dialog's buttons.
     void ReplaceDialog1Find(bool backward);
@@ -345,6 +352,8 @@ private:
     bool gridIsActiveControl() const;
     // Sorts by the current column in the order the options ask for, as one step.
     void sortRows(bool descending, TableCommand command, TextKey caption);
+    // Sorts by the keys, as one step named by `command`, with progress.
+    void sortRows(const std::vector<SortKey>& keys, TableCommand command, TextKey caption);
     // Selects a found cell, the grid focused and no editor open.
     void showMatch(const GridCoord& cell);
     // Find Next or Find Previous of the Find dialog, with progress on a big table.
@@ -423,6 +432,10 @@ private:
     // Editing, sort and find (Unit1Editing.cpp): the find dialog, one for the
     // window's life, so its text stays between searches.
     FindDialog* FindDialog1 = nullptr;
+    // The column and direction of the last sort by a click on the label
+    // row; -1 for none since the last other sort.
+    int labelSortColumn_ = -1;
+    bool labelSortDescending_ = false;
     ReplaceDialog* ReplaceDialog1 = nullptr;
     bool shown_ = false;
     bool activated_ = false;

@@ -151,6 +151,7 @@ const Entry EditMenu[] = {
     item(COMPONENT(sort),        TextKey::Sort,       15,        NoKey,                     Check::None, {COMPONENT(ToolButton18)}, &TForm1::sortClick),
     item(COMPONENT(SortDescending1), TextKey::SortDescending, NoPicture, NoKey,             Check::None, NoButton,                  &TForm1::SortDescending1Click),
     item(COMPONENT(NumbersByValue1), TextKey::NumbersByValue, NoPicture, NoKey,             Check::Off,  NoButton,                  &TForm1::NumbersByValue1Click),
+    item(COMPONENT(SortRows1),   TextKey::SortRows,   NoPicture, NoKey,                     Check::None, NoButton,                  &TForm1::SortRows1Click),
 };
 
 const Entry SearchMenu[] = {

@@ -4,6 +4,7 @@
 #include "LongWork.h"
 #include "MessageBoxes.h"
 #include "ReplaceDialog.h"
+#include "SortDialog.h"
 #include "StringGrid.h"
 #include "table/FindCells.h"
 #include "table/GridSort.h"
@@ -26,6 +27,7 @@ void TForm1::connectEditing()
     connect(ReplaceDialog1, &ReplaceDialog::find, this, &TForm1::ReplaceDialog1Find);
     connect(ReplaceDialog1, &ReplaceDialog::replace, this, &TForm1::ReplaceDialog1Replace);
     connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this, &TForm1::ReplaceDialog1ReplaceAll);
+    connect(StringGrid1, &StringGrid::labelClicked, this, &TForm1::StringGrid1LabelClick);
     // An edit given up leaves no step and no mark of a change.
     connect(StringGrid1, &StringGrid::cellEditCancelled, this, [this] { document_.history().cancelTyping(); });
 }
@@ -93,15 +95,48 @@ void TForm1::NumbersByValue1Click() { NumbersByValue1->setChecked(!NumbersByValu
 
 void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
 {
+    labelSortColumn_ = -1;
+    sortRows({{document_.table().current().col, {descending, NumbersByValue1->isChecked()}}}, command, caption);
+}
+
+void TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, TextKey caption)
+{
     StringGrid1->commitCellEditor();
-    const int column = document_.table().current().col;
-    const SortOptions options{descending, NumbersByValue1->isChecked()};
     std::vector<int> order;
     bool sorted = runLongWork(this, withoutAmpersands(texts_[caption]), [&](WorkProgress& progress) {
-        order = sortedRowOrder(document_.table(), column, options, progress);
+        order = sortedRowOrder(document_.table(), keys, progress);
     });
     if (sorted)
         document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command);
+}
+
+void TForm1::SortRows1Click()
+{
+    StringGrid1->commitCellEditor();
+    const CellTable& table = document_.table();
+    // Columns go by their labels where the label row names them.
+    QStringList columns;
+    for (int c = 0; c < table.colCount(); ++c) {
+        const QString letters = QString::fromStdString(columnName(c));
+        const QString label = table.fixedRows() > 0 ? table.encoding().decode(table.cell(c, 0)) : QString();
+        columns << (label.isEmpty() ? texts_.format(TextKey::ColumnNamed, letters)
+                                    : label + QStringLiteral(" (") + letters + QLatin1Char(')'));
+    }
+    SortDialog dialog(columns, {table.current().col, {false, NumbersByValue1->isChecked()}}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    labelSortColumn_ = -1;
+    sortRows(dialog.keys(), TableCommand::SortByColumns, TextKey::SortByColumns);
+}
+
+void TForm1::StringGrid1LabelClick(int col)
+{
+    const bool descending = col == labelSortColumn_ && !labelSortDescending_;
+    sortRows({{col, {descending, NumbersByValue1->isChecked()}}},
+             descending ? TableCommand::SortDescending : TableCommand::Sort,
+             descending ? TextKey::SortDescending : TextKey::Sort);
+    labelSortColumn_ = col;
+    labelSortDescending_ = descending;
 }
 
 void TForm1::Find1Click() { FindDialog1->showForSearch(); }

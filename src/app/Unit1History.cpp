@@ -47,6 +47,8 @@ TextKey commandCaption(TableCommand command)
         return TextKey::InsertColumns;
     case TableCommand::DeleteColumns:
         return TextKey::DeleteColumns;
+    case TableCommand::SortByColumns:
+        return TextKey::SortByColumns;
     }
     return TextKey::Typing;
 }

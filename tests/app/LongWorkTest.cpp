@@ -4,6 +4,7 @@
 #include "MessageBoxes.h"
 #include "LongWork.h"
 #include "SaveDialogAnswer.h"
+#include "SortDialog.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -201,6 +202,14 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
     ASSERT_TRUE(seenSort->shown);
     EXPECT_EQ(seenSort->label, "Sort by selected col");
+    EXPECT_EQ(cell(0, 0), "c");
+    EXPECT_EQ(cell(0, 1), "a");
+    // Sort by several columns likewise.
+    onNextModal<SortDialog>([](SortDialog* dialog) { dialog->accept(); }, form.get());
+    auto seenKeys = answerNextWork(true);
+    form->SortRows1->trigger();
+    ASSERT_TRUE(seenKeys->shown);
+    EXPECT_EQ(seenKeys->label, "Sort by Columns");
     EXPECT_EQ(cell(0, 0), "c");
     EXPECT_EQ(cell(0, 1), "a");
 

@@ -136,6 +136,7 @@ TEST_F(MenuLayoutTest, MainMenuHoldsEveryItemWithItsShortcutPictureAndCheckMark)
         "Edit1/sort picture 15",
         "Edit1/SortDescending1",
         "Edit1/NumbersByValue1 [ ]",
+        "Edit1/SortRows1",
         "Search1",
         "Search1/Find1 Ctrl+F picture 7",
         "Search1/FindNext1 F3",

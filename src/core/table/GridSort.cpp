@@ -648,3 +648,86 @@ std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOp
         return {};
     return order;
 }
+
+namespace {
+// Each row's place among the rows by one key alone, from 0: rows that the
+// key holds equal share a place. Ascending, the numbers (by value, with
+// that option) before the texts; descending, each of those two groups
+// turned round, as the sort by that key alone orders them.
+std::vector<std::uint32_t> placesByKey(const CellTable& table, const SortKey& key, WorkProgress& progress)
+{
+    const int first = table.fixedRows();
+    const int rows = table.rowCount();
+    std::vector<int> order =
+        sortedRowOrder(table, key.column, SortOptions{false, key.options.numbersByValue}, progress);
+    if (order.empty()) {
+        order.resize(static_cast<std::size_t>(rows - first));
+        std::iota(order.begin(), order.end(), first);
+    }
+    const CellNumbers reader(QLocale(), table.encoding());
+    const QCollator collator = textCollator();
+    std::vector<std::uint32_t> places(order.size());
+    std::uint32_t place = 0, numberPlaces = 0;
+    std::optional<double> before;
+    QString beforeText;
+    std::string_view beforeBytes;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if ((i & 0xFFF) == 0)
+            progress.reach(i);
+        const std::string_view bytes = table.cell(key.column, order[i]);
+        const std::optional<double> value =
+            key.options.numbersByValue ? reader.value(bytes) : std::optional<double>();
+        if (i > 0) {
+            bool same;
+            if (value || before)
+                same = value && before && *value == *before;
+            else
+                same = bytes == beforeBytes ||
+                       collator.compare(table.encoding().decode(bytes), beforeText) == 0;
+            place += !same;
+        }
+        if (value)
+            numberPlaces = place + 1;
+        places[static_cast<std::size_t>(order[i] - first)] = place;
+        before = value;
+        beforeBytes = bytes;
+        if (!value)
+            beforeText = table.encoding().decode(bytes);
+    }
+    if (key.options.descending) {
+        const std::uint32_t last = place;
+        for (std::uint32_t& p : places)
+            p = p < numberPlaces ? numberPlaces - 1 - p : numberPlaces + (last - p);
+    }
+    return places;
+}
+} // namespace
+
+std::vector<int> sortedRowOrder(const CellTable& table, const std::vector<SortKey>& keys, WorkProgress& progress)
+{
+    if (keys.empty())
+        return {};
+    if (keys.size() == 1)
+        return sortedRowOrder(table, keys.front().column, keys.front().options, progress);
+    const int first = table.fixedRows();
+    const int rows = table.rowCount();
+    if (rows - first < 2)
+        return {};
+    std::vector<std::vector<std::uint32_t>> places;
+    for (const SortKey& key : keys)
+        places.push_back(placesByKey(table, key, progress));
+    std::vector<int> order(static_cast<std::size_t>(rows - first));
+    std::iota(order.begin(), order.end(), first);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const std::vector<std::uint32_t>& p : places) {
+            const std::uint32_t pa = p[static_cast<std::size_t>(a - first)];
+            const std::uint32_t pb = p[static_cast<std::size_t>(b - first)];
+            if (pa != pb)
+                return pa < pb;
+        }
+        return false;
+    });
+    if (std::is_sorted(order.begin(), order.end()))
+        return {};
+    return order;
+}

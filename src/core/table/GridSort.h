@@ -39,3 +39,17 @@ struct SortOptions {
 // below the fixed rows.
 std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOptions& options,
                                 WorkProgress& progress = WorkProgress::unwatched());
+
+// One key of a sort by several columns: its column, and its order as above.
+struct SortKey {
+    int column = 0;
+    SortOptions options;
+};
+
+// The rows below the fixed rows sorted by the first key, rows equal by it
+// by the second, and so on; rows equal by every key keep their order. In
+// the form of sortedRowOrder() above, which gives the same for one key. The
+// keys are sorted by one after another, each reported to `progress` as a
+// sort of its own.
+std::vector<int> sortedRowOrder(const CellTable& table, const std::vector<SortKey>& keys,
+                                WorkProgress& progress = WorkProgress::unwatched());

@@ -32,6 +32,7 @@ enum class TableCommand {
     DeleteRows,
     InsertColumns,
     DeleteColumns,
+    SortByColumns, // by up to three keys (Edit > Sort...)
 };
 
 // Where the user works: restored with the table by undo and redo.

@@ -134,6 +134,12 @@ const Command Commands[] = {
     {"sort below a label row", [](CellTable& t) { t.setFixedRows(1); },
      [](TableHistory& h, CellTable& t) { h.reorderRows(t.fixedRows(), sortedRowOrder(t, 0)); },
      TableCommand::Sort},
+    {"sort by two columns", nullptr,
+     [](TableHistory& h, CellTable& t) {
+         h.reorderRows(t.fixedRows(), sortedRowOrder(t, {{1, {true, false}}, {0, {false, true}}}),
+                       TableCommand::SortByColumns);
+     },
+     TableCommand::SortByColumns},
     {"label row on", nullptr, [](TableHistory& h, CellTable&) { h.setLabelRow(1); }, TableCommand::LabelRow},
     {"label row off", [](CellTable& t) { t.setFixedRows(1); },
      [](TableHistory& h, CellTable&) { h.setLabelRow(0); }, TableCommand::LabelRow},

@@ -146,7 +146,6 @@ protected:
 
 private:
     StringGrid* grid_;
-    int pressedLabel_ = -1;
 };
 
 // On top of the grid: the column names (when shown) and, below them, row 0

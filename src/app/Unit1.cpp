@@ -72,7 +72,7 @@ TForm1::~TForm1()
 {
     // Nothing reads the table beside the window once it goes.
     document_.table().setBeforeTextChange({});
-    figures_.reset();
+    figuresBeside_.stop();
     // The grid and an open editor must go before the table they write to.
     delete StringGrid1;
     StringGrid1 = nullptr;

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 #include "table/FindCells.h"
 #include "table/GridSort.h"
+#include "table/ReadBeside.h"
 #include "table/SelectionFigures.h"
 
 #include <QKeySequence>
@@ -410,11 +411,11 @@ private:
     // and its items in the menu.
     RecentFiles recentFiles_;
     std::vector<QAction*> recentFileItems_;
-    // Figures of the selection (Unit1Figures.cpp): the work that makes them
-    // beside the window, and the number of the block whose figures are
+    // Figures of the selection (Unit1Figures.cpp): the thread that makes
+    // them beside the window, and the number of the work whose figures are
     // awaited (0: none).
-    std::unique_ptr<FiguresBeside> figures_;
-    std::uint64_t figuresBlock_ = 0;
+    ReadBeside figuresBeside_;
+    std::uint64_t figuresWork_ = 0;
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

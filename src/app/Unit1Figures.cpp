@@ -26,19 +26,8 @@ void TForm1::createFiguresPanel()
     FiguresPanel1->hide();
     StatusBar1->addPermanentWidget(FiguresPanel1);
 
-    // The figures come back on the work's thread; the window takes them
-    // in its own turn, and only those of the block still selected.
-    figures_ = std::make_unique<FiguresBeside>(document_.table(), [this](std::uint64_t block,
-                                                                         const SelectionFigures& figures) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, block, figures] {
-                if (block == figuresBlock_)
-                    showFigures(figures);
-            },
-            Qt::QueuedConnection);
-    });
-    document_.table().setBeforeTextChange([this] { figures_->stop(); });
+    // Nothing changes the table while it is read beside the window.
+    document_.table().setBeforeTextChange([this] { figuresBeside_.stop(); });
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showSelectionFigures);
     // New texts in the block make new figures.
     connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showSelectionFigures);
@@ -50,22 +39,32 @@ void TForm1::showSelectionFigures()
     const CellTable& table = document_.table();
     const GridRect block = table.selection();
     const std::uint64_t cells = std::uint64_t(block.right - block.left + 1) * std::uint64_t(block.bottom - block.top + 1);
-    figuresBlock_ = 0;
+    figuresWork_ = 0;
+    figuresBeside_.stop();
     if (cells < 2) {
-        figures_->stop();
         FiguresPanel1->hide();
         return;
     }
     const CellNumbers numbers(QLocale(), table.encoding());
     FiguresPanel1->show();
     if (cells <= FiguresAtOnceCells) {
-        figures_->stop();
         showFigures(selectionFigures(table, block, numbers));
         return;
     }
     FiguresPanel1->setText(texts_[TextKey::SelectionCounting]);
     FiguresPanel1->setAccessibleName(FiguresPanel1->text());
-    figuresBlock_ = figures_->start(block, numbers);
+    // The figures come back on the work's thread; the window takes them in
+    // its own turn, and only those of the block still selected.
+    figuresWork_ = figuresBeside_.start([this, &table, block, numbers](std::uint64_t work, WorkProgress& progress) {
+        const SelectionFigures figures = selectionFigures(table, block, numbers, progress);
+        QMetaObject::invokeMethod(
+            this,
+            [this, work, figures] {
+                if (work == figuresWork_)
+                    showFigures(figures);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TForm1::showFigures(const SelectionFigures& figures)
@@ -82,5 +81,5 @@ void TForm1::showFigures(const SelectionFigures& figures)
     }
     FiguresPanel1->setText(text);
     FiguresPanel1->setAccessibleName(text);
-    figuresBlock_ = 0;
+    figuresWork_ = 0;
 }

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -111,80 +108,6 @@ TEST(SelectionFiguresTest, StopsWhenAsked)
     WorkProgress progress;
     progress.requestCancel();
     EXPECT_THROW(selectionFigures(table, {0, 0, 5, 99999}, CellNumbers(), progress), WorkCancelled);
-}
-
-// Waits for the figures that the work beside hands over.
-class Handed {
-public:
-    FiguresBeside::Done done()
-    {
-        return [this](std::uint64_t block, const SelectionFigures& figures) {
-            std::lock_guard lock(mutex_);
-            got_.push_back({block, figures});
-            arrived_.notify_all();
-        };
-    }
-    // Every hand-over up to that of `block`'s figures, which is the last.
-    std::vector<std::pair<std::uint64_t, SelectionFigures>> waitFor(std::uint64_t block)
-    {
-        std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, std::chrono::seconds(30),
-                          [&] { return !got_.empty() && got_.back().first == block; });
-        return got_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<std::pair<std::uint64_t, SelectionFigures>> got_;
-};
-
-TEST(FiguresBesideTest, HandsOverTheFiguresOfTheLastBlockOnly)
-{
-    CellTable table;
-    table.setRowCount(300000);
-    for (int r = 0; r < 300000; ++r)
-        table.setCell(0, r, r % 2 ? "1" : "2");
-    table.setCell(1, 0, "10");
-    table.setCell(1, 1, "20");
-    Handed handed;
-    FiguresBeside beside(table, handed.done());
-    // Given up for the next block before it could end.
-    const std::uint64_t first = beside.start({0, 0, 0, 299999}, CellNumbers(QLocale::c()));
-    const std::uint64_t second = beside.start({1, 0, 1, 1}, CellNumbers(QLocale::c()));
-    const auto got = handed.waitFor(second);
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back().first, second);
-    EXPECT_EQ(got.back().second, (SelectionFigures{2, 2, 30, 10, 20}));
-    // The first block's figures could only have come before the second was asked for.
-    EXPECT_LE(got.size(), 2u);
-    EXPECT_EQ(got.size() == 2u, got.front().first == first);
-
-    const std::uint64_t third = beside.start({0, 0, 0, 299999}, CellNumbers(QLocale::c()));
-    const auto all = handed.waitFor(third);
-    ASSERT_EQ(all.back().first, third);
-    EXPECT_EQ(all.back().second, (SelectionFigures{300000, 300000, 450000, 1, 2}));
-}
-
-TEST(FiguresBesideTest, AChangeOfTheTableWaitsForTheWorkToStop)
-{
-    CellTable table;
-    table.setRowCount(400000);
-    for (int r = 0; r < 400000; ++r)
-        table.setCell(0, r, "3");
-    Handed handed;
-    FiguresBeside beside(table, handed.done());
-    table.setBeforeTextChange([&] { beside.stop(); });
-    beside.start({0, 0, 0, 399999}, CellNumbers(QLocale::c()));
-    // Under ThreadSanitizer a read of the rows after this would be a race.
-    for (int r = 0; r < 400000; r += 1000)
-        table.setCell(0, r, "changed text, longer than before");
-    table.setBeforeTextChange({});
-    const std::uint64_t after = beside.start({0, 0, 0, 1999}, CellNumbers(QLocale::c()));
-    const auto got = handed.waitFor(after);
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back().first, after);
-    EXPECT_EQ(got.back().second, (SelectionFigures{2000, 1998, 5994, 3, 3}));
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 //
 // Undo and redo are measured on the same table: sort, Delete Selected Line,
 // and the memory that the history holds; so are Sort Descending, sorting
-// numbers by value, and Replace All.
+// numbers by value, and Replace All; and the status bar's figures of a
+// whole column.
 //
 // Prints one line per figure. Exits non-zero when a result is wrong; a goal
 // that is missed is reported on its line.

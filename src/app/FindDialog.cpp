@@ -25,6 +25,9 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
     findNext_->setDefault(true);
     cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("cancel"));
+    matches_ = new QLabel(this);
+    matches_->setObjectName(QStringLiteral("matches"));
+    matches_->setTextFormat(Qt::PlainText);
     showTexts();
 
     auto* layout = new QGridLayout(this);
@@ -33,6 +36,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(findNext_, 0, 2);
     layout->addWidget(matchCase_, 1, 0, 1, 2);
     layout->addWidget(cancel_, 1, 2);
+    layout->addWidget(matches_, 2, 0, 1, 3);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // As in the system's dialog, there is nothing to find until there is text.
@@ -64,6 +68,12 @@ void FindDialog::changeEvent(QEvent* event)
 QString FindDialog::findText() const { return text_->text(); }
 
 bool FindDialog::matchCase() const { return matchCase_->isChecked(); }
+
+void FindDialog::setMatchesText(const QString& text)
+{
+    matches_->setText(text);
+    matches_->setAccessibleName(text);
+}
 
 void FindDialog::showForSearch()
 {

@@ -27,6 +27,10 @@ public:
     QCheckBox* matchCaseBox() const { return matchCase_; }
     QPushButton* findNextButton() const { return findNext_; }
     QPushButton* cancelButton() const { return cancel_; }
+    // Where the found cell stands among all matches ("3 of 12"); empty for
+    // no count.
+    void setMatchesText(const QString& text);
+    QLabel* matchesLabel() const { return matches_; }
 
 signals:
     // Find Next was pressed.
@@ -43,4 +47,5 @@ private:
     QCheckBox* matchCase_;
     QPushButton* findNext_;
     QPushButton* cancel_;
+    QLabel* matches_;
 };

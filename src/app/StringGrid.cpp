@@ -68,6 +68,10 @@ int rowPitch(const QFont& font)
 }
 } // namespace
 
+// The background of a cell that holds a match of Find's text: light enough
+// for black text, and apart from both line colours and the selection.
+const QColor FoundBackground(255, 226, 110);
+
 class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -86,6 +90,11 @@ public:
                 option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
             background = option.palette.color(group, QPalette::Highlight);
             ink = option.palette.color(group, QPalette::HighlightedText);
+        } else if (grid_->highlight_ &&
+                   grid_->highlight_->firstIn(grid_->model_->table().cell(index.column(), index.row()))) {
+            // Every match on screen, as a browser marks what it found.
+            background = FoundBackground;
+            ink = Qt::black;
         }
         paintCell(painter, option.rect, index.data(Qt::DisplayRole).toString(), background, ink);
         if (block && current) {
@@ -331,6 +340,12 @@ void StringGrid::changeEvent(QEvent* event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitRowsToFont();
+}
+
+void StringGrid::setHighlight(std::optional<CellPattern> pattern)
+{
+    highlight_ = std::move(pattern);
+    viewport()->update();
 }
 
 void StringGrid::setColors(std::uint32_t line1, std::uint32_t line2, std::uint32_t font)

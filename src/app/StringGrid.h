@@ -1,9 +1,12 @@
 #pragma once
 
+#include "table/FindCells.h"
+
 #include <QPointer>
 #include <QTableView>
 
 #include <cstdint>
+#include <optional>
 
 class GridModel;
 class QLineEdit;
@@ -46,6 +49,9 @@ public:
     void commitCellEditor();
     // Writes the open editor's text into the cell table and closes it.
     void closeCellEditor();
+    // Marks every cell shown that holds a match of `pattern` (Find's text),
+    // or none.
+    void setHighlight(std::optional<CellPattern> pattern);
 
 signals:
     // The current cell moved (by the user or by a command).
@@ -90,6 +96,9 @@ private:
     std::uint32_t font_ = 0;
     bool syncing_ = false;
     bool columnNames_ = false;
+    // Painting looks for it in each cell shown; the pattern keeps scratch
+    // space, so painting changes it.
+    mutable std::optional<CellPattern> highlight_;
     QPointer<QLineEdit> editor_;
     // The cell the editor edits: the current one, until a click elsewhere
     // moves the current cell before the edit is stored.

@@ -55,8 +55,14 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
 
     createCommands();
     createStatusBar();
+    // Nothing changes the table while a reader beside the window reads it.
+    document_.table().setBeforeTextChange([this] {
+        figuresBeside_.stop();
+        matchesBeside_.stop();
+    });
     createFiguresPanel();
     connectEditing();
+    connectMatches();
     connectBlocks();
     connectOnline();
     createEncodingCommands();
@@ -73,6 +79,7 @@ TForm1::~TForm1()
     // Nothing reads the table beside the window once it goes.
     document_.table().setBeforeTextChange({});
     figuresBeside_.stop();
+    matchesBeside_.stop();
     // The grid and an open editor must go before the table they write to.
     delete StringGrid1;
     StringGrid1 = nullptr;

@@ -293,6 +293,15 @@ private:
     void showSelectionFigures();
     void showFigures(const SelectionFigures& figures);
 
+    // ---- All matches of Find (Unit1Matches.cpp) ----------------------------
+    void connectMatches();
+    // After Find found the current cell: marks every match on screen and
+    // tells the cell's place among them, counting them beside the window
+    // first when the text or the table is new to the count.
+    void showMatchPlace();
+    // The table or the text changed: the count no longer holds.
+    void forgetMatches();
+
     // ---- Recent files (Unit1RecentFiles.cpp) -------------------------------
     void readRecentFiles();
     // Lists the files in File > Recent Files, a missing one greyed.
@@ -416,6 +425,14 @@ private:
     // awaited (0: none).
     ReadBeside figuresBeside_;
     std::uint64_t figuresWork_ = 0;
+    // All matches of Find (Unit1Matches.cpp): the thread that counts them,
+    // the number of the count awaited (0: none), and the last count with
+    // the text and case it counted.
+    ReadBeside matchesBeside_;
+    std::uint64_t matchesWork_ = 0;
+    std::optional<MatchCounts> matchCounts_;
+    QString countedText_;
+    bool countedMatchCase_ = false;
     // Online services (Unit1Online.cpp): the lines of search.egs as last
     // loaded; the address of the engine in use, empty until one is chosen;
     // the label of the version being downloaded; on while the start-up

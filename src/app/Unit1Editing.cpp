@@ -197,6 +197,7 @@ void TForm1::findFromDialog(SearchDirection direction)
         return;
     }
     showMatch(match->cell);
+    showMatchPlace();
 }
 
 void TForm1::Replace1Click() { ReplaceDialog1->showForSearch(); }

@@ -26,8 +26,6 @@ void TForm1::createFiguresPanel()
     FiguresPanel1->hide();
     StatusBar1->addPermanentWidget(FiguresPanel1);
 
-    // Nothing changes the table while it is read beside the window.
-    document_.table().setBeforeTextChange([this] { figuresBeside_.stop(); });
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showSelectionFigures);
     // New texts in the block make new figures.
     connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showSelectionFigures);

@@ -479,3 +479,74 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
     changes.append(lower);
     return changes;
 }
+
+namespace {
+// The cells of the row that hold a match, among its first `cols`.
+std::uint64_t matchesInRow(const CellTable& table, CellPattern& pattern, int row, int cols)
+{
+    if (!pattern.mayMatchInRow(table.rows().rowBytes(row)))
+        return 0;
+    std::uint64_t count = 0;
+    table.rows().forEachCell(row, cols, [&](int, std::string_view text) { count += pattern.firstIn(text).has_value(); });
+    return count;
+}
+
+// Stretches first .. last - 1 of the rows from `firstRow`, each into its place.
+void countStretches(const CellTable& table, CellPattern pattern, int firstRow, std::size_t first, std::size_t last,
+                    std::vector<std::uint64_t>& counts, WorkProgress& progress)
+{
+    const int cols = table.colCount();
+    const int rows = table.rowCount();
+    for (std::size_t s = first; s < last; ++s) {
+        const int top = firstRow + static_cast<int>(s) * MatchCounts::StretchRows;
+        const int bottom = std::min(top + MatchCounts::StretchRows, rows);
+        std::uint64_t count = 0;
+        for (int r = top; r < bottom; ++r) {
+            if (pattern.costly() && progress.cancelRequested())
+                throw WorkCancelled{};
+            count += matchesInRow(table, pattern, r, cols);
+        }
+        counts[s] = count;
+        progress.advance(static_cast<std::uint64_t>(bottom - top));
+    }
+}
+} // namespace
+
+MatchCounts countMatches(const CellTable& table, const CellPattern& pattern, WorkProgress& progress)
+{
+    MatchCounts counts;
+    counts.firstRow_ = table.fixedRows();
+    const int rows = table.rowCount() - counts.firstRow_;
+    if (!pattern.isValid() || rows <= 0)
+        return counts;
+    progress.setTotal(static_cast<std::uint64_t>(rows));
+    const std::size_t stretches = (static_cast<std::size_t>(rows) + MatchCounts::StretchRows - 1) / MatchCounts::StretchRows;
+    counts.stretches_.assign(stretches, 0);
+    const std::size_t middle = worthBothCores(static_cast<std::size_t>(rows), SplitRows) ? stretches / 2 : stretches;
+    runOnBothCores(
+        middle < stretches,
+        [&] { countStretches(table, pattern, counts.firstRow_, 0, middle, counts.stretches_, progress); },
+        [&] { countStretches(table, pattern, counts.firstRow_, middle, stretches, counts.stretches_, progress); });
+    for (std::uint64_t c : counts.stretches_)
+        counts.total_ += c;
+    return counts;
+}
+
+std::uint64_t MatchCounts::before(const CellTable& table, CellPattern& pattern, GridCoord cell) const
+{
+    if (stretches_.empty() || cell.row < firstRow_)
+        return 0;
+    const std::size_t stretch = static_cast<std::size_t>(cell.row - firstRow_) / StretchRows;
+    if (stretch >= stretches_.size())
+        return total_;
+    std::uint64_t count = 0;
+    for (std::size_t s = 0; s < stretch; ++s)
+        count += stretches_[s];
+    const int cols = table.colCount();
+    for (int r = firstRow_ + static_cast<int>(stretch) * StretchRows; r < cell.row; ++r)
+        count += matchesInRow(table, pattern, r, cols);
+    table.rows().forEachCell(cell.row, std::min(cell.col, cols), [&](int, std::string_view text) {
+        count += pattern.firstIn(text).has_value();
+    });
+    return count;
+}

@@ -8,9 +8,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct CellMatch {
     GridCoord cell;
@@ -92,6 +94,32 @@ private:
 };
 
 enum class SearchDirection { Forward, Backward };
+
+// How many cells hold a match, among those Find Next and Find Previous walk
+// (every column of the rows below the fixed rows), kept by stretches of
+// rows so that the place of one match among all is found without counting
+// them again.
+class MatchCounts {
+public:
+    static constexpr int StretchRows = 4096;
+
+    std::uint64_t total() const { return total_; }
+    // The cells that hold a match before `cell` in reading order; `pattern`
+    // must be the one counted with, and the table as it was then.
+    std::uint64_t before(const CellTable& table, CellPattern& pattern, GridCoord cell) const;
+
+private:
+    friend MatchCounts countMatches(const CellTable&, const CellPattern&, WorkProgress&);
+    int firstRow_ = 0;
+    std::vector<std::uint64_t> stretches_;
+    std::uint64_t total_ = 0;
+};
+
+// Counts them; reads the table only, so it may run beside the window, half
+// of the rows on the second core. Stops with WorkCancelled when asked. An
+// empty text, or an expression that does not compile, matches nowhere.
+MatchCounts countMatches(const CellTable& table, const CellPattern& pattern,
+                         WorkProgress& progress = WorkProgress::unwatched());
 
 // Find Next and Find Previous of the Replace dialog: the first cell of `area`
 // holding a match, in reading order from the cell after `from` (or going

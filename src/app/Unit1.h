@@ -306,9 +306,9 @@ private:
     void readRecentFiles();
     // Lists the files in File > Recent Files, a missing one greyed.
     void showRecentFiles();
-    // A file just opened or saved goes first in the list.
+    // A file just opened or saved goes first in the list, which closing the
+    // window writes with the settings.
     void rememberFile(const QString& path);
-    void writeRecentFiles();
 
     // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
     // Creates Edit > Undo and Redo and their tool buttons, and starts the
@@ -419,6 +419,7 @@ private:
     // Recent files (Unit1RecentFiles.cpp): the list as settings.cfg keeps it,
     // and its items in the menu.
     RecentFiles recentFiles_;
+    bool recentFilesChanged_ = false;
     std::vector<QAction*> recentFileItems_;
     // Figures of the selection (Unit1Figures.cpp): the thread that makes
     // them beside the window, and the number of the work whose figures are

@@ -1,8 +1,6 @@
 #include "Unit1.h"
 
-#include "base/TabrixError.h"
 #include "files/LocalPath.h"
-#include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "settings/IniFile.h"
 
@@ -51,31 +49,18 @@ void TForm1::showRecentFiles()
 void TForm1::rememberFile(const QString& path)
 {
     recentFiles_.add(localPath(QFileInfo(path).absoluteFilePath()));
-    // The file is open or saved all the same: a settings.cfg that cannot be
-    // written is told, and the command it followed ends as it should.
-    try {
-        writeRecentFiles();
-    } catch (const TabrixError& error) {
-        errorBox(this, QString::fromUtf8(error.what()));
-    }
-}
-
-void TForm1::writeRecentFiles()
-{
-    IniFile file(settingsPath());
-    recentFiles_.writeTo(file);
-    showRecentFiles();
+    recentFilesChanged_ = true;
 }
 
 void TForm1::RemoveMissingFiles1Click()
 {
     recentFiles_.removeIf(
         [](const std::string& path) { return !QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile(); });
-    writeRecentFiles();
+    recentFilesChanged_ = true;
 }
 
 void TForm1::ClearRecentFiles1Click()
 {
     recentFiles_.clear();
-    writeRecentFiles();
+    recentFilesChanged_ = true;
 }

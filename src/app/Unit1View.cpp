@@ -236,5 +236,9 @@ void TForm1::writeSettings()
     // Only "SettingsSave" when saving on exit is off. A file that cannot be
     // written throws; closing tells it and closes all the same.
     IniFile file(settingsPath());
+    // The recent files are no setting to keep or not: the list goes with
+    // whatever is written, once it changed.
+    if (recentFilesChanged_)
+        recentFiles_.writeTo(file);
     currentSettings().writeTo(file);
 }

@@ -29,8 +29,10 @@ protected:
         return items;
     }
 
+    // Closing writes the list, as it writes the settings.
     void restart()
     {
+        ASSERT_TRUE(form->close());
         form.reset();
         startWithFolderAsIs();
     }

@@ -108,7 +108,7 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
                                                                  "-",
                                                                  "Sort by selected col",
                                                                  "Sort Descending",
-                                                                 "Compare Numbers by Value"}));
+                                                                 "Compare Numbers by Value", "Sort..."}));
     EXPECT_EQ(menuCaptions(form->Help1->actions()),
               QStringList({"About...", "Translators", "-", "Webpage", "Email", "Donate", "-",
                            "Check for Updates..."}));

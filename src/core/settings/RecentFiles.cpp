@@ -50,5 +50,4 @@ void RecentFiles::writeTo(IniFile& file) const
 {
     for (std::size_t i = 0; i < MaxFiles; ++i)
         file.setString(Section, keyOf(i), i < paths_.size() ? paths_[i] : std::string());
-    file.save();
 }

@@ -27,8 +27,8 @@ public:
 
     // Missing and empty keys are no files; a path read twice counts once.
     void readFrom(const IniFile& file);
-    // Every key of the section, an unused one empty, in one replacement of
-    // the file; throws TabrixError "Unable to write to %s" as IniFile does.
+    // Every key of the section, an unused one empty, for the caller's
+    // IniFile::save().
     void writeTo(IniFile& file) const;
 
     static bool canKeep(std::string_view path);

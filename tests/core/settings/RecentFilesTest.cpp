@@ -73,6 +73,7 @@ TEST_F(RecentFilesInFile, WrittenListReadsBackAndOtherLinesStay)
         recent.add(p);
     IniFile file(path);
     recent.writeTo(file);
+    file.save();
 
     RecentFiles read;
     read.readFrom(IniFile(path));
@@ -91,11 +92,13 @@ TEST_F(RecentFilesInFile, ShorterListEmptiesTheKeysItNoLongerUses)
     {
         IniFile file(path);
         recent.writeTo(file);
+        file.save();
     }
     recent.clear();
     recent.add("/only.csv");
     IniFile file(path);
     recent.writeTo(file);
+    file.save();
 
     RecentFiles read;
     read.readFrom(IniFile(path));

@@ -1,13 +1,20 @@
 #include "Unit1.h"
 
+#include "base/TabrixError.h"
+#include "files/DesktopRecent.h"
 #include "files/LocalPath.h"
+#include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "settings/IniFile.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 
 void TForm1::readRecentFiles()
 {
@@ -48,8 +55,24 @@ void TForm1::showRecentFiles()
 
 void TForm1::rememberFile(const QString& path)
 {
-    recentFiles_.add(localPath(QFileInfo(path).absoluteFilePath()));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    recentFiles_.add(localPath(absolute));
     recentFilesChanged_ = true;
+    // An installed copy tells the desktop too; a portable one keeps to its
+    // folder.
+    if (portableLayout())
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    try {
+        if (!QDir().mkpath(folder))
+            return;
+        offerToDesktopRecent(folder + QStringLiteral("/recently-used.xbel"),
+                             {absolute, QMimeDatabase().mimeTypeForFile(absolute).name(), QStringLiteral("Tabrix"),
+                              QStringLiteral("'tabrix %u'"), QDateTime::currentDateTimeUtc()});
+    } catch (const TabrixError& error) {
+        // The file is open or saved all the same.
+        errorBox(this, QString::fromUtf8(error.what()));
+    }
 }
 
 void TForm1::RemoveMissingFiles1Click()

@@ -56,7 +56,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
     createCommands();
     createStatusBar();
     // Nothing changes the table while a reader beside the window reads it.
-    document_.table().setBeforeTextChange([this] {
+    document_.table().setBeforeChange([this] {
         figuresBeside_.stop();
         matchesBeside_.stop();
     });
@@ -77,7 +77,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
 TForm1::~TForm1()
 {
     // Nothing reads the table beside the window once it goes.
-    document_.table().setBeforeTextChange({});
+    document_.table().setBeforeChange({});
     figuresBeside_.stop();
     matchesBeside_.stop();
     // The grid and an open editor must go before the table they write to.

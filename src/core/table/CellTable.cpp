@@ -19,6 +19,7 @@ void CellTable::setColCount(int count)
     count = std::max(count, 1);
     if (count == cols_)
         return;
+    aboutToChange();
     if (listener_)
         listener_->countsAboutToChange(count, rows_);
     cols_ = count;
@@ -33,6 +34,7 @@ void CellTable::setRowCount(int count)
     count = std::max(count, 1);
     if (count == rows_)
         return;
+    aboutToChange();
     if (listener_)
         listener_->countsAboutToChange(cols_, count);
     rows_ = count;
@@ -52,6 +54,7 @@ void CellTable::setFixedRows(int count)
     count = std::clamp(count, 0, std::min(1, rows_ - 1));
     if (count == fixed_)
         return;
+    aboutToChange();
     fixed_ = count;
     clampCurrent();
     if (listener_)
@@ -60,7 +63,7 @@ void CellTable::setFixedRows(int count)
 
 void CellTable::setCell(int col, int row, std::string_view text)
 {
-    textsAboutToChange();
+    aboutToChange();
     store_.setCell(col, row, text);
     if (listener_ && col < cols_ && row < rows_)
         listener_->cellsChanged(col, row, col, row);
@@ -68,7 +71,7 @@ void CellTable::setCell(int col, int row, std::string_view text)
 
 void CellTable::setCells(const CellTexts& texts)
 {
-    textsAboutToChange();
+    aboutToChange();
     if (texts.empty())
         return;
     GridRect changed{cols_, rows_, -1, -1};
@@ -95,7 +98,7 @@ std::vector<std::string> CellTable::rowTexts(int row) const
 
 void CellTable::setRowTexts(int row, const std::vector<std::string>& texts)
 {
-    textsAboutToChange();
+    aboutToChange();
     // Cells beyond the given texts but stored in the row stay as they were.
     std::vector<std::string> merged = store_.rowTexts(row);
     if (merged.size() < texts.size())
@@ -108,7 +111,7 @@ void CellTable::setRowTexts(int row, const std::vector<std::string>& texts)
 
 void CellTable::clearCells()
 {
-    textsAboutToChange();
+    aboutToChange();
     if (listener_)
         listener_->aboutToReset();
     store_.clear();
@@ -118,7 +121,7 @@ void CellTable::clearCells()
 
 bool CellTable::convertTo(const DocumentEncoding& target)
 {
-    textsAboutToChange();
+    aboutToChange();
     // Only a single-byte encoding stores anything but UTF-8, and a target
     // that is not UTF-16 or UTF-32 may lack a character: then every cell is
     // decoded, and stored again as the target stores it.
@@ -146,7 +149,7 @@ bool CellTable::convertTo(const DocumentEncoding& target)
 
 void CellTable::adoptRows(RowStore&& rows)
 {
-    textsAboutToChange();
+    aboutToChange();
     if (listener_)
         listener_->aboutToReset();
     store_ = std::move(rows);
@@ -156,7 +159,7 @@ void CellTable::adoptRows(RowStore&& rows)
 
 void CellTable::removeRow(int row)
 {
-    textsAboutToChange();
+    aboutToChange();
     if (row < store_.rowCount()) {
         store_.eraseRow(row);
         // Keep the rows stored beyond the count where they were.
@@ -172,7 +175,7 @@ void CellTable::removeRow(int row)
 
 void CellTable::insertRow(int row, const std::vector<std::string>& stored)
 {
-    textsAboutToChange();
+    aboutToChange();
     if (rows_ < store_.rowCount())
         store_.eraseRow(rows_);
     if (row <= store_.rowCount())
@@ -186,7 +189,7 @@ void CellTable::insertRow(int row, const std::vector<std::string>& stored)
 
 void CellTable::reorderRows(int first, const std::vector<int>& order)
 {
-    textsAboutToChange();
+    aboutToChange();
     int needed = first + static_cast<int>(order.size());
     if (store_.rowCount() < needed)
         store_.clearRow(needed - 1); // extends the stored rows
@@ -210,7 +213,7 @@ CellBlock CellTable::block(const GridRect& rect) const
 
 void CellTable::setBlock(int left, int top, const CellBlock& texts)
 {
-    textsAboutToChange();
+    aboutToChange();
     const int width = texts.colCount();
     std::vector<std::string_view> cells(static_cast<std::size_t>(width));
     for (int r = 0; r < texts.rowCount(); ++r) {
@@ -231,7 +234,7 @@ void CellTable::setBlock(int left, int top, const CellBlock& texts)
 
 void CellTable::clearBlock(const GridRect& rect)
 {
-    textsAboutToChange();
+    aboutToChange();
     if (rect.bottom < rect.top || rect.right < rect.left)
         return;
     std::vector<std::string_view> empties;
@@ -249,7 +252,7 @@ void CellTable::clearBlock(const GridRect& rect)
 
 void CellTable::insertRows(int row, int count)
 {
-    textsAboutToChange();
+    aboutToChange();
     if (row < store_.rowCount())
         store_.insertRows(row, count);
     setRowCount(rows_ + count);
@@ -259,7 +262,7 @@ void CellTable::insertRows(int row, int count)
 
 void CellTable::insertRows(int row, const CellBlock& stored)
 {
-    textsAboutToChange();
+    aboutToChange();
     const int count = stored.rowCount();
     if (row > store_.rowCount())
         store_.clearRow(row - 1); // extends the stored rows
@@ -279,7 +282,7 @@ void CellTable::insertRows(int row, const CellBlock& stored)
 
 CellBlock CellTable::removeRows(int row, int count)
 {
-    textsAboutToChange();
+    aboutToChange();
     CellBlock removed;
     for (int r = row; r < row + count; ++r) {
         removed.appendRow();
@@ -295,7 +298,7 @@ CellBlock CellTable::removeRows(int row, int count)
 
 void CellTable::insertCols(int col, int count)
 {
-    textsAboutToChange();
+    aboutToChange();
     const std::vector<std::string_view> empties(static_cast<std::size_t>(count));
     for (int r = 0; r < store_.rowCount(); ++r)
         if (store_.cellCount(r) > col)
@@ -310,7 +313,7 @@ void CellTable::insertCols(int col, int count)
 
 void CellTable::insertCols(int col, const CellBlock& stored, const std::vector<int>& widths)
 {
-    textsAboutToChange();
+    aboutToChange();
     std::vector<std::string_view> cells;
     for (int r = 0; r < stored.rowCount(); ++r) {
         const int n = stored.cellCount(r);
@@ -331,7 +334,7 @@ void CellTable::insertCols(int col, const CellBlock& stored, const std::vector<i
 
 CellBlock CellTable::removeCols(int col, int count)
 {
-    textsAboutToChange();
+    aboutToChange();
     CellBlock removed;
     const std::vector<std::string_view> none;
     for (int r = 0; r < store_.rowCount(); ++r) {

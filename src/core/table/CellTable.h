@@ -64,9 +64,9 @@ public:
     CellTable();
 
     void setListener(CellTableListener* listener) { listener_ = listener; }
-    // Runs before anything changes the stored texts, so that a reader on
-    // another thread (the selection figures) can be stopped first.
-    void setBeforeTextChange(std::function<void()> stopReaders) { beforeTextChange_ = std::move(stopReaders); }
+    // Runs before anything changes the stored texts or the counts, so that
+    // a reader on another thread (ReadBeside) can be stopped first.
+    void setBeforeChange(std::function<void()> stopReaders) { beforeChange_ = std::move(stopReaders); }
 
     int colCount() const { return cols_; }
     int rowCount() const { return rows_; }
@@ -157,14 +157,14 @@ public:
 
 private:
     void clampCurrent();
-    void textsAboutToChange() const
+    void aboutToChange() const
     {
-        if (beforeTextChange_)
-            beforeTextChange_();
+        if (beforeChange_)
+            beforeChange_();
     }
 
     CellTableListener* listener_ = nullptr;
-    std::function<void()> beforeTextChange_;
+    std::function<void()> beforeChange_;
     RowStore store_;
     DocumentEncoding encoding_;
     int cols_ = DesignColCount;

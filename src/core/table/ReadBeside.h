@@ -12,7 +12,7 @@
 // the window goes on taking input while a large part of it is read (the
 // selection's figures, the count of matches). A new work asks the one under
 // way to stop; stop() does the same and waits, and the window runs it before
-// anything changes the table (CellTable::setBeforeTextChange), so that the
+// anything changes the table (CellTable::setBeforeChange), so that the
 // table never changes while a work reads it.
 //
 // A work hands its result over itself (to the window's thread, by a queued

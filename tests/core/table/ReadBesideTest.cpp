@@ -94,7 +94,7 @@ TEST(ReadBesideTest, AChangeOfTheTableWaitsForTheFiguresToStop)
     for (int r = 0; r < 400000; r += 1)
         table.setCell(0, r, "3");
     ReadBeside beside;
-    table.setBeforeTextChange([&] { beside.stop(); });
+    table.setBeforeChange([&] { beside.stop(); });
     Handed handed;
     auto figures = [&](GridRect block) {
         return [&, block](std::uint64_t work, WorkProgress& progress) {
@@ -105,7 +105,7 @@ TEST(ReadBesideTest, AChangeOfTheTableWaitsForTheFiguresToStop)
     // Under ThreadSanitizer a read of the rows after this would be a race.
     for (int r = 0; r < 400000; r += 1000)
         table.setCell(0, r, "changed text, longer than before");
-    table.setBeforeTextChange({});
+    table.setBeforeChange({});
     const std::uint64_t after = beside.start(figures({0, 0, 0, 1999}));
     EXPECT_EQ(handed.waitFor(after).back().second, 1998u);
 }

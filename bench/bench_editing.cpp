@@ -268,6 +268,36 @@ void benchSortOptions(TForm1& form, std::uint64_t hashSum, bool goalSize)
         figure(std::string(kind.name) + ", " + std::to_string(table.rowCount()) + " rows", best, "s",
                goalSize ? "goal <= 1.5" : "", best <= 1.5);
     }
+    // By two columns (Edit > Sort...): the category's words up, and within
+    // each category the amounts by value down.
+    {
+        const std::vector<SortKey> keys = {{3, {false, false}}, {1, {true, true}}};
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        auto compare = [&](int a, int b) {
+            if (int c = collator.compare(decodeText(table.cell(3, a)), decodeText(table.cell(3, b))); c != 0)
+                return c;
+            const double x = std::stod(std::string(table.cell(1, a))), y = std::stod(std::string(table.cell(1, b)));
+            return (x < y) - (x > y);
+        };
+        double best = 1e9;
+        for (int run = 0; run < Runs; ++run) {
+            restoreFileOrder(table);
+            best = std::min(best, seconds([&] { applyRowOrder(table, sortedRowOrder(table, keys)); }));
+            for (int r = 2; r < table.rowCount(); ++r) {
+                const int c = compare(r - 1, r);
+                check(c <= 0, "sort by two columns: rows " + std::to_string(r - 1) + " and " + std::to_string(r) +
+                                  " are out of order");
+                if (c == 0)
+                    check(std::stoi(std::string(table.cell(0, r - 1))) < std::stoi(std::string(table.cell(0, r))),
+                          "sort by two columns: equal rows changed their order at row " + std::to_string(r));
+            }
+            check(rowsHashSum(table) == hashSum, "sort by two columns changed the rows' contents");
+        }
+        figure("sort by column 3 (text) then 1 (by value, descending), " + std::to_string(table.rowCount()) +
+                   " rows",
+               best, "s", "", true);
+    }
     form.NumbersByValue1->setChecked(false);
     QLocale::setDefault(QLocale::system());
     restoreFileOrder(table);
@@ -411,11 +441,10 @@ int main(int argc, char** argv)
         find->matchCaseBox()->setChecked(false);
         table.setCurrent(0, 0);
         form.FindDialog1Find();
-        QLineEdit* editor = form.StringGrid1->cellEditor();
-        check(table.current() == (GridCoord{lastCol, lastRow}) && editor &&
-                  editor->selectedText() == "NEEDLE",
+        // A found cell is selected, not edited.
+        check(table.current() == (GridCoord{lastCol, lastRow}) && !form.StringGrid1->cellEditor(),
               "find did not reach the last cell");
-        table.setCurrent(0, 0); // closes the editor
+        table.setCurrent(0, 0);
     }
 
     // ---- Delete Selected Line on row 0 ----

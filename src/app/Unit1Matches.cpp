@@ -78,6 +78,12 @@ void TForm1::showMatchPlace()
         });
         return;
     }
-    const std::uint64_t place = matchCounts_->before(table, pattern, table.current()) + 1;
+    // The user may have moved on from the match while it was counted.
+    const GridCoord current = table.current();
+    if (!pattern.firstIn(table.cell(current.col, current.row))) {
+        FindDialog1->setMatchesText(QString());
+        return;
+    }
+    const std::uint64_t place = matchCounts_->before(table, pattern, current) + 1;
     FindDialog1->setMatchesText(placeText(texts_[TextKey::MatchPlace], place, matchCounts_->total()));
 }

@@ -107,6 +107,16 @@ TEST_F(FindMatchesTest, ALargeTableIsCountedBesideTheWindow)
     // Row 7 holds the second needle; row 0's is left of the start.
     EXPECT_EQ(table.current(), (GridCoord{1, 7}));
     EXPECT_EQ(countedMatches(), QStringLiteral("2 of 28572"));
+
+    // Moved on to a cell without a match before the count came: no place to tell.
+    table.setCell(2, 8, "needle");
+    findNext(QStringLiteral("needle"));
+    ASSERT_EQ(matches(), QStringLiteral("Counting..."));
+    table.setCurrent(0, 9);
+    EXPECT_EQ(countedMatches(), QString());
+    press(Qt::Key_F3);
+    EXPECT_EQ(table.current(), (GridCoord{2, 14}));
+    EXPECT_EQ(matches(), QStringLiteral("4 of 28573"));
 }
 
 } // namespace

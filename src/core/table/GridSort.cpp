@@ -666,10 +666,24 @@ std::vector<std::uint32_t> placesByKey(const CellTable& table, const SortKey& ke
     }
     const CellNumbers reader(QLocale(), table.encoding());
     const QCollator collator = textCollator();
+    // ASCII texts are equal to the collator when their rank strings are.
+    const std::optional<AsciiRanks> ranks = asciiRanks(collator);
+    std::string rankString, beforeRanks;
+    auto sameText = [&](std::string_view a, std::string_view b) {
+        if (a == b)
+            return true;
+        if (ranks && isAscii(a) && isAscii(b)) {
+            rankString.clear();
+            appendRankString(*ranks, a, rankString);
+            beforeRanks.clear();
+            appendRankString(*ranks, b, beforeRanks);
+            return rankString == beforeRanks;
+        }
+        return collator.compare(table.encoding().decode(a), table.encoding().decode(b)) == 0;
+    };
     std::vector<std::uint32_t> places(order.size());
     std::uint32_t place = 0, numberPlaces = 0;
     std::optional<double> before;
-    QString beforeText;
     std::string_view beforeBytes;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if ((i & 0xFFF) == 0)
@@ -678,12 +692,7 @@ std::vector<std::uint32_t> placesByKey(const CellTable& table, const SortKey& ke
         const std::optional<double> value =
             key.options.numbersByValue ? reader.value(bytes) : std::optional<double>();
         if (i > 0) {
-            bool same;
-            if (value || before)
-                same = value && before && *value == *before;
-            else
-                same = bytes == beforeBytes ||
-                       collator.compare(table.encoding().decode(bytes), beforeText) == 0;
+            const bool same = value || before ? value && before && *value == *before : sameText(bytes, beforeBytes);
             place += !same;
         }
         if (value)
@@ -691,8 +700,6 @@ std::vector<std::uint32_t> placesByKey(const CellTable& table, const SortKey& ke
         places[static_cast<std::size_t>(order[i] - first)] = place;
         before = value;
         beforeBytes = bytes;
-        if (!value)
-            beforeText = table.encoding().decode(bytes);
     }
     if (key.options.descending) {
         const std::uint32_t last = place;

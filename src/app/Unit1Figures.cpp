@@ -79,5 +79,7 @@ void TForm1::showFigures(const SelectionFigures& figures)
     }
     FiguresPanel1->setText(text);
     FiguresPanel1->setAccessibleName(text);
+    // A narrow window cuts the panel short; its hint shows it whole.
+    FiguresPanel1->setToolTip(text);
     figuresWork_ = 0;
 }

@@ -157,6 +157,8 @@ bool TForm1::openFile(const QString& path, const OpenChoices& choices)
         return false;
     }
     model_->replaceTable([&] { document_.take(path, std::move(file)); });
+    // A change while it was read is told at once.
+    showDiskChange();
     // Told once, after the rows are shown: nothing else was lost.
     if (!document_.undecodedEncoding().isEmpty())
         warningBox(this, texts_.format(TextKey::BytesReplaced, document_.undecodedEncoding()),
@@ -169,6 +171,8 @@ bool TForm1::openFile(const QString& path, const OpenChoices& choices)
 
 bool TForm1::gridtocsv(const QString& path)
 {
+    if (!mayReplaceFile(path))
+        return false;
     if (document_.writingLosesBytes(path) &&
         !questionBox(this, texts_.format(TextKey::SaveLosesBytes, document_.undecodedEncoding()),
                      QStringLiteral("Tabrix")))
@@ -203,6 +207,7 @@ bool TForm1::saveTable()
         return false;
     document_.written(path);
     rememberFile(path);
+    showDiskChange();
     informationBox(this, texts_.format(TextKey::Saved, path), withoutAmpersands(texts_[TextKey::Save]));
     return true;
 }
@@ -234,6 +239,7 @@ bool TForm1::saveTableAs()
     if (saved) {
         document_.written(*target);
         rememberFile(*target);
+        showDiskChange();
     }
     showFileResult();
     return saved;

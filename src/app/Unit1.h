@@ -390,8 +390,9 @@ private:
     bool gridIsActiveControl() const;
     // Sorts by the current column in the order the options ask for, as one step.
     void sortRows(bool descending, TableCommand command, TextKey caption);
-    // Sorts by the keys, as one step named by `command`, with progress.
-    void sortRows(const std::vector<SortKey>& keys, TableCommand command, TextKey caption);
+    // Sorts by the keys, as one step named by `command`, with progress;
+    // false when the user cancelled it.
+    bool sortRows(const std::vector<SortKey>& keys, TableCommand command, TextKey caption);
     // Selects a found cell, the grid focused and no editor open.
     void showMatch(const GridCoord& cell);
     // Find Next or Find Previous of the Find dialog, with progress on a big table.

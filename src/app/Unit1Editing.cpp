@@ -99,7 +99,7 @@ void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
     sortRows({{document_.table().current().col, {descending, NumbersByValue1->isChecked()}}}, command, caption);
 }
 
-void TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, TextKey caption)
+bool TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, TextKey caption)
 {
     StringGrid1->commitCellEditor();
     std::vector<int> order;
@@ -108,6 +108,7 @@ void TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, Te
     });
     if (sorted)
         document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command);
+    return sorted;
 }
 
 void TForm1::SortRows1Click()
@@ -132,9 +133,11 @@ void TForm1::SortRows1Click()
 void TForm1::StringGrid1LabelClick(int col)
 {
     const bool descending = col == labelSortColumn_ && !labelSortDescending_;
-    sortRows({{col, {descending, NumbersByValue1->isChecked()}}},
-             descending ? TableCommand::SortDescending : TableCommand::Sort,
-             descending ? TextKey::SortDescending : TextKey::Sort);
+    // A cancelled sort leaves the next click's direction as it was.
+    if (!sortRows({{col, {descending, NumbersByValue1->isChecked()}}},
+                  descending ? TableCommand::SortDescending : TableCommand::Sort,
+                  descending ? TextKey::SortDescending : TextKey::Sort))
+        return;
     labelSortColumn_ = col;
     labelSortDescending_ = descending;
 }

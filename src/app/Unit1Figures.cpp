@@ -51,6 +51,7 @@ void TForm1::showSelectionFigures()
     }
     FiguresPanel1->setText(texts_[TextKey::SelectionCounting]);
     FiguresPanel1->setAccessibleName(FiguresPanel1->text());
+    FiguresPanel1->setToolTip(QString());
     // The figures come back on the work's thread; the window takes them in
     // its own turn, and only those of the block still selected.
     figuresWork_ = figuresBeside_.start([this, &table, block, numbers](std::uint64_t work, WorkProgress& progress) {

@@ -102,13 +102,14 @@ void TForm1::OpenWithOptions1Click()
         chooseOpenFile(this, documentFolder(), openFilterList(), openFilterIndex_);
     if (!choice)
         return;
-    OpenOptionsDialog dialog(choice->path, Label1->isChecked(), this);
+    OpenOptionsDialog dialog(choice->path, openFilterSeparator(choice->filterIndex), Label1->isChecked(), this);
     if (dialog.exec() != QDialog::Accepted || !offerToSave())
         return;
     const int before = filesOpened_;
     openFile(choice->path, dialog.choices());
     if (filesOpened_ == before)
         return;
+    openFilterIndex_ = choice->filterIndex;
     // As Settings > Label would set it; a table of one row has no label
     // row, and the mark stays off.
     Label1->setChecked(false);

@@ -24,10 +24,17 @@ namespace {
 // Decimal commas tie with the semicolons in every line, and ties go to ','.
 const std::string Fruit = "Apfel;1,20;3,5\r\nBirne;2,40;1,5\r\nKiwi;0,99;2,5\r\nPflaume;3,10;4,5\r\n";
 
-void chooseInNextFileDialog(const QString& file)
+// `filterIndex` (from 1) picks the Open dialog's file type; 0 leaves it.
+void chooseInNextFileDialog(const QString& file, int filterIndex = 0)
 {
-    onNextModal<QFileDialog>([file](QFileDialog* dialog) {
-        dialog->selectFile(file);
+    onNextModal<QFileDialog>([file, filterIndex](QFileDialog* dialog) {
+        if (filterIndex > 0)
+            dialog->selectNameFilter(dialog->nameFilters().at(filterIndex - 1));
+        // Typed, as a user does: selectFile() after a change of the file
+        // type can leave the file's folder chosen instead of the file.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(file);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
     });
 }
@@ -61,10 +68,11 @@ class OpenOptionsTest : public FormFixture {
 protected:
     // Ctrl+Shift+O, the file chosen in the Open dialog, and `answer` given
     // to the options dialog, which it has to close.
-    void openWithOptions(const QString& file, std::function<void(OpenOptionsDialog*)> answer)
+    void openWithOptions(const QString& file, std::function<void(OpenOptionsDialog*)> answer,
+                         int filterIndex = 0)
     {
         bool asked = false;
-        chooseInNextFileDialog(file);
+        chooseInNextFileDialog(file, filterIndex);
         onNextModal<OpenOptionsDialog>(
             [&asked, answer](OpenOptionsDialog* dialog) {
                 asked = true;
@@ -131,6 +139,40 @@ TEST_F(OpenOptionsTest, ChosenSeparatorShowsInThePreviewAndSplitsTheTable)
         EXPECT_EQ(panel(2), file);
         // A separator the user chose is not second-guessed.
         EXPECT_FALSE(barShown());
+        form.reset();
+    }
+}
+
+// A file type that forces a separator in the Open dialog is where the
+// separator box starts; the automatic one leaves it at the recognised one.
+TEST_F(OpenOptionsTest, SeparatorStartsAtTheOneTheFileTypeForces)
+{
+    const QString file = writeFile("fruit.csv", Fruit);
+    struct Case {
+        int filterIndex;
+        const char* caption;
+        QStringList firstRow;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {0, "Recognised (,)", {"Apfel;1", "20;3", "5"}, ","},
+        {1, "Recognised (,)", {"Apfel;1", "20;3", "5"}, ","},
+        {3, "Semicolon (;)", {"Apfel", "1,20", "3,5"}, ";"},
+        {8, "Tab", {"Apfel;1,20;3,5"}, "Tab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filterIndex);
+        start();
+        openWithOptions(
+            file,
+            [&](OpenOptionsDialog* dialog) {
+                EXPECT_EQ(dialog->findChild<QComboBox*>("separator")->currentText(), c.caption);
+                EXPECT_EQ(previewRow(dialog, 0), c.firstRow);
+                pressButton(dialog, QDialogButtonBox::Ok);
+            },
+            c.filterIndex);
+        EXPECT_EQ(panel(1), c.opened);
+        EXPECT_EQ(form->openFilterIndex(), c.filterIndex == 0 ? 1 : c.filterIndex);
         form.reset();
     }
 }

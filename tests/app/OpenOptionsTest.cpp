@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 #include "MessageBoxes.h"
 #include "OpenOptionsDialog.h"
+#include "SaveDialogAnswer.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -23,21 +24,6 @@
 namespace {
 // Decimal commas tie with the semicolons in every line, and ties go to ','.
 const std::string Fruit = "Apfel;1,20;3,5\r\nBirne;2,40;1,5\r\nKiwi;0,99;2,5\r\nPflaume;3,10;4,5\r\n";
-
-// `filterIndex` (from 1) picks the Open dialog's file type; 0 leaves it.
-void chooseInNextFileDialog(const QString& file, int filterIndex = 0)
-{
-    onNextModal<QFileDialog>([file, filterIndex](QFileDialog* dialog) {
-        if (filterIndex > 0)
-            dialog->selectNameFilter(dialog->nameFilters().at(filterIndex - 1));
-        // Typed, as a user does: selectFile() after a change of the file
-        // type can leave the file's folder chosen instead of the file.
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(file);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
-    });
-}
 
 // Picks the item of the box whose caption is `caption`, as a click on it does.
 void choose(QComboBox* box, const QString& caption)
@@ -72,7 +58,7 @@ protected:
                          int filterIndex = 0)
     {
         bool asked = false;
-        chooseInNextFileDialog(file, filterIndex);
+        answerNextSaveDialog(file, filterIndex);
         onNextModal<OpenOptionsDialog>(
             [&asked, answer](OpenOptionsDialog* dialog) {
                 asked = true;
@@ -251,7 +237,7 @@ TEST_F(OpenOptionsTest, PlainOpenOffersABetterSeparatorThatReopensOnlyWhenPresse
         {"drop", [&] { drop(form.get(), {fruit}); }},
         {"Open dialog",
          [&] {
-             chooseInNextFileDialog(fruit);
+             answerNextSaveDialog(fruit);
              press(Qt::Key_O, Qt::ControlModifier);
          }},
         {"command line",

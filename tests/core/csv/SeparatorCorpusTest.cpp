@@ -65,8 +65,6 @@ TEST_P(SeparatorCorpus, PlainOpenOrOnePressIsRightInEveryCollection)
         Tally tally;
         const QDir folder(root.filePath(collection));
         for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-            if (name.endsWith(QLatin1String(".py")))
-                continue;
             const std::optional<std::optional<char>> truth = trueSeparator(name);
             ASSERT_TRUE(truth.has_value()) << name.toStdString() << " names no separator";
             const std::string path = folder.filePath(name).toStdString();
@@ -104,6 +102,8 @@ TEST_P(SeparatorCorpus, PlainOpenOrOnePressIsRightInEveryCollection)
         std::printf("%-14s %6d %10.1f%% %10.1f%% %6d of %3d %6d\n", collection.toStdString().c_str(),
                     tally.files, tally.files ? 100.0 * tally.firstLineRight / tally.files : 0.0,
                     100.0 * share, tally.oneColumnWhole, tally.oneColumn, tally.falseOffers);
+        if (!tally.misses.empty())
+            std::printf("%s\n", tally.misses.substr(1).c_str());
         SCOPED_TRACE(collection.toStdString() + tally.misses);
         EXPECT_GE(share, RightShare);
         // A bar over a file that opened right costs the user more than a

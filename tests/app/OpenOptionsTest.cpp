@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
@@ -85,7 +86,13 @@ protected:
         ADD_FAILURE() << "no item " << caption.toStdString();
     }
 
-    bool barShown() const { return form->SeparatorBar1->isVisibleTo(form.get()); }
+    // Once the events waiting are handled: the bar comes after the table's
+    // first paint.
+    bool barShown() const
+    {
+        QCoreApplication::processEvents();
+        return form->SeparatorBar1->isVisibleTo(form.get());
+    }
 };
 } // namespace
 
@@ -269,6 +276,40 @@ TEST_F(OpenOptionsTest, PlainOpenOffersABetterSeparatorThatReopensOnlyWhenPresse
         EXPECT_FALSE(barShown());
         form.reset();
     }
+}
+
+// The guess waits for the opened table to be painted: the bar shows after.
+TEST_F(OpenOptionsTest, BarComesAfterTheOpenedTableIsPainted)
+{
+    const QString fruit = writeFile("fruit.csv", Fruit);
+    start();
+    class Watch : public QObject {
+    public:
+        Watch(TForm1* form) : form_(form) {}
+        bool paintedOpened = false, shownAfterPaint = false, shown = false;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched == form_->StringGrid1->viewport() &&
+                form_->cellTable().cell(0, 0) == "Apfel;1")
+                paintedOpened = true;
+            if (event->type() == QEvent::Show && watched == form_->SeparatorBar1) {
+                shown = true;
+                shownAfterPaint = paintedOpened;
+            }
+            return false;
+        }
+
+    private:
+        TForm1* form_;
+    } watch(form.get());
+    form->StringGrid1->viewport()->installEventFilter(&watch);
+    form->SeparatorBar1->installEventFilter(&watch);
+    drop(form.get(), {fruit});
+    ASSERT_TRUE(barShown());
+    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.shownAfterPaint);
 }
 
 TEST_F(OpenOptionsTest, BarStaysAwayFromPlainFilesAndGoesWithItsFile)

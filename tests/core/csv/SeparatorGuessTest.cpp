@@ -113,6 +113,8 @@ const GuessCase Cases[] = {
     {"ColumnOfTimes", "time\n08:15:00\n09:30:15\n10:45:30\n12:00:45\n", ',', ',', std::nullopt},
     {"ColonsOfAPasswordFile", "root:x:0:0:root:/root:/bin/bash\nanna:x:1000:1000:Anna:/home/anna:/bin/sh\n",
      ':', ':', std::nullopt},
+    // Ratings in stars outnumber the commas of the first line.
+    {"RatingsInStars", "1,***\n2,*****\n3,*\n4,****\n5,**\n", '*', ',', ','},
     // Numbers grouped by thousands in either form, in any locale.
     {"GroupedNumbersUnderSemicolons",
      "Monatsbericht\nVertrieb;12.345,67;8.901,23\nEinkauf;1.234,50;99,00\nIT;45.678,00;1.000,01\n", ',', ';',

@@ -1,9 +1,12 @@
 #include "document/TableDocument.h"
 
 #include "csv/CsvSaving.h"
+#include "document/JournalFolder.h"
 #include "files/LocalPath.h"
 
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 bool sameFile(const QString& a, const QString& b)
@@ -40,6 +43,7 @@ void TableDocument::take(const QString& path, OpenedCsvFile&& file)
 {
     const bool replaced = file.file.replaced;
     showCsvRows(table_, std::move(file.file));
+    journal_.setFile(localPath(path), file.delimiter);
     history_.clear();
     path_ = path;
     delimiter_ = file.delimiter;
@@ -81,6 +85,7 @@ void TableDocument::clear()
     table_.setRowCount(CellTable::DesignRowCount);
     table_.setColCount(CellTable::DesignColCount);
     table_.setFixedRows(0);
+    journal_.setFile({}, delimiter_);
     history_.clear();
 }
 
@@ -92,6 +97,7 @@ void TableDocument::write(const QString& path, WorkProgress& progress) const
 void TableDocument::written(const QString& path)
 {
     path_ = path;
+    journal_.setFile(localPath(path), delimiter_);
     history_.markSaved();
     if (sameFile(path, undecodedFile_)) {
         undecodedFile_.clear();
@@ -127,3 +133,36 @@ bool TableDocument::saveAs(const QString& path, char delimiter, const DocumentEn
 }
 
 bool TableDocument::writingLosesBytes(const QString& path) const { return sameFile(path, undecodedFile_); }
+
+void TableDocument::setJournalFolder(const std::string& folder)
+{
+    const bool wasOn = journal_.isOn();
+    journal_.setFolder(folder);
+    if (wasOn || !journal_.isOn())
+        return;
+    // Turned on: the journal starts from the file, and from the table as it
+    // is when that differs from it.
+    journal_.setFile(path_.isEmpty() ? std::string() : localPath(path_), delimiter_);
+    journal_.based(table_, history_.nextSerial());
+    if (isModified())
+        journal_.snapshot(table_);
+}
+
+ReplayOutcome TableDocument::recover(LeftJournal& left)
+{
+    history_.setRecorder(nullptr);
+    history_.setQuiet(true);
+    const JournalBase& base = *left.contents().base;
+    if (base.untitled())
+        startUntitled(*this, base);
+    ReplayOutcome outcome = replayJournal(*this, left.contents().entries);
+    history_.markUnsaved();
+    history_.setRecorder(&journal_);
+    if (journal_.isOn()) {
+        journal_.adopt(left.release(), left.path(), left.wholeBytes(), outcome.firstSerial, history_.nextSerial());
+    } else {
+        ::unlink(left.path().c_str());
+    }
+    history_.setQuiet(false);
+    return outcome;
+}

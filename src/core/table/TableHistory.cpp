@@ -353,9 +353,12 @@ void TableHistory::setCell(int col, int row, std::string_view text, TableCommand
     if (table_.cell(col, row) == text)
         return;
     TableFocus focus = TableFocus::of(table_);
-    auto step = std::make_unique<CellStep>(command, focus, col, row, std::string(table_.cell(col, row)),
-                                           std::string(text));
-    table_.setCell(col, row, text);
+    std::string before(table_.cell(col, row));
+    std::string after(text);
+    table_.setCell(col, row, after);
+    if (recorder_)
+        recorder_->cellSet(command, focus, col, row, before, after);
+    auto step = std::make_unique<CellStep>(command, focus, col, row, std::move(before), std::move(after));
     step->setFocusAfter(focus);
     push(std::move(step));
 }
@@ -382,6 +385,8 @@ void TableHistory::finishTyping()
     std::string_view now = table_.cell(typed.col, typed.row);
     if (now == typed.before)
         return;
+    if (recorder_)
+        recorder_->cellSet(TableCommand::Typing, typed.focus, typed.col, typed.row, typed.before, now);
     auto step = std::make_unique<CellStep>(TableCommand::Typing, typed.focus, typed.col, typed.row,
                                            std::move(typed.before), std::string(now));
     step->setFocusAfter(typed.focus);
@@ -435,6 +440,12 @@ void TableHistory::changeShape(TableCommand command, const std::function<void()>
     const Shape before = Shape::of(table_);
     const std::vector<int> widths = table_.colWidths();
     change();
+    if (recorder_)
+        recorder_->countSet(command, focus,
+                            command == TableCommand::LabelRow ? table_.fixedRows()
+                            : command == TableCommand::AddColumn || command == TableCommand::RemoveColumn
+                                ? table_.colCount()
+                                : table_.rowCount());
     auto step = std::make_unique<ShapeStep>(command, focus, before, Shape::of(table_), widths);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
@@ -443,10 +454,13 @@ void TableHistory::changeShape(TableCommand command, const std::function<void()>
 void TableHistory::deleteRow(int row)
 {
     finishTyping();
-    auto step = std::make_unique<RowStep>(TableFocus::of(table_), row, table_);
+    const TableFocus focus = TableFocus::of(table_);
+    auto step = std::make_unique<RowStep>(focus, row, table_);
     if (!step->changes(table_))
         return;
     step->apply(table_);
+    if (recorder_)
+        recorder_->linesChanged(TableCommand::DeleteRow, focus, row, 1);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -456,20 +470,26 @@ void TableHistory::reorderRows(int first, std::vector<int> order)
     reorderRows(first, std::move(order), TableCommand::Sort);
 }
 
-void TableHistory::reorderRows(int first, std::vector<int> order, TableCommand command)
+void TableHistory::reorderRows(int first, std::vector<int> order, TableCommand command,
+                               const std::optional<SortRequest>& request)
 {
     finishTyping();
     if (order.empty())
         return;
     const TableFocus focus = TableFocus::of(table_);
     table_.reorderRows(first, order);
+    if (recorder_ && request)
+        recorder_->rowsSorted(command, focus, first, *request);
+    else if (recorder_)
+        recorder_->rowsOrdered(command, focus, first, order);
     auto step = std::make_unique<OrderStep>(focus, first, std::move(order), command);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
 
 void TableHistory::changeCells(TableCommand command, const CellTexts& after,
-                               std::function<std::string(std::string_view)> rule)
+                               std::function<std::string(std::string_view)> rule,
+                               const std::optional<ReplaceRequest>& request)
 {
     finishTyping();
     if (after.empty())
@@ -479,6 +499,10 @@ void TableHistory::changeCells(TableCommand command, const CellTexts& after,
     for (std::size_t i = 0; i < after.size(); ++i)
         before.add(after.cell(i), table_.cell(after.cell(i).col, after.cell(i).row));
     table_.setCells(after);
+    if (recorder_ && request)
+        recorder_->cellsReplaced(focus, *request);
+    else if (recorder_)
+        recorder_->cellsChanged(command, focus, after);
     auto step = std::make_unique<RuleStep>(command, focus, std::move(before), std::move(rule));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
@@ -498,6 +522,8 @@ void TableHistory::pasteBlock(int left, int top, CellBlock texts)
     table_.setBlock(left, top, texts);
     // The pasted block is the selection, the current cell where it was.
     table_.setSelection(rect);
+    if (recorder_)
+        recorder_->blockPasted(focus, left, top, texts);
     auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old),
                                             std::move(texts), before, Shape::of(table_));
     step->setFocusAfter(TableFocus::of(table_));
@@ -518,6 +544,8 @@ void TableHistory::clearBlock(const GridRect& rect, TableCommand command)
     const Shape shape = Shape::of(table_);
     auto step = std::make_unique<BlockStep>(command, focus, rect, std::move(old), std::nullopt, shape, shape);
     step->apply(table_);
+    if (recorder_)
+        recorder_->blockCleared(command, focus, rect);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -535,8 +563,11 @@ void TableHistory::changeLines(TableCommand command, int at, int count)
     finishTyping();
     if (count <= 0)
         return;
-    auto step = std::make_unique<LinesStep>(command, TableFocus::of(table_), at, count);
+    const TableFocus focus = TableFocus::of(table_);
+    auto step = std::make_unique<LinesStep>(command, focus, at, count);
     step->doFirst(table_);
+    if (recorder_)
+        recorder_->linesChanged(command, focus, at, count);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -572,6 +603,8 @@ std::optional<TableCommand> TableHistory::undo()
         return std::nullopt;
     const TableStep& step = *steps_[static_cast<std::size_t>(--done_)];
     step.undo(table_);
+    if (recorder_)
+        recorder_->undone(step.serial(), table_);
     notify();
     return step.command();
 }
@@ -583,6 +616,8 @@ std::optional<TableCommand> TableHistory::redo()
         return std::nullopt;
     const TableStep& step = *steps_[static_cast<std::size_t>(done_++)];
     step.redo(table_);
+    if (recorder_)
+        recorder_->redone(step.serial(), table_);
     notify();
     return step.command();
 }
@@ -594,6 +629,8 @@ void TableHistory::clear()
     saved_ = 0;
     bytes_ = 0;
     typing_.reset();
+    if (recorder_)
+        recorder_->based(table_, nextSerial_);
     notify();
 }
 
@@ -604,6 +641,20 @@ void TableHistory::recoded()
     saved_ = Unreachable;
     bytes_ = 0;
     typing_.reset();
+    if (recorder_)
+        recorder_->recoded(table_);
+    notify();
+}
+
+void TableHistory::markUnsaved()
+{
+    saved_ = Unreachable;
+    notify();
+}
+
+void TableHistory::setQuiet(bool quiet)
+{
+    quiet_ = quiet;
     notify();
 }
 
@@ -611,6 +662,8 @@ void TableHistory::markSaved()
 {
     finishTyping();
     saved_ = done_;
+    if (recorder_)
+        recorder_->based(table_, nextSerial_);
     notify();
 }
 
@@ -636,6 +689,7 @@ void TableHistory::push(std::unique_ptr<TableStep> step)
     if (saved_ > done_)
         saved_ = Unreachable;
     bytes_ += step->bytes();
+    step->setSerial(nextSerial_++);
     steps_.push_back(std::move(step));
     ++done_;
     bool dropped = false;
@@ -653,7 +707,7 @@ void TableHistory::push(std::unique_ptr<TableStep> step)
 
 void TableHistory::notify() const
 {
-    if (changed_)
+    if (changed_ && !quiet_)
         changed_();
 }
 

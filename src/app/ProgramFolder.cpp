@@ -50,6 +50,16 @@ QString settingsFolder()
     return userFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("tabrix"));
 }
 
+QString stateFolder()
+{
+    if (portableLayout())
+        return programFolder();
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/tabrix/");
+}
+
 QString downloadFolder()
 {
     if (portableLayout())

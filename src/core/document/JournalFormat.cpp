@@ -2,21 +2,23 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 
 namespace {
 constexpr std::string_view Magic = "TabrixJ\n";
 constexpr std::size_t RecordHead = 8; // length and checksum
 
-void putU32(std::string& out, std::uint32_t v)
+template <class Number>
+void putNumber(std::string& out, Number v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char bytes[sizeof v];
+    for (std::size_t i = 0; i < sizeof v; ++i)
+        bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    out.append(bytes, sizeof v);
 }
-void putU64(std::string& out, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+void putU32(std::string& out, std::uint32_t v) { putNumber(out, v); }
+void putU64(std::string& out, std::uint64_t v) { putNumber(out, v); }
 void putInt(std::string& out, int v) { putU32(out, static_cast<std::uint32_t>(v)); }
 void putByte(std::string& out, unsigned v) { out.push_back(static_cast<char>(v)); }
 void putText(std::string& out, std::string_view text)
@@ -38,13 +40,34 @@ void putFocus(std::string& out, const TableFocus& f)
     putInt(out, f.current.row);
     putRect(out, f.selection);
 }
+char* placeU32(char* at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        *at++ = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return at;
+}
+
+// A pasted block can hold many thousand cells: its bytes are counted first
+// and then placed, with no append per cell.
 void putBlock(std::string& out, const CellBlock& block)
 {
-    putInt(out, block.rowCount());
+    std::size_t size = 4;
     for (int r = 0; r < block.rowCount(); ++r) {
-        putInt(out, block.cellCount(r));
+        size += 4;
         for (int c = 0; c < block.cellCount(r); ++c)
-            putText(out, block.cell(c, r));
+            size += 4 + block.cell(c, r).size();
+    }
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    char* at = placeU32(out.data() + start, static_cast<std::uint32_t>(block.rowCount()));
+    for (int r = 0; r < block.rowCount(); ++r) {
+        at = placeU32(at, static_cast<std::uint32_t>(block.cellCount(r)));
+        for (int c = 0; c < block.cellCount(r); ++c) {
+            const std::string_view text = block.cell(c, r);
+            at = placeU32(at, static_cast<std::uint32_t>(text.size()));
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        }
     }
 }
 
@@ -134,11 +157,9 @@ void appendRecord(std::string& out, Fill fill)
     const std::size_t start = out.size();
     out.append(RecordHead, '\0');
     fill();
-    const std::string_view payload = std::string_view(out).substr(start + RecordHead);
-    std::string head;
-    putU32(head, static_cast<std::uint32_t>(payload.size()));
-    putU32(head, checksum(payload));
-    out.replace(start, RecordHead, head);
+    std::string length;
+    putU32(length, static_cast<std::uint32_t>(out.size() - start - RecordHead));
+    out.replace(start, 4, length);
 }
 
 JournalBase readBase(Reader& in)
@@ -235,6 +256,17 @@ JournalEntry readEntry(Reader& in, JournalKind kind)
 }
 } // namespace
 
+void sealRecords(std::string& records)
+{
+    for (std::size_t at = 0; at + RecordHead <= records.size();) {
+        const std::uint32_t length = Reader(std::string_view(records).substr(at, 4)).u32();
+        std::string sum;
+        putU32(sum, checksum(std::string_view(records).substr(at + RecordHead, length)));
+        records.replace(at + 4, 4, sum);
+        at += RecordHead + length;
+    }
+}
+
 std::string journalHead()
 {
     std::string head(Magic);
@@ -262,8 +294,49 @@ void appendBase(std::string& out, const JournalBase& base)
     });
 }
 
+void appendCellEdit(std::string& out, TableCommand command, const TableFocus& focus, GridCoord at,
+                    std::string_view before, std::string_view after)
+{
+    appendRecord(out, [&] {
+        putByte(out, static_cast<unsigned>(JournalKind::Cell));
+        putByte(out, static_cast<unsigned>(command));
+        putFocus(out, focus);
+        putInt(out, at.col);
+        putInt(out, at.row);
+        putText(out, before);
+        putText(out, after);
+    });
+}
+
+std::string pasteHead(const TableFocus& focus, GridCoord at)
+{
+    std::string head;
+    putByte(head, static_cast<unsigned>(JournalKind::Paste));
+    putByte(head, static_cast<unsigned>(TableCommand::Paste));
+    putFocus(head, focus);
+    putInt(head, at.col);
+    putInt(head, at.row);
+    return head;
+}
+
+void appendPaste(std::string& out, std::string_view head, const CellBlock& block)
+{
+    appendRecord(out, [&] {
+        out.append(head);
+        putBlock(out, block);
+    });
+}
+
 void appendEntry(std::string& out, const JournalEntry& e)
 {
+    if (e.kind == JournalKind::Paste) {
+        appendPaste(out, pasteHead(e.focus, e.at), e.block);
+        return;
+    }
+    if (e.kind == JournalKind::Cell) {
+        appendCellEdit(out, e.command, e.focus, e.at, e.before, e.after);
+        return;
+    }
     appendRecord(out, [&] {
         putByte(out, static_cast<unsigned>(e.kind));
         if (e.kind == JournalKind::Undo || e.kind == JournalKind::Redo)
@@ -282,23 +355,12 @@ void appendEntry(std::string& out, const JournalEntry& e)
         putByte(out, static_cast<unsigned>(e.command));
         putFocus(out, e.focus);
         switch (e.kind) {
-        case JournalKind::Cell:
-            putInt(out, e.at.col);
-            putInt(out, e.at.row);
-            putText(out, e.before);
-            putText(out, e.after);
-            break;
         case JournalKind::Count:
             putInt(out, e.count);
             break;
         case JournalKind::Lines:
             putInt(out, e.at.row);
             putInt(out, e.count);
-            break;
-        case JournalKind::Paste:
-            putInt(out, e.at.col);
-            putInt(out, e.at.row);
-            putBlock(out, e.block);
             break;
         case JournalKind::Clear:
             putRect(out, e.rect);

@@ -75,9 +75,21 @@ struct JournalEntry {
 
 // The start of a journal file: the magic and the version.
 std::string journalHead();
-// Appends one whole record.
+// Appends one record, its checksum still to be written by sealRecords(),
+// so that the window's thread only copies a step's bytes and the writer
+// reads them once more beside it.
 void appendBase(std::string& out, const JournalBase& base);
 void appendEntry(std::string& out, const JournalEntry& entry);
+// The same for a cell edit, the most frequent step, without an entry.
+void appendCellEdit(std::string& out, TableCommand command, const TableFocus& focus, GridCoord at,
+                    std::string_view before, std::string_view after);
+
+// A paste's record in two parts, so that the block can be written beside
+// the window: its payload before the block, and the whole record.
+std::string pasteHead(const TableFocus& focus, GridCoord at);
+void appendPaste(std::string& out, std::string_view head, const CellBlock& block);
+// Writes the checksum of each record in `records` (whole records, back to back).
+void sealRecords(std::string& records);
 
 struct JournalContents {
     // Nothing when the bytes are no journal of this version, or its base was

@@ -96,6 +96,7 @@ void RecoveryJournal::restart(Start start)
         ++generation_;
         start_ = std::move(start);
         pending_.clear();
+        pastes_.clear();
         if (reading_)
             reading_->requestCancel();
         if (!thread_.joinable())
@@ -112,23 +113,30 @@ void RecoveryJournal::made(const JournalEntry& entry)
 
 void RecoveryJournal::queue(const JournalEntry& entry)
 {
+    append([&](std::string& out) { appendEntry(out, entry); });
+}
+
+template <class Encode>
+void RecoveryJournal::append(Encode encode)
+{
     if (!isOn())
         return;
+    bool first = false;
     {
         std::lock_guard lock(mutex_);
-        appendEntry(pending_, entry);
+        first = pending_.empty() && pastes_.empty();
+        encode(pastes_.empty() ? pending_ : pastes_.back().after);
     }
-    wake_.notify_one();
+    // A writer that has not taken the steps before is awake already.
+    if (first)
+        wake_.notify_one();
 }
 
 void RecoveryJournal::cellSet(TableCommand command, const TableFocus& focus, int col, int row,
                               std::string_view before, std::string_view after)
 {
-    JournalEntry e = step(JournalKind::Cell, command, focus);
-    e.at = {col, row};
-    e.before = before;
-    e.after = after;
-    made(e);
+    ++nextSerial_;
+    append([&](std::string& out) { appendCellEdit(out, command, focus, {col, row}, before, after); });
 }
 
 void RecoveryJournal::countSet(TableCommand command, const TableFocus& focus, int count)
@@ -146,13 +154,20 @@ void RecoveryJournal::linesChanged(TableCommand command, const TableFocus& focus
     made(e);
 }
 
-void RecoveryJournal::blockPasted(const TableFocus& focus, int left, int top, const CellBlock& texts)
+void RecoveryJournal::blockPasted(const TableFocus& focus, int left, int top,
+                                  std::shared_ptr<const CellBlock> texts)
 {
-    JournalEntry e = step(JournalKind::Paste, TableCommand::Paste, focus);
-    e.at = {left, top};
-    if (isOn())
-        e.block = texts;
-    made(e);
+    ++nextSerial_;
+    if (!isOn())
+        return;
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = pending_.empty() && pastes_.empty();
+        pastes_.push_back({pasteHead(focus, {left, top}), std::move(texts), {}});
+    }
+    if (first)
+        wake_.notify_one();
 }
 
 void RecoveryJournal::blockCleared(TableCommand command, const TableFocus& focus, const GridRect& rect)
@@ -249,7 +264,8 @@ void RecoveryJournal::flush()
 {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] {
-        return !thread_.joinable() || (pending_.empty() && !writing_ && doneGeneration_ == generation_);
+        return !thread_.joinable() ||
+               (pending_.empty() && pastes_.empty() && !writing_ && doneGeneration_ == generation_);
     });
 }
 
@@ -269,7 +285,9 @@ void RecoveryJournal::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || doneGeneration_ != generation_ || !pending_.empty(); });
+        wake_.wait(lock, [&] {
+            return stopping_ || doneGeneration_ != generation_ || !pending_.empty() || !pastes_.empty();
+        });
         if (stopping_)
             break;
         writing_ = true;
@@ -281,10 +299,18 @@ void RecoveryJournal::run()
             begin(std::move(start), generation);
             lock.lock();
         } else {
-            std::string data;
-            data.swap(pending_);
+            // The two buffers change places and keep their memory: a large
+            // step is copied into pages touched before, not fresh ones.
+            written_.clear();
+            written_.swap(pending_);
+            std::vector<Paste> pastes;
+            pastes.swap(pastes_);
             lock.unlock();
-            writeOut(data);
+            for (const Paste& paste : pastes) {
+                appendPaste(written_, paste.head, *paste.block);
+                written_ += paste.after;
+            }
+            writeOut(written_);
             lock.lock();
         }
         writing_ = false;
@@ -339,8 +365,10 @@ void RecoveryJournal::begin(Start start, std::uint64_t generation)
             std::lock_guard lock(mutex_);
             reading_.reset();
         }
-        std::string head = journalHead();
+        std::string head;
         appendBase(head, base);
+        sealRecords(head);
+        head.insert(0, journalHead());
         std::lock_guard lock(mutex_);
         head_ = std::move(head);
     }
@@ -348,8 +376,9 @@ void RecoveryJournal::begin(Start start, std::uint64_t generation)
     doneGeneration_ = generation;
 }
 
-void RecoveryJournal::writeOut(const std::string& data)
+void RecoveryJournal::writeOut(std::string& data)
 {
+    sealRecords(data);
     {
         std::lock_guard lock(mutex_);
         if (broken_ || (fd_ < 0 && head_.empty()))

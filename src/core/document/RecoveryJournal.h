@@ -60,7 +60,7 @@ public:
                  std::string_view after) override;
     void countSet(TableCommand command, const TableFocus& focus, int count) override;
     void linesChanged(TableCommand command, const TableFocus& focus, int at, int count) override;
-    void blockPasted(const TableFocus& focus, int left, int top, const CellBlock& texts) override;
+    void blockPasted(const TableFocus& focus, int left, int top, std::shared_ptr<const CellBlock> texts) override;
     void blockCleared(TableCommand command, const TableFocus& focus, const GridRect& rect) override;
     void rowsSorted(TableCommand command, const TableFocus& focus, int first, const SortRequest& request) override;
     void rowsOrdered(TableCommand command, const TableFocus& focus, int first,
@@ -85,6 +85,9 @@ private:
     // A made step: queued, and counted with the history's numbers.
     void made(const JournalEntry& entry);
     void queue(const JournalEntry& entry);
+    // Appends what `encode` writes to the steps for the writer.
+    template <class Encode>
+    void append(Encode encode);
     // An undo or redo of a step that this journal does not hold (made before
     // its base) cannot be replayed from it: a snapshot follows instead.
     void moved(JournalKind kind, std::uint64_t serial, const CellTable& table);
@@ -92,7 +95,7 @@ private:
     void run();
     // The writer's own: take the start (reading the digest), write data.
     void begin(Start start, std::uint64_t generation);
-    void writeOut(const std::string& data);
+    void writeOut(std::string& data);
     void dropFile();
     void fail(const std::string& why);
 
@@ -108,7 +111,17 @@ private:
     std::uint64_t generation_ = 0;     // one more for each start
     std::uint64_t doneGeneration_ = 0; // the start the writer has taken
     std::optional<Start> start_;
+    // Steps for the writer: records, and after them a pasted block that the
+    // writer makes its record of (the other fields already in `pending_`),
+    // then records again, and so on.
+    struct Paste {
+        std::string head; // the record's payload before the block
+        std::shared_ptr<const CellBlock> block;
+        std::string after; // the records after it
+    };
     std::string pending_;
+    std::vector<Paste> pastes_;
+    std::string written_; // the writer's: what it writes now
     bool writing_ = false;
     bool stopping_ = false;
     std::shared_ptr<WorkProgress> reading_; // the digest being read, to stop it at a new start

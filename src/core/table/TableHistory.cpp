@@ -188,7 +188,7 @@ private:
 class BlockStep : public TableStep {
 public:
     BlockStep(TableCommand command, const TableFocus& focus, const GridRect& rect, CellBlock before,
-              std::optional<CellBlock> after, const Shape& shapeBefore, const Shape& shapeAfter)
+              std::shared_ptr<const CellBlock> after, const Shape& shapeBefore, const Shape& shapeAfter)
         : TableStep(command, focus), rect_(rect), before_(std::move(before)), after_(std::move(after)),
           shapeBefore_(shapeBefore), shapeAfter_(shapeAfter)
     {
@@ -216,7 +216,9 @@ protected:
 private:
     GridRect rect_;
     CellBlock before_;
-    std::optional<CellBlock> after_; // none: the rectangle is emptied
+    // None: the rectangle is emptied. Shared with the journal's writer,
+    // which writes it beside the window.
+    std::shared_ptr<const CellBlock> after_;
     Shape shapeBefore_;
     Shape shapeAfter_;
 };
@@ -519,13 +521,14 @@ void TableHistory::pasteBlock(int left, int top, CellBlock texts)
     CellBlock old = table_.block(rect);
     table_.setColCount(std::max(table_.colCount(), rect.right + 1));
     table_.setRowCount(std::max(table_.rowCount(), rect.bottom + 1));
-    table_.setBlock(left, top, texts);
+    auto pasted = std::make_shared<const CellBlock>(std::move(texts));
+    table_.setBlock(left, top, *pasted);
     // The pasted block is the selection, the current cell where it was.
     table_.setSelection(rect);
     if (recorder_)
-        recorder_->blockPasted(focus, left, top, texts);
-    auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old),
-                                            std::move(texts), before, Shape::of(table_));
+        recorder_->blockPasted(focus, left, top, pasted);
+    auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old), std::move(pasted),
+                                            before, Shape::of(table_));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -542,7 +545,7 @@ void TableHistory::clearBlock(const GridRect& rect, TableCommand command)
         return;
     const TableFocus focus = TableFocus::of(table_);
     const Shape shape = Shape::of(table_);
-    auto step = std::make_unique<BlockStep>(command, focus, rect, std::move(old), std::nullopt, shape, shape);
+    auto step = std::make_unique<BlockStep>(command, focus, rect, std::move(old), nullptr, shape, shape);
     step->apply(table_);
     if (recorder_)
         recorder_->blockCleared(command, focus, rect);
@@ -655,6 +658,9 @@ void TableHistory::markUnsaved()
 void TableHistory::setQuiet(bool quiet)
 {
     quiet_ = quiet;
+    // Once for all the steps dropped while quiet.
+    if (!quiet)
+        ::malloc_trim(0);
     notify();
 }
 
@@ -700,7 +706,7 @@ void TableHistory::push(std::unique_ptr<TableStep> step)
     // The C library keeps what the dropped steps freed inside its heap for
     // later; the system gets it back now, so that the memory the process
     // holds is what the history counts.
-    if (dropped)
+    if (dropped && !quiet_)
         ::malloc_trim(0);
     notify();
 }

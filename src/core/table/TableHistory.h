@@ -76,7 +76,9 @@ public:
     virtual void countSet(TableCommand command, const TableFocus& focus, int count) = 0;
     // Delete Selected Line (count 1) and the rows or columns put in or taken out.
     virtual void linesChanged(TableCommand command, const TableFocus& focus, int at, int count) = 0;
-    virtual void blockPasted(const TableFocus& focus, int left, int top, const CellBlock& texts) = 0;
+    // The block stays as it is: it may be read on another thread.
+    virtual void blockPasted(const TableFocus& focus, int left, int top,
+                             std::shared_ptr<const CellBlock> texts) = 0;
     virtual void blockCleared(TableCommand command, const TableFocus& focus, const GridRect& rect) = 0;
     // A sort, or rows put in another order by a caller that named no sort.
     virtual void rowsSorted(TableCommand command, const TableFocus& focus, int first, const SortRequest& request) = 0;
@@ -152,7 +154,8 @@ public:
     // Called after every change of the history: a step kept, undone or
     // redone, the history cleared, the table saved.
     void setListener(std::function<void()> changed) { changed_ = std::move(changed); }
-    // No listener calls while a journal is replayed: one at the end does.
+    // No listener calls while a journal is replayed, and the memory of
+    // dropped steps goes back to the system once at the end.
     void setQuiet(bool quiet);
     // Told of every step as it is made (none: nothing is told).
     void setRecorder(StepRecorder* recorder) { recorder_ = recorder; }

@@ -52,8 +52,10 @@ QString settingsFolder()
 
 QString stateFolder()
 {
+    // A folder of their own beside the executable, so that the program
+    // folder holds the user's files and settings only.
     if (portableLayout())
-        return programFolder();
+        return programFolder() + QStringLiteral("journal/");
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");

@@ -39,16 +39,18 @@ protected:
     {
         csv = writeFile("data.csv", "name,value\r\nb,2\r\na,10\r\n");
         TableDocument document;
-        document.setJournalFolder(localPath(folder.path()));
+        document.setJournalFolder(journals());
         ASSERT_TRUE(document.open(csv));
         document.history().setCell(0, 1, "edited");
         document.history().setCell(1, 2, "11");
         document.journal().flush();
         journal = testfiles::readBytes(document.journal().fileName());
-        left = localPath(folder.path()) + "/journal-99999-0.tabrix";
+        left = journals() + "journal-99999-0.tabrix";
         testfiles::writeBytes(left, journal);
     }
-    std::string aside() const { return localPath(folder.path()) + "/journal-aside/journal-99999-0.tabrix"; }
+    // Where a portable copy keeps them.
+    std::string journals() const { return localPath(folder.path()) + "/journal/"; }
+    std::string aside() const { return journals() + "journal-aside/journal-99999-0.tabrix"; }
 
     QString csv;
     std::string journal;

@@ -78,7 +78,7 @@ CreatedJournal createJournalFile(const std::string& folderName)
     const std::string folder = slashed(folderName);
     makeFolder(folder);
     static std::atomic<unsigned> counter{0};
-    for (;;) {
+    for (int tries = 0;;) {
         const std::string name = std::string(Prefix) + std::to_string(::getpid()) + "-" +
                                  std::to_string(counter.fetch_add(1)) + std::string(Suffix);
         const std::string hidden = folder + "." + name;
@@ -88,13 +88,15 @@ CreatedJournal createJournalFile(const std::string& folderName)
         if (fd < 0)
             throw TabrixError::cannotCreate(hidden, errno);
         const std::string path = folder + name;
-        // A name left by an earlier process of the same number is not taken over.
+        // A name left by an earlier process of the same number is not taken
+        // over; another process may have found the hidden file and removed
+        // it before it was locked: another name is tried then.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::access(path.c_str(), F_OK) == 0 ||
             ::rename(hidden.c_str(), path.c_str()) != 0) {
             const int error = errno;
             ::unlink(hidden.c_str());
             ::close(fd);
-            if (::access(path.c_str(), F_OK) == 0)
+            if (++tries < 100)
                 continue;
             throw TabrixError::cannotCreate(path, error);
         }
@@ -157,6 +159,16 @@ std::vector<LeftJournal> leftJournals(const std::string& folderName)
         return {};
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
+        if (name.starts_with(".") && name.substr(1).starts_with(Prefix) && name.ends_with(Suffix)) {
+            // A journal that a crash left before it had its name holds no step.
+            const std::string hidden = folder + std::string(name);
+            const int fd = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillThere(fd, hidden))
+                ::unlink(hidden.c_str());
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
         if (!name.starts_with(Prefix) || !name.ends_with(Suffix))
             continue;
         const std::string path = folder + std::string(name);

@@ -48,5 +48,6 @@ private:
 // The journals in `folder` that no live process holds and that hold at least
 // one step, the oldest first. A journal with a base but no whole step has
 // nothing to recover and is removed; a file that is no journal of this
-// version is left alone.
+// version is left alone. A hidden one that a crash left before it was named
+// goes too.
 std::vector<LeftJournal> leftJournals(const std::string& folder);

@@ -389,11 +389,16 @@ TEST_F(RecoveryJournalTest, ALeftJournalIsOfferedOnceKeptAsideOrTakenOver)
     }
     const std::string name = folder() + "/journal-1-0.tabrix";
     testfiles::writeBytes(name, left + "\x10\x00\x00"); // and the start of a record cut off
+    // One a crash left before it was named, and a file that is no journal.
+    testfiles::writeBytes(folder() + "/.journal-2-0.tabrix", journalHead());
+    testfiles::writeBytes(folder() + "/journal-3-0.tabrix", "no journal");
     std::vector<LeftJournal> journals = leftJournals(folder());
     ASSERT_EQ(journals.size(), 1u);
     EXPECT_TRUE(leftJournals(folder()).empty()) << "offered twice at once";
     EXPECT_EQ(journals[0].wholeBytes(), left.size());
 
+    EXPECT_NE(::access((folder() + "/.journal-2-0.tabrix").c_str(), F_OK), 0);
+    EXPECT_EQ(testfiles::readBytes(folder() + "/journal-3-0.tabrix"), "no journal");
     ASSERT_TRUE(journals[0].keepAside());
     journals.clear();
     EXPECT_TRUE(leftJournals(folder()).empty()) << "kept aside but offered again";
@@ -526,4 +531,23 @@ TEST_F(RecoveryJournalTest, KilledAtRandomMomentsRecoversEveryStepOlderThanASeco
                                << " recovered; got " << testing::PrintToString(got);
         }
     }
+}
+
+// A change of encoding is journalled too: the steps after it are made on
+// the converted cells, and those before it can no longer be undone.
+TEST_F(RecoveryJournalTest, AChangeOfEncodingIsReplayedBetweenTheSteps)
+{
+    TableDocument document;
+    document.setJournalFolder(folder());
+    ASSERT_TRUE(document.open(QString::fromStdString(csvPath())));
+    document.history().setCell(0, 1, "\xc3\xa9t\xc3\xa9");
+    ASSERT_TRUE(document.convertTo(DocumentEncoding::windows1252()));
+    document.history().setCell(1, 1, "\xe9");
+    TableDocument recovered;
+    recoverInto(recovered, readJournal(journalBytes(document)));
+    EXPECT_EQ(recovered.encoding().name(), "windows-1252");
+    EXPECT_EQ(recovered.table().cell(0, 1), "\xe9t\xe9");
+    EXPECT_EQ(snapshot(recovered.table()), snapshot(document.table()));
+    recovered.history().undo();
+    EXPECT_FALSE(recovered.history().canUndo());
 }

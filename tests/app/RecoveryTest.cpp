@@ -154,3 +154,28 @@ TEST_F(RecoveryTest, TheSettingTurnsTheJournalOff)
     form->document().journal().flush();
     EXPECT_NE(form->document().journal().fileName(), "");
 }
+
+// A table never saved is recovered too: from the empty table its steps
+// started on, still untitled.
+TEST_F(RecoveryTest, AnUntitledTableIsRecoveredUntitled)
+{
+    {
+        TableDocument document;
+        document.setJournalFolder(journals());
+        document.clear();
+        document.history().setLabelRow(1);
+        document.history().setCell(2, 3, "kept");
+        document.journal().flush();
+        testfiles::writeBytes(journals() + "journal-99999-0.tabrix",
+                              testfiles::readBytes(document.journal().fileName()));
+    }
+    auto seen = std::make_shared<Answers>();
+    answerBoxes(seen, {QMessageBox::Yes});
+    start();
+    ASSERT_EQ(seen->texts.size(), 1u);
+    EXPECT_EQ(seen->texts[0], QStringLiteral("Recover unsaved changes to \"Untitled\"?"));
+    EXPECT_EQ(cell(2, 3), "kept");
+    EXPECT_EQ(form->cellTable().fixedRows(), 1);
+    EXPECT_TRUE(form->Label1->isChecked());
+    EXPECT_EQ(panel(2), QStringLiteral("Untitled *"));
+}

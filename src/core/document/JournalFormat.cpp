@@ -157,9 +157,7 @@ void appendRecord(std::string& out, Fill fill)
     const std::size_t start = out.size();
     out.append(RecordHead, '\0');
     fill();
-    std::string length;
-    putU32(length, static_cast<std::uint32_t>(out.size() - start - RecordHead));
-    out.replace(start, 4, length);
+    placeU32(out.data() + start, static_cast<std::uint32_t>(out.size() - start - RecordHead));
 }
 
 JournalBase readBase(Reader& in)
@@ -260,9 +258,7 @@ void sealRecords(std::string& records)
 {
     for (std::size_t at = 0; at + RecordHead <= records.size();) {
         const std::uint32_t length = Reader(std::string_view(records).substr(at, 4)).u32();
-        std::string sum;
-        putU32(sum, checksum(std::string_view(records).substr(at + RecordHead, length)));
-        records.replace(at + 4, 4, sum);
+        placeU32(records.data() + at + 4, checksum(std::string_view(records).substr(at + RecordHead, length)));
         at += RecordHead + length;
     }
 }

@@ -153,6 +153,7 @@ void TForm1::applyRecoveryJournal()
 {
     document_.setJournalFolder(RecoveryJournal1->isChecked() ? localPath(stateFolder()) : std::string());
 }
+void TForm1::ReloadChanged1Click() { invert(ReloadChanged1); }
 
 // Left and Top are the outer corner of the window (Qt's pos() and move()
 // include the frame); Width and Height are the size the window's design and
@@ -187,6 +188,7 @@ Settings TForm1::currentSettings() const
     s.updateCheck = CheckUpdatetoStart1->isChecked();
     s.numbersByValue = NumbersByValue1->isChecked();
     s.recoveryJournal = RecoveryJournal1->isChecked();
+    s.reloadChanged = ReloadChanged1->isChecked();
     s.lineBreaks = static_cast<int>(document_.lineBreakPolicy());
     return s;
 }
@@ -247,6 +249,7 @@ void TForm1::readSettings()
     CheckUpdatetoStart1->setChecked(s.updateCheck);
     RecoveryJournal1->setChecked(s.recoveryJournal);
     applyRecoveryJournal();
+    ReloadChanged1->setChecked(s.reloadChanged);
     versionUrl_ = QString::fromStdString(s.versionUrl);
     setLineBreaks(s.lineBreaks);
 }

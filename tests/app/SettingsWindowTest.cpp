@@ -116,6 +116,7 @@ TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
                                                          "LineBreaks=2",
                                                          "SortNumbers=0",
                                                          "RecoveryJournal=1",
+                                                         "ReloadChanged=0",
                                                          "[View]",
                                                          "ToolBar=1",
                                                          "StatusBar=1",

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 namespace {
-bool sameFile(const QString& a, const QString& b)
+bool samePath(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
@@ -50,6 +50,7 @@ void TableDocument::take(const QString& path, OpenedCsvFile&& file)
     fileLineBreak_ = std::move(file.head.lineBreak);
     undecodedFile_ = replaced ? path : QString();
     undecodedEncoding_ = replaced ? table_.encoding().label() : QString();
+    knowFile(std::move(file.identity));
 }
 
 bool TableDocument::open(const QString& path, const OpenChoices& choices, WorkProgress& progress)
@@ -87,6 +88,7 @@ void TableDocument::clear()
     table_.setFixedRows(0);
     journal_.setFile({}, delimiter_);
     history_.clear();
+    knowFile({});
 }
 
 void TableDocument::write(const QString& path, WorkProgress& progress) const
@@ -99,10 +101,11 @@ void TableDocument::written(const QString& path)
     path_ = path;
     journal_.setFile(localPath(path), delimiter_);
     history_.markSaved();
-    if (sameFile(path, undecodedFile_)) {
+    if (samePath(path, undecodedFile_)) {
         undecodedFile_.clear();
         undecodedEncoding_.clear();
     }
+    knowFile(statIdentity(localPath(path)));
 }
 
 void TableDocument::save(WorkProgress& progress)
@@ -132,7 +135,37 @@ bool TableDocument::saveAs(const QString& path, char delimiter, const DocumentEn
     return true;
 }
 
-bool TableDocument::writingLosesBytes(const QString& path) const { return sameFile(path, undecodedFile_); }
+bool TableDocument::writingLosesBytes(const QString& path) const { return samePath(path, undecodedFile_); }
+
+void TableDocument::knowFile(FileIdentity identity)
+{
+    fileIdentity_ = std::move(identity);
+    if (watch_)
+        watch_->watch(path_);
+}
+
+TableDocument::DiskChange TableDocument::diskChange() const
+{
+    if (path_.isEmpty())
+        return DiskChange::None;
+    const FileIdentity now = statIdentity(localPath(path_));
+    if (sameFile(now, fileIdentity_))
+        return DiskChange::None;
+    return now.exists ? DiskChange::Changed : DiskChange::Removed;
+}
+
+TableDocument::DiskChange TableDocument::diskChangeBefore(const QString& path) const
+{
+    return samePath(path, path_) ? diskChange() : DiskChange::None;
+}
+
+void TableDocument::keepOverDiskChange() { fileIdentity_ = statIdentity(localPath(path_)); }
+
+void TableDocument::watchFile(std::function<void()> changed)
+{
+    watch_ = std::make_unique<FileWatch>(std::move(changed));
+    watch_->watch(path_);
+}
 
 void TableDocument::setJournalFolder(const std::string& folder)
 {

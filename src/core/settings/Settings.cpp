@@ -72,6 +72,7 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
         versionUrl = url;
     numbersByValue = readSwitch(file, "Settings", "SortNumbers", numbersByValue);
     recoveryJournal = readSwitch(file, "Settings", "RecoveryJournal", recoveryJournal);
+    reloadChanged = readSwitch(file, "Settings", "ReloadChanged", reloadChanged);
     return errors;
 }
 
@@ -92,6 +93,7 @@ void Settings::writeTo(IniFile& file) const
         writeInt(file, "Settings", "LineBreaks", lineBreaks);
         writeSwitch(file, "Settings", "SortNumbers", numbersByValue);
         writeSwitch(file, "Settings", "RecoveryJournal", recoveryJournal);
+        writeSwitch(file, "Settings", "ReloadChanged", reloadChanged);
         writeInt(file, "Search", "Online", engineIndex);
         writeInt(file, "Language", "ID", languageIndex);
         file.setString("Language", "Current", languageName);

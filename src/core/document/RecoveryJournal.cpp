@@ -49,9 +49,9 @@ void RecoveryJournal::setFolder(const std::string& folder)
     restart(Start{});
 }
 
-void RecoveryJournal::setFile(const std::string& path, char delimiter)
+void RecoveryJournal::setFile(FileIdentity file, char delimiter)
 {
-    path_ = path;
+    baseFile_ = std::move(file);
     delimiter_ = delimiter;
 }
 
@@ -62,8 +62,8 @@ void RecoveryJournal::based(const CellTable& table, std::uint64_t nextSerial)
     if (!isOn())
         return;
     JournalBase base;
-    // The status now; the digest is read beside the window.
-    base.file = path_.empty() ? FileIdentity{} : statIdentity(path_);
+    // The digest is read beside the window.
+    base.file = baseFile_;
     base.delimiter = delimiter_;
     base.encoding = table.encoding().name();
     base.byteOrderMark = table.encoding().byteOrderMark();

@@ -35,10 +35,11 @@ public:
     // off, and the journal being written goes.
     void setFolder(const std::string& folder);
     bool isOn() const { return !folder_.empty(); }
-    // The file the next base applies to, and the delimiter it was read with
-    // (an empty path for an untitled table): set before the history's
-    // clear() or markSaved() makes the table the base.
-    void setFile(const std::string& path, char delimiter);
+    // The file the next base applies to, as it was when read or written,
+    // and the delimiter it was read with (an empty path for an untitled
+    // table): set before the history's clear() or markSaved() makes the
+    // table the base.
+    void setFile(FileIdentity file, char delimiter);
     // Goes on writing a journal left by an earlier process, whose steps were
     // just replayed into the history: `wholeBytes` of it are whole records,
     // the rest is cut off. `baseSerial` numbers the first step it holds.
@@ -100,7 +101,7 @@ private:
     void fail(const std::string& why);
 
     std::string folder_;
-    std::string path_ = {};
+    FileIdentity baseFile_ = {};
     char delimiter_ = ',';
     std::uint64_t baseSerial_ = 0;
     std::uint64_t nextSerial_ = 0;

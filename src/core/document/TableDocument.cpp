@@ -43,7 +43,9 @@ void TableDocument::take(const QString& path, OpenedCsvFile&& file)
 {
     const bool replaced = file.file.replaced;
     showCsvRows(table_, std::move(file.file));
-    journal_.setFile(localPath(path), file.delimiter);
+    FileIdentity read = file.identity;
+    read.path = localPath(path);
+    journal_.setFile(std::move(read), file.delimiter);
     history_.clear();
     path_ = path;
     delimiter_ = file.delimiter;
@@ -86,7 +88,7 @@ void TableDocument::clear()
     table_.setRowCount(CellTable::DesignRowCount);
     table_.setColCount(CellTable::DesignColCount);
     table_.setFixedRows(0);
-    journal_.setFile({}, delimiter_);
+    journal_.setFile(FileIdentity{}, delimiter_);
     history_.clear();
     knowFile({});
 }
@@ -99,7 +101,7 @@ void TableDocument::write(const QString& path, WorkProgress& progress) const
 void TableDocument::written(const QString& path)
 {
     path_ = path;
-    journal_.setFile(localPath(path), delimiter_);
+    journal_.setFile(statIdentity(localPath(path)), delimiter_);
     history_.markSaved();
     if (samePath(path, undecodedFile_)) {
         undecodedFile_.clear();
@@ -175,7 +177,7 @@ void TableDocument::setJournalFolder(const std::string& folder)
         return;
     // Turned on: the journal starts from the file, and from the table as it
     // is when that differs from it.
-    journal_.setFile(path_.isEmpty() ? std::string() : localPath(path_), delimiter_);
+    journal_.setFile(path_.isEmpty() ? FileIdentity{} : fileIdentity_, delimiter_);
     journal_.based(table_, history_.nextSerial());
     if (isModified())
         journal_.snapshot(table_);

@@ -56,6 +56,18 @@ std::string settingsPath()
     return QFile::encodeName(settingsFolder() + QStringLiteral("settings.cfg")).toStdString();
 }
 
+QString stateFolder()
+{
+    // A folder of their own beside the executable, so that the program
+    // folder holds the user's files and settings only.
+    if (portableLayout())
+        return programFolder() + QStringLiteral("journal/");
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/tabrix/");
+}
+
 QString downloadFolder()
 {
     if (portableLayout())

@@ -24,6 +24,10 @@ bool portableLayout();
 QString settingsFolder();
 // settings.cfg in that folder, as the file system names it.
 std::string settingsPath();
+// Where recovery journals are kept: "journal/" in the portable program folder, or
+// $XDG_STATE_HOME/tabrix/ (~/.local/state/tabrix/) when installed; the
+// journal makes it when missing.
+QString stateFolder();
 // Where an update download lands; created when missing.
 QString downloadFolder();
 

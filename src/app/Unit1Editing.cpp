@@ -107,7 +107,11 @@ bool TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, Te
         order = sortedRowOrder(document_.table(), keys, progress);
     });
     if (sorted)
-        document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command);
+        // A sort by one key is kept as the sort it was, so that the journal can
+        // make it again; one by several keys as the order it gave.
+        document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command,
+                                        keys.size() == 1 ? std::optional(SortRequest{keys[0].column, keys[0].options})
+                                                         : std::nullopt);
     return sorted;
 }
 
@@ -325,10 +329,9 @@ void TForm1::ReplaceDialog1ReplaceAll()
         return;
     const std::size_t changed = changes.size();
     // Redo makes the new texts again from the old ones, the only ones kept.
-    document_.history().changeCells(TableCommand::ReplaceAll, changes,
-                         [rule = *pattern, replacement](std::string_view before) mutable {
-                             return rule.replaced(before, replacement).value_or(std::string(before));
-                         });
+    document_.history().changeCells(
+        TableCommand::ReplaceAll, changes, replacingRule(*pattern, replacement),
+        ReplaceRequest{ReplaceDialog1->findText(), ReplaceDialog1->options(), replacement, area});
     informationBox(ReplaceDialog1, texts_.format(TextKey::CellsReplaced, QString::number(changed)),
                    withoutAmpersands(texts_[TextKey::ReplaceAll]));
 }

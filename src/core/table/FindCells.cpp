@@ -550,3 +550,10 @@ std::uint64_t MatchCounts::before(const CellTable& table, CellPattern& pattern, 
     });
     return count;
 }
+
+std::function<std::string(std::string_view)> replacingRule(CellPattern pattern, QString replacement)
+{
+    return [rule = std::move(pattern), replacement = std::move(replacement)](std::string_view before) mutable {
+        return rule.replaced(before, replacement).value_or(std::string(before));
+    };
+}

@@ -94,7 +94,7 @@ void userStep(TableDocument& document, std::mt19937& random)
     const int row = fixed + pick(rows - fixed);
     table.setCurrent(col, row);
     table.setSelection({col, row, col, row});
-    switch (pick(17)) {
+    switch (pick(18)) {
     case 0:
     case 1:
     case 2:
@@ -160,6 +160,13 @@ void userStep(TableDocument& document, std::mt19937& random)
     case 15:
         history.undo();
         break;
+    case 16: {
+        // By several keys: kept as the order it gave.
+        const std::vector<SortKey> keys = {{col, SortOptions{pick(2) == 1, pick(2) == 1}},
+                                           {pick(cols), SortOptions{pick(2) == 1, pick(2) == 1}}};
+        history.reorderRows(fixed, sortedRowOrder(table, keys), TableCommand::SortByColumns);
+        break;
+    }
     default:
         history.redo();
         break;
@@ -311,7 +318,9 @@ TEST_F(RecoveryJournalTest, AJournalCutAtEveryByteOfItsLastStepGivesTheStepsBefo
         if (document.journal().fileName().empty())
             continue;
         bytes = testfiles::readBytes(document.journal().fileName());
-        after[readJournal(bytes).entries.size()] = snapshot(document.table());
+        // A step that changed nothing (a sort of sorted rows) makes no record,
+        // and the table after the last record is still the one kept for it.
+        after.emplace(readJournal(bytes).entries.size(), snapshot(document.table()));
     }
     const std::size_t steps = readJournal(bytes).entries.size();
     // The last record starts where the journal of one record fewer ends.

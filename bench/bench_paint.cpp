@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QAbstractItemModel>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ namespace {
 
 constexpr int Runs = 20;
 constexpr double PaintGoal = 0.010;
+constexpr double JumpGoal = 0.030;
 
 
 // Text is drawn in the font colour (black); an empty or unpainted grid has
@@ -54,6 +56,14 @@ void checkShowsText(const QPixmap& grab, const std::string& where)
 }
 
 QPixmap paintScreen(StringGrid& grid) { return grid.viewport()->grab(); }
+
+void pressKey(StringGrid& grid, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&grid, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(&grid, &release);
+}
 
 } // namespace
 
@@ -105,6 +115,26 @@ int main(int argc, char** argv)
     figure("open breakdown: parse + store (readCsvFile)", read, "s", "", true);
     figure("open breakdown: hand-over to the table (showCsvRows)", handOver, "s", "", true);
     figure("open breakdown: window events and first paint", window, "s", "", true);
+
+    // Ctrl+End as the user presses it: the current cell to the last row, the
+    // view scrolled there and painted; Ctrl+Home back between the runs.
+    double jump = 1e9;
+    QPixmap last;
+    for (int run = 0; run < Runs; ++run) {
+        pressKey(grid, Qt::Key_Home, Qt::ControlModifier);
+        QApplication::processEvents();
+        jump = std::min(jump, seconds([&] {
+            pressKey(grid, Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+            last = paintScreen(grid);
+        }));
+    }
+    check(table.current().row == table.rowCount() - 1, "Ctrl+End did not reach the last row");
+    const int lastY = grid.rowViewportPosition(table.rowCount() - 1);
+    check(lastY >= 0 && lastY < grid.viewport()->height(), "the last row is not shown after Ctrl+End");
+    checkShowsText(last, "after Ctrl+End");
+    figure("jump to the last row (Ctrl+End) and paint, " + std::to_string(table.rowCount()) + " rows",
+           jump * 1000, "ms", "goal <= 30", jump <= JumpGoal);
 
     QScrollBar& bar = *grid.verticalScrollBar();
     const struct {

@@ -343,6 +343,12 @@ private:
     void writeSettings();
     // The values settings.cfg keeps, as the window holds them now.
     Settings currentSettings() const;
+    // The label row, the tool bar, the status bar and Always On Top as
+    // `on` says, with their check marks.
+    void setLabelRow(bool on);
+    void setToolBarShown(bool on);
+    void setStatusBarShown(bool on);
+    void setAlwaysOnTop(bool on);
     void applyColors();
     // Opens the colour chooser on black; a confirmed choice replaces `target`.
     void chooseColor(std::uint32_t& target);

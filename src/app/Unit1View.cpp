@@ -29,13 +29,6 @@ constexpr int ScrollBarAllowance = 25;
 // give zero or negative widths).
 constexpr int MinAutoColumnWidth = 8;
 
-// Inverts the item's check mark and returns the new state.
-bool invert(QAction* item)
-{
-    item->setChecked(!item->isChecked());
-    return item->isChecked();
-}
-
 std::string settingsPath()
 {
     return QFile::encodeName(settingsFolder() + QStringLiteral("settings.cfg")).toStdString();
@@ -79,13 +72,19 @@ void TForm1::Label1Click()
     // A one-row table cannot have a label row; the check mark stays too.
     if (document_.table().rowCount() == 1)
         return;
-    const int fixed = invert(Label1) ? 1 : 0;
-    // After opening a file the mark can be on without a label row.
-    if (fixed == document_.table().fixedRows())
+    setLabelRow(!Label1->isChecked());
+}
+
+void TForm1::setLabelRow(bool on)
+{
+    Label1->setChecked(on);
+    const int fixed = on ? 1 : 0;
+    // After opening a file the mark can be on without a label row; a
+    // one-row table keeps the mark it is given and no label row.
+    if (document_.table().rowCount() == 1 || fixed == document_.table().fixedRows())
         return;
     // As the grid does whenever its fixed rows change, the current cell goes
-    // to the first cell below them, so the two runs at start-up leave it at
-    // the top left.
+    // to the first cell below them.
     document_.history().setLabelRow(fixed);
 }
 
@@ -118,14 +117,29 @@ void TForm1::Deafult1Click()
 
 void TForm1::applyColors() { StringGrid1->setColors(Line1Color, Line2Color, FontColor); }
 
-void TForm1::oolbar1Click() { ToolBar1->setVisible(invert(oolbar1)); }
+void TForm1::oolbar1Click() { setToolBarShown(!oolbar1->isChecked()); }
 
-void TForm1::Statusbar2Click() { StatusBar1->setVisible(invert(Statusbar2)); }
-
-void TForm1::aotopClick()
+void TForm1::setToolBarShown(bool on)
 {
+    oolbar1->setChecked(on);
+    ToolBar1->setVisible(on);
+}
+
+void TForm1::Statusbar2Click() { setStatusBarShown(!Statusbar2->isChecked()); }
+
+void TForm1::setStatusBarShown(bool on)
+{
+    Statusbar2->setChecked(on);
+    StatusBar1->setVisible(on);
+}
+
+void TForm1::aotopClick() { setAlwaysOnTop(!aotop->isChecked()); }
+
+void TForm1::setAlwaysOnTop(bool on)
+{
+    aotop->setChecked(on);
     Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, invert(aotop));
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
     QWindow* window = windowHandle();
     if (!window) {
         // Not made yet: the flag goes along when it is.
@@ -138,9 +152,9 @@ void TForm1::aotopClick()
     window->setFlags(flags);
 }
 
-void TForm1::saveexitClick() { invert(saveexit); }
+void TForm1::saveexitClick() { saveexit->setChecked(!saveexit->isChecked()); }
 
-void TForm1::CheckUpdatetoStart1Click() { invert(CheckUpdatetoStart1); }
+void TForm1::CheckUpdatetoStart1Click() { CheckUpdatetoStart1->setChecked(!CheckUpdatetoStart1->isChecked()); }
 
 // Left and Top are the outer corner of the window (Qt's pos() and move()
 // include the frame); Width and Height are the size the window's design and
@@ -205,17 +219,10 @@ void TForm1::readSettings()
     exportFilterIndex_ = s.exportFilterIndex;
     // The widths follow at the next resize.
     Autoresize1->setChecked(s.autoResize);
-    // Each run inverts the mark and sets the label row to match it.
-    Label1->setChecked(s.label);
-    Label1Click();
-    Label1Click();
-    oolbar1->setChecked(s.toolBar);
-    ToolBar1->setVisible(s.toolBar);
-    Statusbar2->setChecked(s.statusBar);
-    StatusBar1->setVisible(s.statusBar);
-    aotop->setChecked(s.alwaysOnTop);
-    aotopClick();
-    aotopClick();
+    setLabelRow(s.label);
+    setToolBarShown(s.toolBar);
+    setStatusBarShown(s.statusBar);
+    setAlwaysOnTop(s.alwaysOnTop);
     NumbersByValue1->setChecked(s.numbersByValue);
     RowNumbers1->setChecked(s.rowNumbers);
     ColumnNames1->setChecked(s.columnNames);

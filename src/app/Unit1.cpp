@@ -60,6 +60,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
     connectOnline();
     createEncodingCommands();
     createSeparatorCommands();
+    createDiskChangeBar();
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     showCurrentCell();
     FormCreate();
@@ -136,7 +137,10 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormShow()
 {
     langtolang(currentLanguageName_);
-    if (!commandLine_.isEmpty())
+    // Changes recovered are not replaced by the command line's file.
+    if (offerRecovery())
+        document_.dropReadAhead();
+    else if (!commandLine_.isEmpty())
         openCommandLineFile();
 }
 
@@ -197,6 +201,7 @@ void TForm1::Close1Click()
         return;
     document_.clear();
     hideSeparatorBar();
+    showDiskChange();
     setStatusPanel(2, QString());
     showEncoding();
     Label1->setChecked(false);

@@ -21,6 +21,7 @@
 class FindDialog;
 class ReplaceDialog;
 class GridModel;
+class NoticeBar;
 class QAction;
 class QLabel;
 class QMenu;
@@ -75,7 +76,7 @@ public:
     QAction *Find1, *Searchonline1;
     QAction *oolbar1, *Statusbar2, *aotop;
     QAction* English1;
-    QAction *Autoresize1, *Label1, *Line11, *Line21, *Font1, *Deafult1, *CheckUpdatetoStart1, *saveexit,
+    QAction *Autoresize1, *Label1, *Line11, *Line21, *Font1, *Deafult1, *CheckUpdatetoStart1, *RecoveryJournal1, *saveexit,
         *SearchEngines1;
     QAction *About1, *ranslators1, *Homepage1, *Email1, *PayPal1, *Flattr1, *Checkversion1;
     QToolBar* ToolBar1;
@@ -102,10 +103,16 @@ public:
     QMenu* ReopenSeparator1 = nullptr;
     // The bar above the grid that offers a better separator, its text,
     // button and close button.
-    QWidget* SeparatorBar1 = nullptr;
+    NoticeBar* SeparatorBar1 = nullptr;
     QLabel* SeparatorBarText1 = nullptr;
     QPushButton* SeparatorBarReopen1 = nullptr;
     QToolButton* SeparatorBarClose1 = nullptr;
+    // The bar above the grid that tells of another program's change to the
+    // open file (Unit1DiskChanges.cpp), and its buttons; Settings > Reload
+    // Files Changed by Other Programs.
+    NoticeBar* DiskBar1 = nullptr;
+    QPushButton *DiskBarReload1 = nullptr, *DiskBarKeep1 = nullptr;
+    QAction* ReloadChanged1 = nullptr;
 
     // ---- Commands (Unit1Commands.cpp) ---------------------------------------
     // What a command does first with a cell edited in place: nothing, write
@@ -166,6 +173,8 @@ public slots:
     void aotopClick();
     void saveexitClick();
     void CheckUpdatetoStart1Click();
+    void RecoveryJournal1Click();
+    void ReloadChanged1Click();
 
     // ---- Editing, sort and find (Unit1Editing.cpp) -------------------------
     void Add1Click();
@@ -284,6 +293,9 @@ private:
 
     // ---- Opening and saving files (Unit1Files.cpp) -------------------------
     QStringList openFilterList() const;
+    // The separator the Open dialog's filter `filterIndex` (from 1) forces,
+    // if any.
+    static std::optional<char> openFilterSeparator(int filterIndex);
     QStringList saveFilterList() const;
     // The folder the file dialogs start in: the open file's.
     QString documentFolder() const;
@@ -300,6 +312,12 @@ private:
     // A long command's caption, then the file it works on.
     QString commandLabel(TextKey command, const QString& path) const;
     void openCommandLineFile();
+    // Offers each journal left by a crash, until one is recovered; true then.
+    bool offerRecovery();
+    bool recoverJournal(class LeftJournal& journal);
+    // Journals the document's steps into the state folder, or not, and
+    // marks the setting so.
+    void setRecoveryJournal(bool on);
 
     // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
     // Creates Edit > Undo and Redo and their tool buttons, and starts the
@@ -337,6 +355,26 @@ private:
     // Reads the open file again with `separator` and its encoding, once the
     // unsaved question allows it; nothing when no file is open.
     void reopenWithSeparator(char separator);
+
+    // ---- Changes on disk by other programs (Unit1DiskChanges.cpp) -----------
+    // Puts the bar above the grid, beside the separator's, and starts the
+    // document's watch of its file.
+    void createDiskChangeBar();
+    void showDiskChangeTexts();
+    // The watch's news that the open file may have changed.
+    void fileWatchNews();
+    // Tells, on the bar, what another program did to the open file, or
+    // hides the bar when nothing; with `mayReload`, an unedited table whose
+    // file changed is read again at once when the setting asks for it.
+    void showDiskChange(bool mayReload = false);
+    // The file read again, with the separator and encoding it has, and
+    // whatever the table held given up.
+    void reloadFromDisk();
+    void keepOverDiskChange();
+    // Before `path` is written: true when no other program changed or
+    // removed it since the document read or wrote it, or the user wants it
+    // written all the same.
+    bool mayReplaceFile(const QString& path);
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();

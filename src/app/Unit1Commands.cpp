@@ -254,7 +254,11 @@ const Entry SettingsMenu[] = {
     {.menu = COMPONENT(LineBreaks1), .caption = TextKey::LineBreaks, .filler = &TForm1::fillLineBreakMenu},
     {.item = COMPONENT(CheckUpdatetoStart1), .caption = TextKey::StartupUpdate, .check = Check::On,
      .handler = &TForm1::CheckUpdatetoStart1Click},
+    {.item = COMPONENT(RecoveryJournal1), .caption = TextKey::RecoveryJournal, .check = Check::On,
+     .handler = &TForm1::RecoveryJournal1Click},
     {.item = COMPONENT(saveexit), .caption = TextKey::SaveExit, .check = Check::On, .handler = &TForm1::saveexitClick},
+    {.item = COMPONENT(ReloadChanged1), .caption = TextKey::ReloadChanged, .check = Check::Off,
+     .handler = &TForm1::ReloadChanged1Click},
     {.item = COMPONENT(SearchEngines1), .caption = TextKey::SearchEngines, .handler = &TForm1::SearchEngines1Click},
 };
 

@@ -3,20 +3,54 @@
 #include "csv/SeparatorGuess.h"
 #include "FileDialogs.h"
 #include "files/LocalPath.h"
+#include "NoticeBar.h"
 #include "OpenOptionsDialog.h"
 #include "StringGrid.h"
 
 #include <QAction>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
+#include <utility>
+
+namespace {
+// Runs a call once the events waiting now are handled, the paint of the
+// table just opened among them: Qt posts its paints at low priority, and
+// events of one priority arrive in the order they were posted. The runner
+// goes with its call, or with its parent before that.
+class AfterPaint : public QObject {
+public:
+    static void post(QObject* parent, std::function<void()> call)
+    {
+        auto* runner = new AfterPaint(parent, std::move(call));
+        QCoreApplication::postEvent(runner, new QEvent(callType()), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != callType())
+            return QObject::event(event);
+        call_();
+        deleteLater();
+        return true;
+    }
+
+private:
+    AfterPaint(QObject* parent, std::function<void()> call) : QObject(parent), call_(std::move(call)) {}
+    static QEvent::Type callType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    std::function<void()> call_;
+};
+} // namespace
 
 // File > Open with Options, the bar that offers a better separator after a
 // plain open, and File > Reopen with Separator.
@@ -31,32 +65,13 @@ void TForm1::fillSeparatorMenu()
 
 void TForm1::createSeparatorCommands()
 {
-    auto* bar = new QFrame(this);
+    auto* bar = new NoticeBar(QStringLiteral("SeparatorBar1"), this);
     SeparatorBar1 = bar;
-    bar->setObjectName(QStringLiteral("SeparatorBar1"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setAutoFillBackground(true);
-    bar->setBackgroundRole(QPalette::ToolTipBase);
-    SeparatorBarText1 = new QLabel(bar);
-    SeparatorBarText1->setObjectName(QStringLiteral("SeparatorBarText1"));
-    SeparatorBarText1->setTextFormat(Qt::PlainText);
-    SeparatorBarText1->setForegroundRole(QPalette::ToolTipText);
-    SeparatorBarReopen1 = new QPushButton(bar);
-    SeparatorBarReopen1->setObjectName(QStringLiteral("SeparatorBarReopen1"));
-    SeparatorBarClose1 = new QToolButton(bar);
-    SeparatorBarClose1->setObjectName(QStringLiteral("SeparatorBarClose1"));
-    SeparatorBarClose1->setAutoRaise(true);
-    SeparatorBarClose1->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(6, 2, 2, 2);
-    barLayout->addWidget(SeparatorBarText1);
-    barLayout->addWidget(SeparatorBarReopen1);
-    barLayout->addStretch(1);
-    barLayout->addWidget(SeparatorBarClose1);
-    bar->hide();
+    SeparatorBarText1 = bar->text();
+    SeparatorBarReopen1 = bar->addButton(QStringLiteral("SeparatorBarReopen1"));
+    SeparatorBarClose1 = bar->closeButton();
     connect(SeparatorBarReopen1, &QPushButton::clicked, this,
             [this] { reopenWithSeparator(offeredSeparator_); });
-    connect(SeparatorBarClose1, &QToolButton::clicked, this, &TForm1::hideSeparatorBar);
 
     // The bar stands above the grid, which keeps the rest of the window.
     QWidget* grid = takeCentralWidget();
@@ -81,17 +96,10 @@ void TForm1::showSeparatorTexts()
     for (std::size_t i = 0; i < NamedSeparators.size(); ++i)
         items[qsizetype(i)]->setText(separatorCaption(texts_, NamedSeparators[i]));
 
-    // Screen readers read the bar by its text, and its buttons by theirs.
     const QString shown = shownSeparator(offeredSeparator_);
-    const QString message = texts_.format(TextKey::SeparatorSuggestion, shown);
-    SeparatorBar1->setAccessibleName(message);
-    SeparatorBarText1->setText(message);
-    SeparatorBarText1->setAccessibleName(message);
-    const QString reopen = texts_.format(TextKey::ReopenWithSuggested, shown);
-    SeparatorBarReopen1->setText(reopen);
-    SeparatorBarReopen1->setAccessibleName(reopen);
-    SeparatorBarClose1->setToolTip(texts_[TextKey::Close]);
-    SeparatorBarClose1->setAccessibleName(texts_[TextKey::Close]);
+    SeparatorBar1->setMessage(texts_.format(TextKey::SeparatorSuggestion, shown));
+    NoticeBar::setCaption(SeparatorBarReopen1, texts_.format(TextKey::ReopenWithSuggested, shown));
+    SeparatorBar1->setCloseHint(texts_[TextKey::Close]);
 }
 
 void TForm1::OpenWithOptions1Click()
@@ -100,13 +108,15 @@ void TForm1::OpenWithOptions1Click()
         chooseOpenFile(this, documentFolder(), openFilterList(), openFilterIndex_);
     if (!choice)
         return;
-    OpenOptionsDialog dialog(choice->path, Label1->isChecked(), this);
+    OpenOptionsDialog dialog(choice->path, openFilterSeparator(choice->filterIndex), Label1->isChecked(),
+                             this);
     if (dialog.exec() != QDialog::Accepted || !offerToSave())
         return;
     const int before = filesOpened_;
     openFile(choice->path, dialog.choices());
     if (filesOpened_ == before)
         return;
+    openFilterIndex_ = choice->filterIndex;
     // As Settings > Label would set it; a table of one row has no label
     // row, and the mark stays off.
     Label1->setChecked(false);
@@ -121,19 +131,25 @@ void TForm1::fileOpened(const OpenChoices& choices)
     // A separator the user chose is not second-guessed.
     if (choices.delimiter)
         return;
-    SeparatorGuess guess;
-    try {
-        guess = guessFileSeparator(localPath(document_.path()), document_.encoding());
-    } catch (const std::exception&) {
-        // Only an offer: a file that cannot be read again just has none.
-        return;
-    }
-    const std::optional<char> better = suggestedSeparator(guess, document_.delimiter());
-    if (!better)
-        return;
-    offeredSeparator_ = *better;
-    showSeparatorTexts();
-    SeparatorBar1->show();
+    // Judged after the table's first paint, which waits for nothing; by then
+    // the window may hold another file, or none.
+    AfterPaint::post(this, [this, opened = filesOpened_, path = document_.path()] {
+        if (filesOpened_ != opened || document_.path() != path)
+            return;
+        SeparatorGuess guess;
+        try {
+            guess = guessFileSeparator(localPath(path), document_.encoding());
+        } catch (const std::exception&) {
+            // Only an offer: a file that cannot be read again just has none.
+            return;
+        }
+        const std::optional<char> better = suggestedSeparator(guess, document_.delimiter());
+        if (!better)
+            return;
+        offeredSeparator_ = *better;
+        showSeparatorTexts();
+        SeparatorBar1->show();
+    });
 }
 
 void TForm1::hideSeparatorBar() { SeparatorBar1->hide(); }

@@ -3,6 +3,7 @@
 #include "ColorValues.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "files/LocalPath.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlace.h"
@@ -28,6 +29,9 @@ constexpr int ScrollBarAllowance = 25;
 // every column can still be seen and clicked (the equal share alone would
 // give zero or negative widths).
 constexpr int MinAutoColumnWidth = 8;
+
+// Flips the check mark of a switch that nothing else follows.
+void invert(QAction* item) { item->setChecked(!item->isChecked()); }
 
 std::string settingsPath()
 {
@@ -152,9 +156,19 @@ void TForm1::setAlwaysOnTop(bool on)
     window->setFlags(flags);
 }
 
-void TForm1::saveexitClick() { saveexit->setChecked(!saveexit->isChecked()); }
+void TForm1::saveexitClick() { invert(saveexit); }
 
-void TForm1::CheckUpdatetoStart1Click() { CheckUpdatetoStart1->setChecked(!CheckUpdatetoStart1->isChecked()); }
+void TForm1::CheckUpdatetoStart1Click() { invert(CheckUpdatetoStart1); }
+
+void TForm1::RecoveryJournal1Click() { setRecoveryJournal(!RecoveryJournal1->isChecked()); }
+
+void TForm1::setRecoveryJournal(bool on)
+{
+    RecoveryJournal1->setChecked(on);
+    document_.setJournalFolder(on ? localPath(stateFolder()) : std::string());
+}
+
+void TForm1::ReloadChanged1Click() { invert(ReloadChanged1); }
 
 // Left and Top are the outer corner of the window (Qt's pos() and move()
 // include the frame); Width and Height are the size the window's design and
@@ -188,6 +202,8 @@ Settings TForm1::currentSettings() const
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
     s.numbersByValue = NumbersByValue1->isChecked();
+    s.recoveryJournal = RecoveryJournal1->isChecked();
+    s.reloadChanged = ReloadChanged1->isChecked();
     s.lineBreaks = static_cast<int>(document_.lineBreakPolicy());
     return s;
 }
@@ -239,6 +255,8 @@ void TForm1::readSettings()
     currentLanguageIndex_ = s.languageIndex;
     currentLanguageName_ = decodeText(s.languageName);
     CheckUpdatetoStart1->setChecked(s.updateCheck);
+    setRecoveryJournal(s.recoveryJournal);
+    ReloadChanged1->setChecked(s.reloadChanged);
     versionUrl_ = QString::fromStdString(s.versionUrl);
     setLineBreaks(s.lineBreaks);
 }

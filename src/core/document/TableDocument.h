@@ -3,12 +3,17 @@
 #include "base/WorkProgress.h"
 #include "csv/CsvLoading.h"
 #include "csv/CsvReadAhead.h"
+#include "document/JournalReplay.h"
+#include "document/RecoveryJournal.h"
+#include "files/FileIdentity.h"
+#include "files/FileWatch.h"
 #include "table/CellTable.h"
 #include "table/TableHistory.h"
 #include "text/DocumentEncoding.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +35,13 @@ enum class LineBreakPolicy {
 // read() touches no document, take() makes the file read the open one. A
 // failed or cancelled read leaves the document as it was, so that a later
 // save cannot write its table over the other file.
+//
+// It knows its file as it read or last wrote it, so that a change by another
+// program (another window on the same file among them) is seen, and neither
+// overwritten nor lost unasked.
 class TableDocument {
 public:
-    TableDocument() = default;
+    TableDocument() { history_.setRecorder(&journal_); }
     TableDocument(const TableDocument&) = delete;
     TableDocument& operator=(const TableDocument&) = delete;
 
@@ -101,6 +110,17 @@ public:
     bool saveAs(const QString& path, char delimiter, const DocumentEncoding& encoding,
                 WorkProgress& progress = WorkProgress::unwatched());
 
+    // ---- The recovery journal -------------------------------------------------
+    // Every step is journalled into `folder` (empty: not at all). Turned on,
+    // the journal starts from the table as it is.
+    void setJournalFolder(const std::string& folder);
+    const RecoveryJournal& journal() const { return journal_; }
+    RecoveryJournal& journal() { return journal_; }
+    // Replays a journal left over onto the table, which holds its base (its
+    // file opened with journalOpenChoices(), or nothing for an untitled one),
+    // and goes on writing that journal. The table is then unsaved.
+    ReplayOutcome recover(class LeftJournal& left);
+
     // ---- Bytes that did not decode ---------------------------------------------
     // Bytes of the open file that were no text of its encoding are shown as
     // U+FFFD and exist only in that file: writing over it loses them, and
@@ -110,8 +130,26 @@ public:
     // The encoding the file was read with, for the question.
     const QString& undecodedEncoding() const { return undecodedEncoding_; }
 
+    // ---- The file on disk ------------------------------------------------------
+    // The open file as read (its status before the first byte) or as last
+    // written here; absent for a table that has no file.
+    const FileIdentity& fileIdentity() const { return fileIdentity_; }
+    enum class DiskChange { None, Changed, Removed };
+    // What another program did to the open file since then.
+    DiskChange diskChange() const;
+    // The same before writing `path`: None when it is not the open file.
+    DiskChange diskChangeBefore(const QString& path) const;
+    // The file as it is now becomes the one the document knows: the user
+    // chose to keep the table over another program's change.
+    void keepOverDiskChange();
+    // From now on `changed` is called, on this thread, whenever the open
+    // file (whichever it is by then) may have changed; the document's own
+    // writes included, which diskChange() then does not count.
+    void watchFile(std::function<void()> changed);
+
 private:
     CellTable table_;
+    RecoveryJournal journal_;
     TableHistory history_{table_};
     QString path_;
     char delimiter_ = ',';
@@ -122,4 +160,10 @@ private:
     QString undecodedFile_;
     QString undecodedEncoding_;
     std::unique_ptr<CsvReadAhead> ahead_;
+    FileIdentity fileIdentity_;
+    // Made by watchFile() only, so that a document without a window starts
+    // no watch that no event loop would serve.
+    std::unique_ptr<FileWatch> watch_;
+    // Both after the open file was read or written.
+    void knowFile(FileIdentity identity);
 };

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -381,6 +382,14 @@ private:
     void writeSettings();
     // The values settings.cfg keeps, as the window holds them now.
     Settings currentSettings() const;
+    // A switch of settings.cfg: the check mark that shows it, and the setter
+    // that applies it when more than the mark follows it.
+    struct SwitchSetting {
+        bool Settings::*member;
+        QAction* TForm1::*item;
+        void (TForm1::*apply)(bool) = nullptr;
+    };
+    static std::span<const SwitchSetting> switchSettings();
     // The label row, the tool bar, the status bar and Always On Top as
     // `on` says, with their check marks.
     void setLabelRow(bool on);

@@ -176,10 +176,32 @@ void TForm1::ReloadChanged1Click() { invert(ReloadChanged1); }
 // exactly what it wrote, so a window does not creep or grow from run to run,
 // whatever frame the window manager draws; the frame's own size is not known
 // before the window is first shown, so an outer size could not be restored.
+std::span<const TForm1::SwitchSetting> TForm1::switchSettings()
+{
+    static const SwitchSetting switches[] = {
+        {&Settings::settingsSave, &TForm1::saveexit},
+        // The widths follow at the next resize.
+        {&Settings::autoResize, &TForm1::Autoresize1},
+        {&Settings::label, &TForm1::Label1, &TForm1::setLabelRow},
+        {&Settings::toolBar, &TForm1::oolbar1, &TForm1::setToolBarShown},
+        {&Settings::statusBar, &TForm1::Statusbar2, &TForm1::setStatusBarShown},
+        {&Settings::alwaysOnTop, &TForm1::aotop, &TForm1::setAlwaysOnTop},
+        {&Settings::numbersByValue, &TForm1::NumbersByValue1},
+        // The grid's headers follow both marks once they are set.
+        {&Settings::rowNumbers, &TForm1::RowNumbers1},
+        {&Settings::columnNames, &TForm1::ColumnNames1},
+        {&Settings::updateCheck, &TForm1::CheckUpdatetoStart1},
+        {&Settings::recoveryJournal, &TForm1::RecoveryJournal1, &TForm1::setRecoveryJournal},
+        {&Settings::reloadChanged, &TForm1::ReloadChanged1},
+    };
+    return switches;
+}
+
 Settings TForm1::currentSettings() const
 {
     Settings s;
-    s.settingsSave = saveexit->isChecked();
+    for (const SwitchSetting& on : switchSettings())
+        s.*on.member = (this->*on.item)->isChecked();
     s.top = pos().y();
     s.left = pos().x();
     s.width = width();
@@ -187,23 +209,12 @@ Settings TForm1::currentSettings() const
     s.openFilterIndex = openFilterIndex_;
     s.saveFilterIndex = saveFilterIndex_;
     s.exportFilterIndex = exportFilterIndex_;
-    s.autoResize = Autoresize1->isChecked();
-    s.label = Label1->isChecked();
-    s.toolBar = oolbar1->isChecked();
-    s.statusBar = Statusbar2->isChecked();
-    s.alwaysOnTop = aotop->isChecked();
-    s.rowNumbers = RowNumbers1->isChecked();
-    s.columnNames = ColumnNames1->isChecked();
     s.Line1Color = Line1Color;
     s.Line2Color = Line2Color;
     s.FontColor = FontColor;
     s.engineIndex = selectedEngineIndex_;
     s.languageIndex = currentLanguageIndex_;
     s.languageName = encodeText(currentLanguageName_);
-    s.updateCheck = CheckUpdatetoStart1->isChecked();
-    s.numbersByValue = NumbersByValue1->isChecked();
-    s.recoveryJournal = RecoveryJournal1->isChecked();
-    s.reloadChanged = ReloadChanged1->isChecked();
     s.lineBreaks = static_cast<int>(document_.lineBreakPolicy());
     return s;
 }
@@ -215,7 +226,6 @@ void TForm1::readSettings()
     Settings s = currentSettings();
     const std::vector<std::string> colorErrors = s.readFrom(IniFile(settingsPath()));
 
-    saveexit->setChecked(s.settingsSave);
     // A stored place is only a wish: the window must fit the screens there
     // are now and stay within reach. What it gets is what closing writes.
     // The design place, which is also what a missing key gives, is made to
@@ -233,15 +243,12 @@ void TForm1::readSettings()
     openFilterIndex_ = s.openFilterIndex;
     saveFilterIndex_ = s.saveFilterIndex;
     exportFilterIndex_ = s.exportFilterIndex;
-    // The widths follow at the next resize.
-    Autoresize1->setChecked(s.autoResize);
-    setLabelRow(s.label);
-    setToolBarShown(s.toolBar);
-    setStatusBarShown(s.statusBar);
-    setAlwaysOnTop(s.alwaysOnTop);
-    NumbersByValue1->setChecked(s.numbersByValue);
-    RowNumbers1->setChecked(s.rowNumbers);
-    ColumnNames1->setChecked(s.columnNames);
+    for (const SwitchSetting& on : switchSettings()) {
+        if (on.apply)
+            (this->*on.apply)(s.*on.member);
+        else
+            (this->*on.item)->setChecked(s.*on.member);
+    }
     StringGrid1->setHeadersShown(s.rowNumbers, s.columnNames);
     // A colour that cannot be read keeps its start value; the error is told
     // once and the later keys still apply.
@@ -254,9 +261,6 @@ void TForm1::readSettings()
     selectedEngineIndex_ = s.engineIndex;
     currentLanguageIndex_ = s.languageIndex;
     currentLanguageName_ = decodeText(s.languageName);
-    CheckUpdatetoStart1->setChecked(s.updateCheck);
-    setRecoveryJournal(s.recoveryJournal);
-    ReloadChanged1->setChecked(s.reloadChanged);
     versionUrl_ = QString::fromStdString(s.versionUrl);
     setLineBreaks(s.lineBreaks);
 }

@@ -2,7 +2,8 @@
 // it stands, plus its handler: a `void NameClick()` among the public slots of
 // Unit1.h, defined in its subsystem's Unit1<Subsystem>.cpp. Its caption, a
 // `TextKey`, is a row of InterfaceTexts.def like any other text. The row
-// says all the rest, each field only when the command has it:
+// says all the rest, each field only when the command has it and in this
+// order:
 //
 //   {.item = COMPONENT(Name1),               the QAction* member it fills, or
 //                                            {.name = "Name1"} when no code needs it
@@ -10,7 +11,7 @@
 //    .picture = Picture::Sort,
 //    .shortcut = Qt::CTRL | Qt::Key_N,
 //    .otherShortcut = ...,                   a second key for the same command
-//    .keys = Keys::Grid,                     keys that act in the grid only
+//    .keys = Keys::Grid,                     its keys act in the grid only
 //    .check = Check::Off,                    a check mark, and its state at start
 //    .editor = CellEditor::Close,            what the cell edited in place gets first
 //    .step = TableCommand::Sort,             the history step it takes, named by
@@ -18,6 +19,7 @@
 //    .gridMenu = 1,                          its group in the grid's context menu
 //    .button = COMPONENT(ToolButton1),       its tool button, placed in ToolBarLayout
 //    .hint = TextKey::...,                   the button's hint unless its caption
+//    .buttonMenu = &EngineMenu,              the menu of the button's arrow
 //    .handler = &TForm1::Name1Click},
 //
 // A submenu is a row with `.menu` and its `.entries`; a submenu made from

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +97,7 @@ public:
     // Blocks of cells, rows and columns anywhere, headers (Unit1Blocks.cpp).
     QAction *Cut1, *Clear1, *SelectAll1, *InsertRowAbove1, *InsertRowBelow1, *InsertColumnLeft1,
         *InsertColumnRight1, *DeleteRows1, *DeleteColumns1, *RowNumbers1, *ColumnNames1;
-    // The grid's context menu.
+    // The grid's context menu, and the engine menu of the Search Online button.
     QMenu* GridMenu1;
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
@@ -125,6 +126,37 @@ public:
     NoticeBar* DiskBar1 = nullptr;
     QPushButton *DiskBarReload1 = nullptr, *DiskBarKeep1 = nullptr;
     QAction* ReloadChanged1 = nullptr;
+
+    // ---- Commands (Unit1Commands.cpp) ---------------------------------------
+    // What a command does first with a cell edited in place: nothing, write
+    // its text into the cell table (the editor stays open), or write it and
+    // close the editor.
+    enum class CellEditor { Leave, Commit, Close };
+    // `handler` as a command: the cell editor is treated as `before` says,
+    // then the handler runs with the arguments of the signal.
+    template <class... Args>
+    auto command(CellEditor before, void (TForm1::*handler)(Args...))
+    {
+        return [this, before, handler](Args... args) {
+            prepareCellEditor(before);
+            (this->*handler)(args...);
+        };
+    }
+
+    // ---- Menus made from data, placed by the command table ------------------
+    // File > Reopen with Encoding, Settings > Line breaks (Unit1Encoding.cpp).
+    void fillEncodingMenu();
+    void fillLineBreakMenu();
+    // File > Reopen with Separator (Unit1Separators.cpp).
+    void fillSeparatorMenu();
+    // The language files after "English", at the first activation
+    // (Unit1Localisation.cpp).
+    void buildLanguageMenu();
+    // The engines of search.egs (Unit1Online.cpp).
+    void buildEngineMenu();
+    // File > Recent Files: the files before the items that tidy the list, a
+    // missing one greyed; again each time the menu opens (Unit1RecentFiles.cpp).
+    void showRecentFiles();
 
 public slots:
     // ---- Lifecycle and shell (Unit1.cpp) -----------------------------------
@@ -254,14 +286,21 @@ private:
     // ---- Commands: the menus, the tool bar and their texts (Unit1Commands.cpp)
     // Builds both from the command tables and connects them to their handlers.
     void createCommands();
+    // Runs the fillers of the menus that are filled at the first activation.
+    void fillMenusOnActivation();
+    void prepareCellEditor(CellEditor before);
+    // The caption of the command that took a history step.
+    static TextKey stepCaption(TableCommand step);
     // Gives every menu caption and tool-button hint the text of its key.
     void showCommandTexts();
     // A menu item or menu that takes the text as its caption, or a tool
-    // button that takes it as its hint.
+    // button that takes it as its hint; a menu made from data takes it once
+    // the other captions are marked.
     struct TextReceiver {
         TextKey key;
         QAction* item;
         QToolButton* button;
+        bool afterMarks = false;
     };
     std::vector<TextReceiver> textReceivers_;
 
@@ -299,8 +338,9 @@ private:
     // Offers each journal left by a crash, until one is recovered; true then.
     bool offerRecovery();
     bool recoverJournal(class LeftJournal& journal);
-    // Journals the document's steps into the state folder, or not, by the setting.
-    void applyRecoveryJournal();
+    // Journals the document's steps into the state folder, or not, and
+    // marks the setting so.
+    void setRecoveryJournal(bool on);
 
     // ---- Figures of the selection (Unit1Figures.cpp) ------------------------
     void createFiguresPanel();
@@ -321,8 +361,6 @@ private:
 
     // ---- Recent files (Unit1RecentFiles.cpp) -------------------------------
     void readRecentFiles();
-    // Lists the files in File > Recent Files, a missing one greyed.
-    void showRecentFiles();
     // A file just opened or saved goes first in the list, which closing the
     // window writes with the settings.
     void rememberFile(const QString& path);
@@ -389,6 +427,20 @@ private:
     void writeSettings();
     // The values settings.cfg keeps, as the window holds them now.
     Settings currentSettings() const;
+    // A switch of settings.cfg: the check mark that shows it, and the setter
+    // that applies it when more than the mark follows it.
+    struct SwitchSetting {
+        bool Settings::*member;
+        QAction* TForm1::*item;
+        void (TForm1::*apply)(bool) = nullptr;
+    };
+    static std::span<const SwitchSetting> switchSettings();
+    // The label row, the tool bar, the status bar and Always On Top as
+    // `on` says, with their check marks.
+    void setLabelRow(bool on);
+    void setToolBarShown(bool on);
+    void setStatusBarShown(bool on);
+    void setAlwaysOnTop(bool on);
     void applyColors();
     // Opens the colour chooser on black; a confirmed choice replaces `target`.
     void chooseColor(std::uint32_t& target);
@@ -421,7 +473,6 @@ private:
     bool pasteBlock();
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
-    void buildLanguageMenu();
     // Every caption of this window from texts_: on each LanguageChange,
     // which langtolang sends once the language's texts are read.
     void showTexts();
@@ -429,7 +480,6 @@ private:
     // ---- Online services and information (Unit1Online.cpp) -----------------
     void connectOnline();
     void startQuietVersionCheck();
-    void buildEngineMenu();
     void createForm2();
     void netsearch();
     void selectSavedEngine();

@@ -28,17 +28,6 @@ int colsOf(const GridRect& rect) { return rect.right - rect.left + 1; }
 
 void TForm1::connectBlocks()
 {
-    // In the grid only: in the editor Delete deletes characters.
-    Clear1->setShortcutContext(Qt::WidgetShortcut);
-    StringGrid1->addAction(Clear1);
-
-    GridMenu1 = new QMenu(this);
-    GridMenu1->setObjectName(QStringLiteral("GridMenu1"));
-    GridMenu1->addActions({Cut1, Copy1, Paste1, Clear1});
-    GridMenu1->addSeparator();
-    GridMenu1->addActions({InsertRowAbove1, InsertRowBelow1, InsertColumnLeft1, InsertColumnRight1});
-    GridMenu1->addSeparator();
-    GridMenu1->addActions({DeleteRows1, DeleteColumns1});
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // A click outside the selection selects the cell under the mouse
@@ -137,7 +126,6 @@ bool TForm1::pasteBlock()
 
 void TForm1::Cut1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     if (!copyBlock())
         return;
@@ -146,54 +134,46 @@ void TForm1::Cut1Click()
 
 void TForm1::Clear1Click()
 {
-    StringGrid1->closeCellEditor();
     document_.history().clearBlock(document_.table().selection());
 }
 
 void TForm1::SelectAll1Click()
 {
-    StringGrid1->closeCellEditor();
     document_.table().setSelection({0, document_.table().fixedRows(), document_.table().colCount() - 1, document_.table().rowCount() - 1});
 }
 
 void TForm1::InsertRowAbove1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertRows(sel.top, rowsOf(sel));
 }
 
 void TForm1::InsertRowBelow1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertRows(sel.bottom + 1, rowsOf(sel));
 }
 
 void TForm1::InsertColumnLeft1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertColumns(sel.left, colsOf(sel));
 }
 
 void TForm1::InsertColumnRight1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertColumns(sel.right + 1, colsOf(sel));
 }
 
 void TForm1::DeleteRows1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().deleteRows(sel.top, rowsOf(sel));
 }
 
 void TForm1::DeleteColumns1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().deleteColumns(sel.left, colsOf(sel));
 }

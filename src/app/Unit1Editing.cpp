@@ -19,27 +19,30 @@ void TForm1::connectEditing()
 {
     FindDialog1 = new FindDialog(this);
     FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
-    connect(FindDialog1, &FindDialog::find, this, &TForm1::FindDialog1Find);
+    connect(FindDialog1, &FindDialog::find, this, command(CellEditor::Commit, &TForm1::FindDialog1Find));
     // F3 and Shift+F3 act in the find dialog too.
     FindDialog1->addActions({FindNext1, FindPrevious1});
     ReplaceDialog1 = new ReplaceDialog(this);
     ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
-    connect(ReplaceDialog1, &ReplaceDialog::find, this, &TForm1::ReplaceDialog1Find);
-    connect(ReplaceDialog1, &ReplaceDialog::replace, this, &TForm1::ReplaceDialog1Replace);
-    connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this, &TForm1::ReplaceDialog1ReplaceAll);
-    connect(StringGrid1, &StringGrid::labelClicked, this, &TForm1::StringGrid1LabelClick);
+    // A replacement acts on the cells as the table holds them, the edit in
+    // place ended.
+    connect(ReplaceDialog1, &ReplaceDialog::find, this,
+            command(CellEditor::Commit, &TForm1::ReplaceDialog1Find));
+    connect(ReplaceDialog1, &ReplaceDialog::replace, this,
+            command(CellEditor::Close, &TForm1::ReplaceDialog1Replace));
+    connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this,
+            command(CellEditor::Close, &TForm1::ReplaceDialog1ReplaceAll));
+    // A click on the label row sorts the table as it is, the edit in place
+    // written first.
+    connect(StringGrid1, &StringGrid::labelClicked, this,
+            command(CellEditor::Commit, &TForm1::StringGrid1LabelClick));
     // An edit given up leaves no step and no mark of a change.
     connect(StringGrid1, &StringGrid::cellEditCancelled, this, [this] { document_.history().cancelTyping(); });
 }
 
 void TForm1::Add1Click() { document_.history().setColCount(document_.table().colCount() + 1); }
 
-void TForm1::Remove1Click()
-{
-    // Text typed into a cell that is about to be hidden is kept with it.
-    StringGrid1->commitCellEditor();
-    document_.history().setColCount(document_.table().colCount() - 1);
-}
+void TForm1::Remove1Click() { document_.history().setColCount(document_.table().colCount() - 1); }
 
 void TForm1::Add2Click()
 {
@@ -49,7 +52,6 @@ void TForm1::Add2Click()
 
 void TForm1::Remove2Click()
 {
-    StringGrid1->commitCellEditor();
     document_.history().setRowCount(document_.table().rowCount() - 1);
     Resized();
 }
@@ -69,11 +71,7 @@ void TForm1::DeleteSelected1Click()
     document_.history().deleteRow(document_.table().current().row);
 }
 
-void TForm1::Copy1Click()
-{
-    StringGrid1->commitCellEditor();
-    copyBlock();
-}
+void TForm1::Copy1Click() { copyBlock(); }
 
 void TForm1::Paste1Click()
 {
@@ -101,7 +99,6 @@ void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
 
 bool TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, TextKey caption)
 {
-    StringGrid1->commitCellEditor();
     std::vector<int> order;
     bool sorted = runLongWork(this, withoutAmpersands(texts_[caption]), [&](WorkProgress& progress) {
         order = sortedRowOrder(document_.table(), keys, progress);
@@ -117,7 +114,6 @@ bool TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, Te
 
 void TForm1::SortRows1Click()
 {
-    StringGrid1->commitCellEditor();
     const CellTable& table = document_.table();
     // Columns go by their labels where the label row names them.
     QStringList columns;
@@ -187,7 +183,6 @@ void TForm1::FindPrevious1Click()
 
 void TForm1::findFromDialog(SearchDirection direction)
 {
-    StringGrid1->commitCellEditor();
     const QString text = FindDialog1->findText();
     const bool matchCase = FindDialog1->matchCase();
     std::optional<CellMatch> match;
@@ -247,7 +242,6 @@ void TForm1::showTooComplex(const ExpressionTooComplex& tooComplex, TextKey capt
 
 void TForm1::ReplaceDialog1Find(bool backward)
 {
-    StringGrid1->commitCellEditor();
     std::optional<CellPattern> pattern = replacePattern();
     if (!pattern)
         return;
@@ -282,7 +276,6 @@ void TForm1::ReplaceDialog1Find(bool backward)
 // fit the document: a replacement its encoding holds makes texts it holds.
 std::optional<CellPattern> TForm1::replacingPattern()
 {
-    StringGrid1->closeCellEditor();
     if (!storedText(ReplaceDialog1->replaceText()))
         return std::nullopt;
     return replacePattern();

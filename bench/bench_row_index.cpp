@@ -2,7 +2,9 @@
 // pass of memchr over the mapped bytes (the least any look at every byte
 // costs), then the quote-aware index of row starts on one core and on two,
 // its resident memory, and its row count and width checked against what the
-// generator recorded.
+// generator recorded; then the other steps of an open that reads rows where
+// they lie: the private copy of the file, the check of UTF-8, and the rows
+// made over the index.
 //
 //   bench_row_index <data.csv> [--runs n]
 
@@ -10,6 +12,9 @@
 #include "BenchData.h"
 
 #include "csv/RowIndex.h"
+#include "files/FileSnapshot.h"
+#include "table/RowStore.h"
+#include "text/Transcoding.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -96,6 +101,21 @@ int main(int argc, char** argv)
     const double indexBytes = residentBytes() - before;
     checkIndex(kept);
     figure("row index: resident memory beyond the mapped file / file size", indexBytes / size, "x", "", true);
+
+    const FileInputStream file(path);
+    const double copied = best(runs, [&] { check(FileSnapshot::take(file, path)->bytes() == text, "the copy differs"); });
+    figure("open step: private copy of the file (FileSnapshot)", copied, "s", "", true);
+    const double checked = best(runs, [&] {
+        Utf8Check utf8;
+        utf8.feed(text);
+        check(utf8.finish(), "the file reads as no UTF-8");
+    });
+    figure("open step: check of UTF-8", checked, "s", "", true);
+    const double made = best(runs, [&] {
+        const RowStore rows = RowStore::overFile(nullptr, text, kept, ',');
+        check(rows.rowCount() == static_cast<int>(expected.rows), "the store holds other rows");
+    });
+    figure("open step: rows made over the index (RowStore::overFile)", made, "s", "", true);
     ::munmap(mapped, size);
     return 0;
 }

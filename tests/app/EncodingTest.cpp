@@ -238,14 +238,14 @@ TEST_F(FormFixture, ASaveThatWouldLoseBytesThatDidNotDecodeAsksFirst)
     }
 }
 
-// Lines end as the Line breaks setting says; "As in the file" keeps the
-// file's first line break.
+// Lines end as the Line breaks setting says; "As in the file" keeps each
+// untouched line's own line break.
 TEST_F(FormFixture, LineBreaksFollowTheSetting)
 {
     struct Case {
         int setting;
         std::string expected;
-    } cases[] = {{0, "a,b\r\nc,d\r\n"}, {1, "a,b\nc,d\n"}, {2, "a,b\rc,d\r"}};
+    } cases[] = {{0, "a,b\r\nc,d\r\n"}, {1, "a,b\nc,d\n"}, {2, "a,b\rc,d\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         writeFile("settings.cfg",

@@ -24,16 +24,18 @@ public:
     FileRowCopier(const CellTable& table, char delimiter, std::string_view lineEnding, bool keepLineBreaks)
         : rows_(table.rows()), lineEnding_(lineEnding), keepLineBreaks_(keepLineBreaks),
           copies_(rows_.fileDelimiter() == delimiter), width_(table.colCount()),
-          allShown_(rows_.fileWidth() <= width_)
+          asWide_(rows_.fileWidth() == width_)
     {
     }
 
-    // Writes row `r` as its bytes, when it is a file row and none of its
-    // fields lies in a column that the table hides; false, writing nothing,
-    // otherwise. A shorter row stays as short as the file has it.
+    // Writes row `r` as its bytes, when it is a file row that a rewrite
+    // would not change but for its quoting: it has as many fields as the
+    // table has columns, or fewer while the table is as wide as the file (a
+    // short row stays as short as the file has it); false, writing nothing,
+    // otherwise.
     bool copy(CsvWriter& writer, int r, bool last)
     {
-        if (!copies_ || !rows_.isFileRow(r) || !(allShown_ || rows_.cellCount(r) <= width_))
+        if (!copies_ || !rows_.isFileRow(r) || !(asWide_ || rows_.cellCount(r) == width_))
             return false;
         const RowStore::FileRowParts parts = rows_.fileRowParts(r);
         std::string_view lineBreak = keepLineBreaks_ ? parts.lineBreak : lineEnding_;
@@ -77,7 +79,7 @@ private:
     bool keepLineBreaks_;
     bool copies_;
     int width_;
-    bool allShown_;
+    bool asWide_; // every file row has at most as many fields as the table has columns
     const char* runBegin_ = nullptr;
     const char* runEnd_ = nullptr;
 };

@@ -11,9 +11,9 @@ class OutputStream;
 // Writes the table's shown cells as delimited text with '"' as the quote, in
 // the table's encoding and with its byte-order mark: one line per row, each
 // with exactly colCount() fields and ended by `lineEnding`. A row that is
-// still the file's (RowStore::isFileRow) and has no field in a hidden column
-// is copied byte for byte instead, its quoting kept and no field added, when
-// the delimiter is the file's; with
+// still the file's (RowStore::isFileRow) and has that many fields, or fewer
+// in a table as wide as the file, is copied byte for byte instead, its
+// quoting kept and no field added, when the delimiter is the file's; with
 // `keepFileLineBreaks` it keeps its own line break too (and the file's last
 // row, when it stays last, its lack of one). Without a mark,
 // a first cell that begins like one is quoted (see beginsLikeByteOrderMark).

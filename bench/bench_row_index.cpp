@@ -11,6 +11,7 @@
 #include "BenchChecks.h"
 #include "BenchData.h"
 
+#include "csv/CsvLoading.h"
 #include "csv/RowIndex.h"
 #include "files/FileSnapshot.h"
 #include "table/RowStore.h"
@@ -28,6 +29,16 @@
 #include <string>
 
 namespace {
+
+// A figure of /proc/self/status ("RssAnon", "RssFile"), in bytes.
+double statusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key + ":"))
+            return std::atof(line.c_str() + key.size() + 1) * 1024;
+    return 0;
+}
 
 // Resident memory of the process now, in bytes.
 double residentBytes()
@@ -116,6 +127,18 @@ int main(int argc, char** argv)
         check(rows.rowCount() == static_cast<int>(expected.rows), "the store holds other rows");
     });
     figure("open step: rows made over the index (RowStore::overFile)", made, "s", "", true);
+
+    // A whole open, as the editor makes it, and what it holds afterwards:
+    // its own memory, and the pages of the copy that it maps.
     ::munmap(mapped, size);
+    const double anonBefore = statusBytes("RssAnon"), fileBefore = statusBytes("RssFile");
+    CsvFileRows opened;
+    const double openTook = seconds([&] { opened = readCsvFile(path, ','); });
+    check(opened.rowCount == static_cast<int>(expected.rows), "the open gave other rows");
+    figure("open (readCsvFile): copy, index, check and rows", openTook, "s", "", true);
+    figure("open: own memory after it (RssAnon) / file size", (statusBytes("RssAnon") - anonBefore) / size, "x",
+           "", true);
+    figure("open: mapped pages of the copy (RssFile) / file size", (statusBytes("RssFile") - fileBefore) / size,
+           "x", "", true);
     return 0;
 }

@@ -304,6 +304,23 @@ LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEnc
 namespace {
 // The rows of the file whose first bytes are `head`, in the encoding found
 // for them.
+// The rows of a file stored as it is, parsed into the store: for a file that
+// no copy can be made of. UTF-8 only if all of it is UTF-8, which the parse
+// checks on the way.
+CsvFileRows parseStored(FileInputStream& file, const std::string& head, const RecognisedEncoding& stored,
+                        char delimiter, WorkProgress& progress, std::int64_t cutNear)
+{
+    const auto skip = static_cast<std::int64_t>(stored.markLength);
+    Utf8Check check;
+    bool utf8 = true;
+    std::unique_ptr<FileInputStream> another = file.another();
+    CsvFileRows result =
+        parseRows(file, another.get(), skip, std::string_view(head).substr(stored.markLength), delimiter, cutNear,
+                  progress, stored.provisional ? &check : nullptr, utf8);
+    result.encoding = utf8 ? stored.encoding : DocumentEncoding::windows1252();
+    return result;
+}
+
 CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::string& head,
                      const RecognisedEncoding& found, char delimiter, WorkProgress& progress, std::int64_t cutNear)
 {
@@ -317,6 +334,8 @@ CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::
         // UTF-8 are the quicker passes.
         progress.reach(static_cast<std::uint64_t>(stored.markLength));
         std::shared_ptr<const FileSnapshot> snapshot = FileSnapshot::take(file, path, progress);
+        if (!snapshot)
+            return parseStored(file, head, stored, delimiter, progress, cutNear);
         const std::string_view text = snapshot->bytes().substr(std::min(stored.markLength, snapshot->bytes().size()));
         const RowIndex index = RowIndex::build(text, delimiter, progress, cutNear);
         bool utf8 = true;

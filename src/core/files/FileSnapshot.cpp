@@ -49,6 +49,7 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// -1 when no folder takes one.
 int unnamedFileFor(const std::string& path)
 {
     std::vector<std::string> folders{folderOf(path)};
@@ -60,8 +61,14 @@ int unnamedFileFor(const std::string& path)
         if (fd >= 0)
             return fd;
     }
-    throw TabrixError::streamRead();
+    return -1;
 }
+
+// The copy cannot be held: the disk, the quota or the file system has no
+// room for it.
+struct NoRoom {};
+
+bool noRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS; }
 
 // Copies `size` bytes of `from` into the empty `to`; false when the file
 // gave fewer bytes than that.
@@ -88,6 +95,8 @@ bool copyWhole(int from, int to, std::size_t size, WorkProgress& progress)
             for (ssize_t written = 0; n > 0 && written < n;) {
                 const ssize_t w = ::pwrite(to, buffer.get() + written, static_cast<std::size_t>(n - written),
                                            out + written);
+                if (w < 0 && noRoom(errno))
+                    throw NoRoom{};
                 if (w < 0 && errno != EINTR)
                     throw TabrixError::streamRead();
                 written += std::max<ssize_t>(w, 0);
@@ -100,6 +109,8 @@ bool copyWhole(int from, int to, std::size_t size, WorkProgress& progress)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            if (noRoom(errno))
+                throw NoRoom{};
             throw TabrixError::streamRead();
         }
         if (n == 0)
@@ -122,7 +133,14 @@ std::shared_ptr<const FileSnapshot> FileSnapshot::take(const FileInputStream& fi
             throw TabrixError::streamRead();
         const auto size = static_cast<std::size_t>(before.st_size);
         Descriptor copy{unnamedFileFor(path)};
-        const bool whole = copyWhole(from, copy.fd, size, progress);
+        if (copy.fd < 0)
+            return nullptr;
+        bool whole = false;
+        try {
+            whole = copyWhole(from, copy.fd, size, progress);
+        } catch (const NoRoom&) {
+            return nullptr;
+        }
         if (CopiedHook hook = copiedHook.load())
             hook(path);
         struct stat after {};

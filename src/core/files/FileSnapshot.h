@@ -25,7 +25,9 @@
 class FileSnapshot {
 public:
     // Copies the file open in `file`, whose name is `path`; stops with
-    // WorkCancelled when `progress` asks.
+    // WorkCancelled when `progress` asks. Null when there is no room for a
+    // copy (no folder takes a temporary file, or the disk or quota is full):
+    // the caller then holds the rows itself.
     static std::shared_ptr<const FileSnapshot> take(const FileInputStream& file, const std::string& path,
                                                     WorkProgress& progress = WorkProgress::unwatched());
     ~FileSnapshot();

@@ -1,5 +1,6 @@
 #include "document/TableDocument.h"
 
+#include "CsvTestSupport.h"
 #include "TestFiles.h"
 #include "base/TabrixError.h"
 #include "files/FileSnapshot.h"
@@ -159,6 +160,25 @@ TEST_F(UntouchedRowsTest, AFileChangedWhileItIsCopiedIsCopiedAgainOrRefused)
     }
     EXPECT_TRUE(never.path().isEmpty());
     FileSnapshot::afterCopy(nullptr);
+}
+
+// Without room for the copy, the rows are held in memory, as they were
+// read then; the file opens and saves all the same.
+TEST_F(UntouchedRowsTest, WithoutRoomForACopyTheRowsAreHeldInMemory)
+{
+    const std::string bytes = "a;\"b\"\"c\"\r\nd;e\r\n";
+    const std::string path = file(bytes);
+    TableDocument document;
+    {
+        csvtest::FileSizeLimit full(4);
+        open(document, path);
+    }
+    EXPECT_FALSE(document.table().rows().isFileRow(0));
+    EXPECT_EQ(document.table().cell(1, 0), "b\"c");
+    run("truncate -s 0 '" + path + "'");
+    EXPECT_EQ(document.table().cell(0, 1), "d");
+    document.save();
+    EXPECT_EQ(testfiles::readBytes(path), "a;\"b\"\"c\"\r\nd;e\r\n");
 }
 
 } // namespace

@@ -337,13 +337,8 @@ CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::
         if (!snapshot)
             return parseStored(file, head, stored, delimiter, progress, cutNear);
         const std::string_view text = snapshot->bytes().substr(std::min(stored.markLength, snapshot->bytes().size()));
-        const RowIndex index = RowIndex::build(text, delimiter, progress, cutNear);
         bool utf8 = true;
-        if (stored.provisional) {
-            Utf8Check check;
-            check.feed(text);
-            utf8 = check.finish();
-        }
+        const RowIndex index = RowIndex::build(text, delimiter, progress, cutNear, stored.provisional ? &utf8 : nullptr);
         CsvFileRows result;
         result.rowCount = static_cast<int>(index.rowCount());
         result.colCount = index.colCount();

@@ -4,6 +4,7 @@
 #include "base/TabrixError.h"
 #include "csv/ByteScan.h"
 #include "csv/CsvDocument.h"
+#include "text/Transcoding.h"
 
 #include <sys/mman.h>
 
@@ -52,14 +53,20 @@ public:
     }
 
     // Reads bytes [at, to). After each row start that it notes, `stop` is
-    // asked whether to end there; true when it did.
+    // asked whether to end there; true when it did. With a check, the bytes
+    // from `checkFrom` on are fed to it too, while they are in the cache.
     template <class Stop>
-    bool read(std::size_t at, std::size_t to, WorkProgress& progress, Stop&& stop)
+    bool read(std::size_t at, std::size_t to, WorkProgress& progress, Stop&& stop, Utf8Check* check = nullptr,
+              std::size_t checkFrom = 0)
     {
         while (at < to) {
             const std::size_t end = std::min(to, at + ProgressStep);
             if (readSpan(at, end, stop))
                 return true;
+            if (check && end > checkFrom) {
+                const std::size_t from = std::max(at, checkFrom);
+                check->feed(text_.substr(from, end - from));
+            }
             progress.advance(end - at);
             at = end;
         }
@@ -259,11 +266,14 @@ void RowIndex::release()
     mapping_ = nullptr;
 }
 
-RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& progress, std::int64_t cutAt)
+RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& progress, std::int64_t cutAt,
+                         bool* wholeUtf8)
 {
     RowIndex index;
     const std::size_t size = text.size();
     index.textSize_ = size;
+    if (wholeUtf8)
+        *wholeUtf8 = true;
     if (size == 0)
         return index;
     if (cutAt == CutBySize)
@@ -273,8 +283,8 @@ RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& pr
     // A row takes a byte at least: the first part has room for a row at each
     // byte of the text, as it may read on to the end, and the second for one
     // at each byte after the cut. Pages that no offset reaches stay untouched.
-    const std::size_t slots = size + (cut > 0 ? size - cut : 0);
-    index.mappingBytes_ = slots * sizeof(std::uint64_t);
+    const std::size_t room = size + (cut > 0 ? size - cut : 0);
+    index.mappingBytes_ = room * sizeof(std::uint64_t);
     index.mapping_ = ::mmap(nullptr, index.mappingBytes_, PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (index.mapping_ == MAP_FAILED) {
@@ -289,21 +299,38 @@ RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& pr
     Part first(text, delimiter, starts, State::FieldStart);
     first.beginText();
     std::uint64_t widest = 0;
+    Utf8Check firstCheck, secondCheck;
+    Utf8Check* const checks = wholeUtf8 ? &firstCheck : nullptr;
     if (cut == 0) {
-        first.read(0, size, progress, neverStop);
+        first.read(0, size, progress, neverStop, checks);
         first.finish();
+        if (wholeUtf8)
+            *wholeUtf8 = firstCheck.finish();
         widest = first.widestFrom(0);
         index.first_ = first.starts();
         index.firstCount_ = first.count();
     } else {
         // Read on from the cut as if it lay in a field that is not quoted.
+        // The second half checks UTF-8 from the first byte after the cut
+        // that begins a sequence; the first checks up to there.
         Part second(text, delimiter, starts + size, State::Plain);
+        std::size_t sequenceStart = cut;
+        while (sequenceStart < size && sequenceStart < cut + 3 &&
+               (static_cast<unsigned char>(text[sequenceStart]) & 0xC0) == 0x80)
+            ++sequenceStart;
         runOnBothCores(
-            true, [&] { first.read(0, cut, progress, neverStop); },
+            true,
             [&] {
-                second.read(cut, size, progress, neverStop);
+                first.read(0, cut, progress, neverStop, checks);
+                if (checks)
+                    firstCheck.feed(text.substr(cut, sequenceStart - cut));
+            },
+            [&] {
+                second.read(cut, size, progress, neverStop, wholeUtf8 ? &secondCheck : nullptr, sequenceStart);
                 second.finish();
             });
+        if (wholeUtf8)
+            *wholeUtf8 = firstCheck.finish() && secondCheck.finish();
         const State atCut = first.state();
         // The two differ only at a quote.
         const bool guessHeld = atCut == State::Plain || (atCut == State::FieldStart && text[cut] != Quote);

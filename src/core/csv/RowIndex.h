@@ -43,8 +43,11 @@ public:
     // Indexes the text, which the index refers to by offsets only. Reports
     // the bytes read to `progress` and stops with WorkCancelled when asked;
     // raises TableTooLarge past the rows or fields that a table counts.
+    // With `wholeUtf8`, tells whether all of the text is UTF-8, checked in
+    // the same pass while the bytes are in the cache.
     static RowIndex build(std::string_view text, char delimiter,
-                          WorkProgress& progress = WorkProgress::unwatched(), std::int64_t cutAt = CutBySize);
+                          WorkProgress& progress = WorkProgress::unwatched(), std::int64_t cutAt = CutBySize,
+                          bool* wholeUtf8 = nullptr);
 
     std::size_t rowCount() const { return firstCount_ + secondCount_; }
     std::uint64_t rowStart(std::size_t row) const

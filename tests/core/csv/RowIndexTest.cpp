@@ -4,6 +4,7 @@
 #include "csv/CsvDocument.h"
 #include "CsvParseCases.h"
 #include "CsvTestSupport.h"
+#include "text/Transcoding.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,31 @@ TEST(RowIndex, ALargeTextIsCutByItsSize)
     EXPECT_EQ(startsOf(bySize), startsOf(whole));
     EXPECT_EQ(whole.rowCount(), text.size() / row.size());
     EXPECT_EQ(bySize.colCount(), 3);
+}
+
+// The check of UTF-8 made in the same pass agrees with one over the whole
+// text, wherever the cut falls within a sequence.
+TEST(RowIndex, TellsWhetherTheTextIsUtf8AtEveryCut)
+{
+    const std::string texts[] = {
+        "a;\xC3\xA4\r\n\xE2\x82\xAC;\xF0\x9F\x98\x80\r\nend"s,
+        "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"s,
+        "ok;\xC3\r\n"s,           // a sequence cut off by a line break
+        "\x80;continuation first"s, // a byte that begins no sequence
+        "\xE2\x82;\xAC"s,
+        "\xF0\x9F\x98"s, // a sequence that the text ends within
+    };
+    for (const std::string& text : texts) {
+        Utf8Check whole;
+        whole.feed(text);
+        const bool expected = whole.finish();
+        for (std::size_t cut = 0; cut < text.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(text) + " cut at " + std::to_string(cut));
+            bool utf8 = !expected;
+            RowIndex::build(text, ';', WorkProgress::unwatched(), static_cast<std::int64_t>(cut), &utf8);
+            EXPECT_EQ(utf8, expected);
+        }
+    }
 }
 
 TEST(RowIndex, ACancelStopsTheScan)

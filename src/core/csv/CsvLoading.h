@@ -2,6 +2,7 @@
 
 #include "base/WorkProgress.h"
 #include "csv/RowIndex.h"
+#include "files/FileIdentity.h"
 #include "table/RowStore.h"
 #include "text/DocumentEncoding.h"
 
@@ -66,11 +67,6 @@ struct CsvFileRows {
     bool replaced = false;
 };
 
-// Where opening cuts the text in two, to read the parts on two threads
-// (CutBySize, NoCut, or a byte of the text after the byte-order mark,
-// decoded for a transcoded encoding): the rows are the same wherever it
-// falls.
-
 // Reads the file's rows, parsed with the delimiter and '"' as the quote, in
 // the chosen encoding or the one its bytes show. A byte-order mark is set
 // aside, not read as text. A file stored as it is (UTF-8, single-byte
@@ -80,7 +76,10 @@ struct CsvFileRows {
 // inside a quoted field too). Other encodings are decoded to UTF-8 and parsed
 // into the store. Touches no table, so it may run
 // beside the window that shows one; reports the bytes read to `progress` and
-// stops with WorkCancelled when asked.
+// stops with WorkCancelled when asked. `cutNear` tells where the text is cut
+// to read it on two threads (CutBySize, NoCut, or a byte of the text after
+// the byte-order mark, decoded for a transcoded encoding); the rows are the
+// same wherever it falls.
 CsvFileRows readCsvFile(const std::string& path, char delimiter,
                         WorkProgress& progress = WorkProgress::unwatched(),
                         const std::optional<DocumentEncoding>& chosen = {}, std::int64_t cutNear = CutBySize);
@@ -98,6 +97,8 @@ struct OpenedCsvFile {
     LinesHead head;
     char delimiter = ',';
     CsvFileRows file;
+    // The file's status before its first byte was read.
+    FileIdentity identity;
 };
 
 // The whole of an open: the encoding is recognised once, from the file's

@@ -94,13 +94,15 @@ void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out, Wor
     EncodedOutputStream encoded(out, table.encoding());
     CsvWriter writer(encoded, '"', delimiter, lineEnding);
     FileRowCopier fileRows(table, delimiter, lineEnding, keepFileLineBreaks);
+    // A file that quotes every field gets its new rows in the same style.
+    const bool quoteAll = table.rows().fileQuotesEveryField() && table.rows().fileDelimiter() == delimiter;
     const bool quoteFirst = !table.encoding().byteOrderMark() && beginsLikeByteOrderMark(table.cell(0, 0));
     for (int r = 0; r < table.rowCount(); ++r) {
         progress.reach(static_cast<std::uint64_t>(r));
         if (!(r == 0 && quoteFirst) && fileRows.copy(writer, r, r == table.rowCount() - 1))
             continue;
         fileRows.flush(writer);
-        writer.row(table.rows(), r, table.colCount(), r == 0 && quoteFirst);
+        writer.row(table.rows(), r, table.colCount(), r == 0 && quoteFirst, quoteAll);
     }
     fileRows.flush(writer);
     writer.flush();

@@ -33,7 +33,7 @@ RowStore::RowStore(RowStore&& other) noexcept
       blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
       openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
       garbage_(std::exchange(other.garbage_, 0)), file_(std::move(other.file_)), made_(std::move(other.made_)),
-      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), fileEnd_(other.fileEnd_)
+      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_), fileEnd_(other.fileEnd_)
 {
 }
 
@@ -53,6 +53,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         made_ = std::move(other.made_);
         fileDelimiter_ = other.fileDelimiter_;
         fileWidth_ = other.fileWidth_;
+        quotesEveryField_ = other.quotesEveryField_;
         fileEnd_ = other.fileEnd_;
     }
     return *this;
@@ -511,6 +512,7 @@ void RowStore::appendRows(RowStore&& later, int at)
 void RowStore::clear()
 {
     fileWidth_ = 0;
+    quotesEveryField_ = false;
     fileEnd_ = nullptr;
     file_.reset();
     made_.reset();
@@ -547,6 +549,17 @@ RowStore RowStore::overFile(std::shared_ptr<const void> keep, std::string_view t
             throw TableTooLarge{};
         store.rows_.push_back(RowRef{bytes + start, FileRowCells, static_cast<std::uint32_t>(length)});
     }
+    // The first rows tell the file's style; a look at every row would cost
+    // a parse of the file.
+    constexpr int StyleRows = 64;
+    bool quoted = count > 0;
+    for (int r = 0; quoted && r < std::min<int>(StyleRows, store.rowCount()); ++r) {
+        const std::string_view row = store.fileRowView(store.rows_[static_cast<std::size_t>(r)]);
+        filerow::forEachField(row, delimiter, [&](const filerow::Field& field) {
+            quoted = quoted && (!field.direct || (field.begin > 0 && row[field.begin - 1] == filerow::Quote));
+        });
+    }
+    store.quotesEveryField_ = quoted;
     return store;
 }
 

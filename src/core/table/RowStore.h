@@ -168,6 +168,9 @@ public:
     char fileDelimiter() const { return fileDelimiter_; }
     // The field count of the file's widest row.
     int fileWidth() const { return fileWidth_; }
+    // The file quotes every field (as far as its first rows tell), so that a
+    // row written anew is quoted throughout too.
+    bool fileQuotesEveryField() const { return quotesEveryField_; }
     // A file row as a save copies it: its text, up to its line break, and
     // the line break ("\r\n", "\n", "\r"; empty for a last row that has
     // none). The empty lines after the file's last row are no part of it.
@@ -246,6 +249,7 @@ private:
     std::shared_ptr<MadeRows> made_;
     char fileDelimiter_ = ',';
     int fileWidth_ = 0;
+    bool quotesEveryField_ = false;
     const char* fileEnd_ = nullptr;
 };
 

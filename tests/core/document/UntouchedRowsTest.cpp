@@ -92,6 +92,28 @@ TEST_F(UntouchedRowsTest, OnlyEditedRowsAndChosenLineBreaksAreRewritten)
     EXPECT_EQ(testfiles::readBytes(path), "\"id\";\"text\"\r\n3;c\r\n1;\"A;\";\r\n2;\"b\"\"x\"\n");
 }
 
+// A file that quotes every field gets its edited rows quoted throughout;
+// one that quotes some gets the quotes its text needs.
+TEST_F(UntouchedRowsTest, EditedRowsAreWrittenInTheFilesQuoting)
+{
+    const struct {
+        const char* file;
+        const char* saved;
+    } cases[] = {
+        {"\"id\";\"text\"\r\n\"1\";\"a\"\r\n", "\"id\";\"text\"\r\n\"1\";\"b\"\r\n"},
+        {"\"id\";text\r\n1;\"a\"\r\n", "\"id\";text\r\n1;b\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = file(c.file);
+        TableDocument document;
+        open(document, path);
+        document.history().setCell(1, 1, "b");
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(path), c.saved);
+    }
+}
+
 TEST_F(UntouchedRowsTest, AnotherProgramChangingTheOpenFileChangesNothingShownOrSaved)
 {
     const std::string bytes = "a;b\r\nc;\"d\"\"e\"\r\nf;g\r\n";

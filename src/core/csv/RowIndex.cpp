@@ -9,7 +9,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -147,13 +146,13 @@ private:
                         const int first = firstMarked(marks);
                         if (first > 0) {
                             const Word before = ~Word{0} >> (64 - 8 * first);
-                            delimiters_ += static_cast<std::uint64_t>(std::popcount(delimiters & before));
+                            delimiters_ += static_cast<std::uint64_t>(markedCount(delimiters & before));
                             state_ = (delimiters >> (8 * first - 1)) & 1 ? State::FieldStart : State::Plain;
                             at += static_cast<std::size_t>(first);
                         }
                         break;
                     }
-                    delimiters_ += static_cast<std::uint64_t>(std::popcount(delimiters));
+                    delimiters_ += static_cast<std::uint64_t>(markedCount(delimiters));
                     state_ = delimiters >> 63 ? State::FieldStart : State::Plain;
                     at += sizeof(Word);
                 }

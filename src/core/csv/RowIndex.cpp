@@ -138,6 +138,9 @@ private:
             if (state_ == State::Plain || state_ == State::FieldStart) {
                 // Outside quotes, runs without a quote or a line break only
                 // count their delimiters.
+                // The count and the state stay in registers over the run.
+                std::uint64_t counted = delimiters_;
+                Word lastDelimiters = state_ == State::FieldStart ? Word{1} << 63 : 0;
                 while (to - at >= sizeof(Word)) {
                     const Word word = load(t + at);
                     const Word marks = matches(word, Quotes) | matches(word, CRs) | matches(word, LFs);
@@ -146,16 +149,18 @@ private:
                         const int first = firstMarked(marks);
                         if (first > 0) {
                             const Word before = ~Word{0} >> (64 - 8 * first);
-                            delimiters_ += static_cast<std::uint64_t>(markedCount(delimiters & before));
-                            state_ = (delimiters >> (8 * first - 1)) & 1 ? State::FieldStart : State::Plain;
+                            counted += static_cast<std::uint64_t>(markedCount(delimiters & before));
+                            lastDelimiters = delimiters << (64 - 8 * first);
                             at += static_cast<std::size_t>(first);
                         }
                         break;
                     }
-                    delimiters_ += static_cast<std::uint64_t>(markedCount(delimiters));
-                    state_ = delimiters >> 63 ? State::FieldStart : State::Plain;
+                    counted += static_cast<std::uint64_t>(markedCount(delimiters));
+                    lastDelimiters = delimiters;
                     at += sizeof(Word);
                 }
+                delimiters_ = counted;
+                state_ = lastDelimiters >> 63 ? State::FieldStart : State::Plain;
                 if (at >= to)
                     return false;
             }

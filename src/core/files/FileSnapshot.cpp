@@ -151,7 +151,8 @@ std::shared_ptr<const FileSnapshot> FileSnapshot::take(const FileInputStream& fi
         std::shared_ptr<FileSnapshot> snapshot(new FileSnapshot);
         snapshot->size_ = size;
         if (size > 0) {
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, copy.fd, 0);
+            // Mapped at once: every page is read by the index right after.
+            void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, copy.fd, 0);
             if (map == MAP_FAILED)
                 throw TabrixError::streamRead();
             snapshot->map_ = map;

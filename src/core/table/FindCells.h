@@ -8,9 +8,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct CellMatch {
     GridCoord cell;
@@ -80,6 +82,9 @@ private:
     // The shown text of an ASCII cell without a new string each time.
     QStringView shown(std::string_view bytes);
     bool isAsciiOnly(std::string_view bytes) const;
+    // Whether the bytes hold a character beyond ASCII that lower-cases to a
+    // letter of the needle, which the folded byte search would miss.
+    bool mayFoldBeyondAscii(std::string_view bytes) const;
 
     QString text_;
     SearchOptions options_;
@@ -88,7 +93,9 @@ private:
     std::string asciiNeedle_; // the same, when it is ASCII; else empty
     CellRegex expression_;
     QString shown_;
-    std::string lowered_;
+    // The stored forms of the characters mayFoldBeyondAscii() looks for;
+    // only without matchCase.
+    std::vector<std::string> foldingBytes_;
 };
 
 enum class SearchDirection { Forward, Backward };
@@ -109,3 +116,7 @@ std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern
 // then nothing is to be changed at all, as the cells after it are unknown.
 CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
                         const GridRect& area, WorkProgress& progress = WorkProgress::unwatched());
+
+// What redo of a Replace All makes of a cell's text before it: the text with
+// its matches replaced, or the text itself.
+std::function<std::string(std::string_view)> replacingRule(CellPattern pattern, QString replacement);

@@ -1,0 +1,310 @@
+#include "table/RowFilter.h"
+
+#include "base/BothCores.h"
+#include "table/FindCells.h"
+#include "text/CellNumbers.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+void RowFilter::setColumn(int column, std::vector<FilterCondition> conditions)
+{
+    std::erase_if(conditions_, [&](const FilterCondition& c) { return c.column == column; });
+    for (FilterCondition& c : conditions) {
+        c.column = column;
+        conditions_.push_back(std::move(c));
+    }
+}
+
+bool RowFilter::filtersColumn(int column) const
+{
+    return std::any_of(conditions_.begin(), conditions_.end(),
+                       [&](const FilterCondition& c) { return c.column == column; });
+}
+
+std::vector<FilterCondition> RowFilter::conditionsOf(int column) const
+{
+    std::vector<FilterCondition> of;
+    for (const FilterCondition& c : conditions_)
+        if (c.column == column)
+            of.push_back(c);
+    return of;
+}
+
+namespace {
+
+// Fewer rows are read on one core: a second thread costs more to start than
+// it saves.
+constexpr std::size_t FilterSplitRows = 1 << 15;
+
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+using ValueSet = std::unordered_set<std::string, BytesHash, std::equal_to<>>;
+
+// One condition, ready to look at cells. Each thread has its own copy, as
+// the text patterns keep scratch space between cells; what they share is
+// read only.
+class CellTest {
+public:
+    CellTest(const FilterCondition& condition, const DocumentEncoding& encoding)
+        : kind_(condition.kind), column_(condition.column), number_(condition.number), upTo_(condition.upTo),
+          numbers_(QLocale(), encoding)
+    {
+        const QString& text = condition.text;
+        switch (kind_) {
+        case FilterKind::Equals:
+        case FilterKind::BeginsWith:
+            if (condition.matchCase) {
+                // The same text is the same bytes; a text the encoding cannot
+                // hold is in no cell.
+                std::optional<std::string> bytes = encoding.encode(text);
+                never_ = !bytes;
+                bytes_ = bytes.value_or(std::string());
+                break;
+            }
+            if (!text.isEmpty())
+                pattern_.emplace(text, SearchOptions{false, kind_ == FilterKind::Equals, false}, encoding);
+            break;
+        case FilterKind::Contains:
+            if (!text.isEmpty())
+                pattern_.emplace(text, SearchOptions{condition.matchCase, false, false}, encoding);
+            break;
+        case FilterKind::RegularExpression:
+            pattern_.emplace(text, SearchOptions{condition.matchCase, false, true}, encoding);
+            never_ = !pattern_->isValid();
+            break;
+        case FilterKind::OneOf:
+            values_ = std::make_shared<ValueSet>(condition.values.begin(), condition.values.end());
+            break;
+        default:
+            break;
+        }
+    }
+
+    int column() const { return column_; }
+    bool costly() const { return kind_ == FilterKind::RegularExpression; }
+
+    bool meets(std::string_view cell)
+    {
+        if (never_)
+            return false;
+        switch (kind_) {
+        case FilterKind::Equals:
+            if (!pattern_)
+                return cell == bytes_;
+            return pattern_->firstIn(cell).has_value();
+        case FilterKind::BeginsWith: {
+            if (!pattern_)
+                return cell.starts_with(bytes_);
+            // The first match is the earliest one.
+            const std::optional<CellMatch> match = pattern_->firstIn(cell);
+            return match && match->position == 0;
+        }
+        case FilterKind::Contains:
+            return !pattern_ || pattern_->firstIn(cell).has_value();
+        case FilterKind::RegularExpression:
+            return pattern_->firstIn(cell).has_value();
+        case FilterKind::IsEmpty:
+            return cell.empty();
+        case FilterKind::OneOf:
+            return values_->find(cell) != values_->end();
+        default:
+            break;
+        }
+        const std::optional<double> value = numbers_.value(cell);
+        if (!value)
+            return false;
+        switch (kind_) {
+        case FilterKind::NumberEquals:
+            return *value == number_;
+        case FilterKind::NumberLess:
+            return *value < number_;
+        case FilterKind::NumberLessOrEqual:
+            return *value <= number_;
+        case FilterKind::NumberGreater:
+            return *value > number_;
+        case FilterKind::NumberGreaterOrEqual:
+            return *value >= number_;
+        case FilterKind::NumberBetween:
+            return *value >= number_ && *value <= upTo_;
+        default:
+            return false;
+        }
+    }
+
+private:
+    FilterKind kind_;
+    int column_;
+    double number_;
+    double upTo_;
+    bool never_ = false;
+    std::string bytes_;
+    std::optional<CellPattern> pattern_;
+    CellNumbers numbers_;
+    std::shared_ptr<const ValueSet> values_;
+};
+
+// The rows top .. bottom - 1 that meet every test, appended to `shown`. The
+// half that reports progress counts each of its rows as `scale`; the other
+// only watches for a stop.
+void keepMeetingRows(const CellTable& table, std::vector<CellTest> tests, int top, int bottom, int scale,
+                     bool reports, WorkProgress& progress, std::vector<int>& shown)
+{
+    const bool costly = std::any_of(tests.begin(), tests.end(), [](const CellTest& t) { return t.costly(); });
+    const int every = costly ? 0 : 0xFFF;
+    for (int r = top; r < bottom; ++r) {
+        if (((r - top) & every) == 0) {
+            if (reports)
+                progress.reach(static_cast<std::uint64_t>(r - top) * static_cast<std::uint64_t>(scale));
+            else if (progress.cancelRequested())
+                throw WorkCancelled{};
+        }
+        bool meets = true;
+        for (CellTest& test : tests) {
+            const int col = test.column();
+            // A column beyond the shown ones holds no text that shows.
+            const std::string_view cell = col < table.colCount() ? table.cell(col, r) : std::string_view();
+            try {
+                meets = test.meets(cell);
+            } catch (ExpressionTooComplex& tooComplex) {
+                tooComplex.cell = {col, r};
+                throw;
+            }
+            if (!meets)
+                break;
+        }
+        if (meets)
+            shown.push_back(r);
+    }
+}
+} // namespace
+
+std::vector<int> filteredRows(const CellTable& table, const RowFilter& filter, WorkProgress& progress)
+{
+    const int first = table.fixedRows();
+    const int rows = table.rowCount();
+    std::vector<int> shown;
+    for (int r = 0; r < first; ++r)
+        shown.push_back(r);
+    progress.setTotal(static_cast<std::uint64_t>(rows - first));
+    std::vector<CellTest> tests;
+    for (const FilterCondition& condition : filter.conditions())
+        tests.emplace_back(condition, table.encoding());
+
+    const bool split = worthBothCores(static_cast<std::size_t>(rows - first), FilterSplitRows);
+    const int middle = split ? first + (rows - first) / 2 : rows;
+    std::vector<int> lower;
+    runOnBothCores(
+        split, [&] { keepMeetingRows(table, tests, first, middle, split ? 2 : 1, true, progress, shown); },
+        [&] { keepMeetingRows(table, tests, middle, rows, 2, false, progress, lower); });
+    shown.insert(shown.end(), lower.begin(), lower.end());
+    return shown;
+}
+
+namespace {
+// Counts of texts by their bytes, in open addressing: a column of ten million
+// different texts would cost a heap node each in a standard map.
+class TextCounts {
+public:
+    struct Slot {
+        const char* data = nullptr;
+        std::uint32_t size = 0;
+        bool used = false;
+        std::int64_t count = 0;
+        std::size_t hash = 0;
+    };
+
+    void add(std::string_view text)
+    {
+        ++slotFor(std::hash<std::string_view>()(text), text).count;
+    }
+    void addCounts(const TextCounts& other)
+    {
+        for (const Slot& s : other.slots_)
+            if (s.used)
+                slotFor(s.hash, {s.data, s.size}).count += s.count;
+    }
+    const std::vector<Slot>& table() const { return slots_; }
+    std::size_t size() const { return used_; }
+
+private:
+    // The text's slot, taken when the text is new.
+    Slot& slotFor(std::size_t hash, std::string_view text)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        Slot& slot = find(slots_, hash, text);
+        if (!slot.used) {
+            slot = {text.data(), static_cast<std::uint32_t>(text.size()), true, 0, hash};
+            ++used_;
+        }
+        return slot;
+    }
+    static Slot& find(std::vector<Slot>& in, std::size_t hash, std::string_view text)
+    {
+        const std::size_t mask = in.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = in[i];
+            if (!slot.used || (slot.hash == hash && std::string_view(slot.data, slot.size) == text))
+                return slot;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> bigger(std::max<std::size_t>(slots_.size() * 2, 1024));
+        for (const Slot& s : slots_)
+            if (s.used)
+                find(bigger, s.hash, {s.data, s.size}) = s;
+        slots_ = std::move(bigger);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+} // namespace
+
+std::vector<ValueCount> distinctValues(const CellTable& table, int column, WorkProgress& progress)
+{
+    const int first = table.fixedRows();
+    const int rows = table.rowCount();
+    progress.setTotal(static_cast<std::uint64_t>(rows - first));
+    auto count = [&](int top, int bottom, bool reports, TextCounts& counts) {
+        for (int r = top; r < bottom; ++r) {
+            if (((r - top) & 0xFFF) == 0) {
+                if (reports)
+                    progress.reach(static_cast<std::uint64_t>(r - top) * 2);
+                else if (progress.cancelRequested())
+                    throw WorkCancelled{};
+            }
+            counts.add(table.cell(column, r));
+        }
+    };
+    const bool split = worthBothCores(static_cast<std::size_t>(rows - first), FilterSplitRows);
+    const int middle = split ? first + (rows - first) / 2 : rows;
+    TextCounts upper, lower;
+    runOnBothCores(
+        split, [&] { count(first, middle, true, upper); }, [&] { count(middle, rows, false, lower); });
+    upper.addCounts(lower);
+
+    std::vector<const TextCounts::Slot*> used;
+    used.reserve(upper.size());
+    for (const TextCounts::Slot& s : upper.table())
+        if (s.used)
+            used.push_back(&s);
+    std::sort(used.begin(), used.end(), [](const TextCounts::Slot* a, const TextCounts::Slot* b) {
+        return std::string_view(a->data, a->size) < std::string_view(b->data, b->size);
+    });
+    std::vector<ValueCount> values;
+    values.reserve(used.size());
+    for (const TextCounts::Slot* s : used)
+        values.push_back({std::string(s->data, s->size), s->count});
+    return values;
+}

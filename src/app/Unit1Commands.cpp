@@ -155,6 +155,18 @@ const Entry SearchMenu[] = {
     item(COMPONENT(Searchonline1), TextKey::SearchOnline, 8,     Qt::CTRL | Qt::Key_I,      Check::None, {COMPONENT(ToolButton14)}, &TForm1::Searchonline1Click),
 };
 
+// Filtering rows (Unit1Filter.cpp). A filter change is no step of the history.
+const Entry FilterMenu[] = {
+    item(COMPONENT(FilterBySelectedValue1), TextKey::FilterBySelectedValue, NoPicture, Qt::Key_F8, Check::None, NoButton,       &TForm1::FilterBySelectedValue1Click),
+    item(COMPONENT(AddSelectedValueToFilter1), TextKey::AddSelectedValueToFilter, NoPicture, Qt::SHIFT | Qt::Key_F8, Check::None, NoButton, &TForm1::AddSelectedValueToFilter1Click),
+    separator,
+    item(COMPONENT(FilterColumn1), TextKey::FilterColumn, NoPicture, Qt::CTRL | Qt::Key_F8,   Check::None, NoButton,                  &TForm1::FilterColumn1Click),
+    // Alt+Down opens a spreadsheet's list of a column's values too.
+    item(COMPONENT(ColumnValues1), TextKey::ColumnValues, NoPicture, Qt::ALT | Qt::Key_Down,  Check::None, NoButton,                  &TForm1::ColumnValues1Click),
+    separator,
+    item(COMPONENT(ClearFilter1), TextKey::ClearFilter,  NoPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_F8, Check::None, NoButton,         &TForm1::ClearFilter1Click),
+};
+
 const Entry ViewMenu[] = {
     // "oolbar1" is the form's name for the Toolbar item, its "T" lost; kept.
     item(COMPONENT(oolbar1),     TextKey::Toolbar,    NoPicture, Qt::Key_F4,                Check::On,   NoButton,                  &TForm1::oolbar1Click),
@@ -207,6 +219,7 @@ const Entry MainMenu[] = {
     submenu(COMPONENT(File1),     TextKey::File,      NoPicture, FileMenu),
     submenu(COMPONENT(Edit1),     TextKey::Edit,      NoPicture, EditMenu),
     submenu(COMPONENT(Search1),   TextKey::Search,    NoPicture, SearchMenu),
+    submenu(COMPONENT(Filter1),   TextKey::RowFilter, NoPicture, FilterMenu),
     submenu(COMPONENT(View1),     TextKey::View,      NoPicture, ViewMenu),
     submenu(COMPONENT(Language1), TextKey::Language,  NoPicture, LanguageMenu),
     submenu(COMPONENT(Settings1), TextKey::Settings,  NoPicture, SettingsMenu),

@@ -308,3 +308,23 @@ std::vector<ValueCount> distinctValues(const CellTable& table, int column, WorkP
         values.push_back({std::string(s->data, s->size), s->count});
     return values;
 }
+
+CellTable shownBlock(const CellTable& table, const GridRect& rect, const std::vector<int>& rows)
+{
+    RowStore store;
+    const auto first = std::lower_bound(rows.begin(), rows.end(), rect.top);
+    const auto end = std::upper_bound(first, rows.end(), rect.bottom);
+    for (auto r = first; r != end; ++r) {
+        store.appendRow();
+        table.rows().forEachCell(*r, rect.right + 1, [&](int c, std::string_view text) {
+            if (c >= rect.left)
+                store.appendCell(text);
+        });
+    }
+    CellTable block;
+    block.setEncoding(table.encoding());
+    block.setColCount(rect.right - rect.left + 1);
+    block.setRowCount(static_cast<int>(end - first));
+    block.adoptRows(std::move(store));
+    return block;
+}

@@ -71,3 +71,8 @@ struct ValueCount {
 };
 std::vector<ValueCount> distinctValues(const CellTable& table, int column,
                                        WorkProgress& progress = WorkProgress::unwatched());
+
+// The cells of `rect` in the listed rows that lie within it, as a table of
+// their own in the same encoding, one row after another from row 0: what
+// Copy of a block takes while a filter hides rows.
+CellTable shownBlock(const CellTable& table, const GridRect& rect, const std::vector<int>& rows);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The commands that change a table, as the history names its steps.
@@ -139,6 +140,13 @@ public:
     // Empties the rectangle's cells (Delete; Cut after its copy). The step
     // keeps the rectangle's old texts.
     void clearBlock(const GridRect& rect, TableCommand command = TableCommand::Clear);
+    // Cells set to texts of their own, in one step (Paste of a block that
+    // skips the rows a filter hides): the counts grow to at least `cols` and
+    // `rows` first. The step keeps the texts before and after.
+    void setCellsGrowing(TableCommand command, CellTexts after, int cols, int rows);
+    // Several runs of rows, each (first row, count), taken out in one step
+    // as deleteRows() takes one out.
+    void deleteRowRuns(const std::vector<std::pair<int, int>>& runs);
     // `count` empty rows or columns come in before `at`: the step keeps only
     // where and how many.
     void insertRows(int at, int count);

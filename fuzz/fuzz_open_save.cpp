@@ -110,6 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string saved = readFile(path);
     if (saved == bytes)
         return 0;
+    // UTF-16 without a mark is recognised from two units or more, so a save
+    // that leaves one unit reads back as another encoding.
+    if (first.encoding().name().starts_with("UTF-16") && !first.encoding().byteOrderMark() &&
+        saved.size() < 4)
+        return 0;
     CellTable second;
     require(openAndSave(path, second, lineBreak));
     if (knownDeparture(saved, lineBreak))

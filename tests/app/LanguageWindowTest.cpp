@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -351,7 +352,7 @@ TEST_F(LanguageWindowTest, MessagesAndFiltersSpeakTheAppliedLanguage)
     QString firstFilter;
     onNextModal<QFileDialog>([&](QFileDialog* dialog) {
         firstFilter = dialog->nameFilters().value(0);
-        dialog->selectFile(empty);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(empty);
         static_cast<QDialog*>(dialog)->accept();
     });
     auto seen = answerNextMessageBox();

@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 #include "MessageBoxes.h"
 #include "OpenOptionsDialog.h"
+#include "SaveDialogAnswer.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -26,10 +27,7 @@ const std::string Fruit = "Apfel;1,20;3,5\r\nBirne;2,40;1,5\r\nKiwi;0,99;2,5\r\n
 
 void chooseInNextFileDialog(const QString& file)
 {
-    onNextModal<QFileDialog>([file](QFileDialog* dialog) {
-        dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
-    });
+    answerNextSaveDialog(file);
 }
 
 // Picks the item of the box whose caption is `caption`, as a click on it does.

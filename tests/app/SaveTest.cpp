@@ -10,11 +10,7 @@ namespace {
 // Types `name` into the next Save as dialog with the filter at `filterIndex` (from 1).
 void saveInNextFileDialog(const QString& name, int filterIndex)
 {
-    onNextModal<QFileDialog>([name, filterIndex](QFileDialog* dialog) {
-        dialog->selectNameFilter(dialog->nameFilters().at(filterIndex - 1));
-        dialog->selectFile(name);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own override runs
-    });
+    answerNextSaveDialog(name, filterIndex);
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,7 +289,9 @@ constexpr auto PollInterval = std::chrono::milliseconds(20);
 // at a cancel request, while this one reports its progress from the bytes it
 // read: the sheet is read twice, once to assemble it and once to zip it.
 // The child runs nothing but libxlsxwriter and the C library and leaves by
-// _exit(), so none of this process's threads or handlers runs in it. Where no
+// the exit system call itself: not even the exit checks that a sanitizer's
+// runtime hangs on _exit() run in it, since they would judge threads that
+// exist only in the parent. Where no
 // child can be made, the workbook is packed here, without progress.
 void pack(Workbook& book, const std::string& path, WorkProgress& progress, std::uint64_t from,
           std::uint64_t span)
@@ -296,7 +299,7 @@ void pack(Workbook& book, const std::string& path, WorkProgress& progress, std::
     const std::uint64_t expectedReads = 2 * book.sheetBytes();
     const pid_t pid = ::fork();
     if (pid == 0)
-        ::_exit(book.close());
+        ::syscall(SYS_exit_group, static_cast<int>(book.close()));
     lxw_error error = LXW_NO_ERROR;
     if (pid < 0) {
         error = book.close();

@@ -39,10 +39,27 @@ int GridModel::modelRow(int tableRow) const
 
 void GridModel::showRows(std::vector<int> rows, std::vector<int> filteredColumns)
 {
-    filteredColumns_ = std::move(filteredColumns);
     filtered_ = true;
     showAgain(std::move(rows));
+    markFilteredColumns(std::move(filteredColumns));
+}
+
+void GridModel::markFilteredColumns(std::vector<int> filteredColumns)
+{
+    filteredColumns_ = std::move(filteredColumns);
     emit headerDataChanged(Qt::Horizontal, 0, table_.colCount() - 1);
+}
+
+void GridModel::columnsInserted(int col, int count)
+{
+    if (filtered_ && !replacing_)
+        emit filteredColumnsMoved(col, count);
+}
+
+void GridModel::columnsRemoved(int col, int count)
+{
+    if (filtered_ && !replacing_)
+        emit filteredColumnsMoved(col, -count);
 }
 
 void GridModel::showAllRows()

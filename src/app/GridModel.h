@@ -43,6 +43,7 @@ public:
     // Shows only the table rows listed (ascending, the label row among them),
     // and marks the filtered columns in the header; or every row again.
     void showRows(std::vector<int> rows, std::vector<int> filteredColumns);
+    void markFilteredColumns(std::vector<int> filteredColumns);
     void showAllRows();
     bool filtered() const { return filtered_; }
     // The table rows shown while filtered; empty otherwise.
@@ -79,6 +80,9 @@ signals:
     void widthsChanged();
     // The table was replaced as a whole (opening, New): its filter is gone.
     void filterDropped();
+    // While filtered: `count` columns came in before `col` (a negative
+    // count: went from it on), for the filter's conditions to follow.
+    void filteredColumnsMoved(int col, int count);
 
 private:
     void countsAboutToChange(int newCols, int newRows) override;
@@ -92,6 +96,8 @@ private:
     void rowsInserted(int row, int count) override;
     void rowsRemoved(int row, int count) override;
     void rowsReordered(int first, const std::vector<int>& order) override;
+    void columnsInserted(int col, int count) override;
+    void columnsRemoved(int col, int count) override;
     // Tells the views of a new list of shown rows.
     void showAgain(std::vector<int> rows);
     // Every row shown again, the views not told; true when a filter was on.

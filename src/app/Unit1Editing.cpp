@@ -269,6 +269,11 @@ void TForm1::ReplaceDialog1Replace()
     if (!pattern)
         return;
     const GridCoord at = document_.table().current();
+    // A row the filter hides is not replaced in; the search goes on.
+    if (!currentRowShown()) {
+        ReplaceDialog1Find(false);
+        return;
+    }
     std::optional<std::string> after;
     try {
         after = pattern->replaced(document_.table().cell(at.col, at.row), ReplaceDialog1->replaceText());

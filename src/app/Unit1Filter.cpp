@@ -28,6 +28,14 @@ void TForm1::connectFilter()
         filter_.clear();
         showFilterStatus();
     });
+    // The rows shown stay as they are; the conditions go with their columns.
+    connect(model_, &GridModel::filteredColumnsMoved, this, [this](int col, int count) {
+        if (count > 0)
+            filter_.columnsInserted(col, count);
+        else
+            filter_.columnsRemoved(col, -count);
+        model_->markFilteredColumns(filter_.columns());
+    });
     showFilterStatus();
 }
 
@@ -68,13 +76,10 @@ void TForm1::applyFilter(RowFilter filter)
         showTooComplex(tooComplex, TextKey::RowFilter);
         return;
     }
-    std::vector<int> columns;
-    for (const FilterCondition& c : filter.conditions())
-        columns.push_back(c.column);
     filter_ = std::move(filter);
     CellTable& table = document_.table();
     const GridCoord cur = table.current();
-    model_->showRows(std::move(rows), std::move(columns));
+    model_->showRows(std::move(rows), filter_.columns());
     // The current cell goes to the first row shown at or below it, so that
     // the commands never act on a row out of sight.
     table.setCurrent(cur.col, model_->tableRow(model_->modelRow(cur.row)));

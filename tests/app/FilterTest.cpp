@@ -338,6 +338,17 @@ TEST_F(FilterTest, SortKeepsTheFilter)
     EXPECT_EQ(form->cellTable().rowCount(), 7);
     EXPECT_EQ(filterPanel(), "3 of 6 rows");
 
+    // A column put in before the city's: the condition moves with it and the
+    // filter read again after a sort still shows the same rows.
+    click(0, 1);
+    form->InsertColumnLeft1->trigger();
+    EXPECT_TRUE(model()->headerData(2, Qt::Horizontal, GridModel::FilteredRole).toBool());
+    EXPECT_FALSE(model()->headerData(1, Qt::Horizontal, GridModel::FilteredRole).toBool());
+    click(1, 1);
+    form->sort->trigger();
+    EXPECT_EQ(form->cellTable().cell(1, 1), "ann");
+    EXPECT_EQ(model()->rowCount(), 4);
+
 }
 
 TEST_F(FilterTest, FindVisitsTheRowsShown)

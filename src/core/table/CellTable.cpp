@@ -314,6 +314,7 @@ void CellTable::insertCols(int col, int count)
     if (listener_) {
         listener_->cellsChanged(col, 0, cols_ - 1, rows_ - 1);
         listener_->columnWidthsChanged();
+        listener_->columnsInserted(col, count);
     }
 }
 
@@ -334,6 +335,7 @@ void CellTable::insertCols(int col, const CellBlock& stored, const std::vector<i
     if (listener_) {
         listener_->cellsChanged(col, 0, cols_ - 1, rows_ - 1);
         listener_->columnWidthsChanged();
+        listener_->columnsInserted(col, static_cast<int>(widths.size()));
     }
 }
 
@@ -355,6 +357,7 @@ CellBlock CellTable::removeCols(int col, int count)
         if (col < cols_)
             listener_->cellsChanged(col, 0, cols_ - 1, rows_ - 1);
         listener_->columnWidthsChanged();
+        listener_->columnsRemoved(col, count);
     }
     return removed;
 }

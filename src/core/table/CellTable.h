@@ -32,6 +32,9 @@ public:
     virtual void rowsInserted(int /*row*/, int /*count*/) {}
     virtual void rowsRemoved(int /*row*/, int /*count*/) {}
     virtual void rowsReordered(int /*first*/, const std::vector<int>& /*order*/) {}
+    // The same for columns: `count` columns now from `col` on, or no longer.
+    virtual void columnsInserted(int /*col*/, int /*count*/) {}
+    virtual void columnsRemoved(int /*col*/, int /*count*/) {}
 };
 
 struct GridCoord {

@@ -28,6 +28,30 @@ bool RowFilter::filtersColumn(int column) const
                        [&](const FilterCondition& c) { return c.column == column; });
 }
 
+std::vector<int> RowFilter::columns() const
+{
+    std::vector<int> columns;
+    for (const FilterCondition& c : conditions_)
+        if (std::find(columns.begin(), columns.end(), c.column) == columns.end())
+            columns.push_back(c.column);
+    return columns;
+}
+
+void RowFilter::columnsInserted(int column, int count)
+{
+    for (FilterCondition& c : conditions_)
+        if (c.column >= column)
+            c.column += count;
+}
+
+void RowFilter::columnsRemoved(int column, int count)
+{
+    std::erase_if(conditions_, [&](const FilterCondition& c) { return c.column >= column && c.column < column + count; });
+    for (FilterCondition& c : conditions_)
+        if (c.column >= column + count)
+            c.column -= count;
+}
+
 std::vector<FilterCondition> RowFilter::conditionsOf(int column) const
 {
     std::vector<FilterCondition> of;

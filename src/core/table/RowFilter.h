@@ -49,6 +49,12 @@ public:
     void setColumn(int column, std::vector<FilterCondition> conditions);
     void clear() { conditions_.clear(); }
     bool filtersColumn(int column) const;
+    // The columns the conditions are on, in their order, once each.
+    std::vector<int> columns() const;
+    // Columns came in before `column`, or went from it on: the conditions
+    // follow theirs, and those on a column that went are dropped.
+    void columnsInserted(int column, int count);
+    void columnsRemoved(int column, int count);
     std::vector<FilterCondition> conditionsOf(int column) const;
 
 private:

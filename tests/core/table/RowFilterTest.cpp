@@ -285,6 +285,20 @@ TEST(RowFilter, SettingAColumnReplacesOnlyItsConditions)
     EXPECT_FALSE(filter.filtersColumn(1));
 }
 
+TEST(RowFilter, ConditionsFollowTheirColumnsAndGoWithThem)
+{
+    RowFilter filter;
+    filter.add(text(1, FilterKind::Contains, "a"));
+    filter.add(text(3, FilterKind::Contains, "b"));
+    filter.add(text(1, FilterKind::Contains, "c"));
+    EXPECT_EQ(filter.columns(), (std::vector<int>{1, 3}));
+    filter.columnsInserted(2, 2);
+    EXPECT_EQ(filter.columns(), (std::vector<int>{1, 5}));
+    filter.columnsRemoved(0, 2);
+    EXPECT_EQ(filter.columns(), (std::vector<int>{3}));
+    EXPECT_EQ(filter.conditionsOf(3).at(0).text, q("b"));
+}
+
 TEST(DistinctValues, CountsEachTextBelowTheLabelRowInByteOrder)
 {
     for (int rows : {10, 70001}) {

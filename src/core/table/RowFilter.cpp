@@ -318,18 +318,38 @@ std::vector<ValueCount> distinctValues(const CellTable& table, int column, WorkP
         split, [&] { count(first, middle, true, upper); }, [&] { count(middle, rows, false, lower); });
     upper.addCounts(lower);
 
-    std::vector<const TextCounts::Slot*> used;
+    // In byte order, by the first eight bytes at once and the rest where
+    // those are equal; the two halves sorted on both cores, then merged.
+    struct Keyed {
+        std::uint64_t head;
+        const TextCounts::Slot* slot;
+    };
+    std::vector<Keyed> used;
     used.reserve(upper.size());
-    for (const TextCounts::Slot& s : upper.table())
-        if (s.used)
-            used.push_back(&s);
-    std::sort(used.begin(), used.end(), [](const TextCounts::Slot* a, const TextCounts::Slot* b) {
-        return std::string_view(a->data, a->size) < std::string_view(b->data, b->size);
-    });
+    for (const TextCounts::Slot& s : upper.table()) {
+        if (!s.used)
+            continue;
+        std::uint64_t head = 0;
+        for (std::uint32_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < s.size ? static_cast<unsigned char>(s.data[i]) : 0u);
+        used.push_back({head, &s});
+    }
+    const auto before = [](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        // Equal heads: a text shorter than eight bytes ends in zeros, which
+        // a longer text's own zero bytes may match.
+        return std::string_view(a.slot->data, a.slot->size) < std::string_view(b.slot->data, b.slot->size);
+    };
+    const auto half = used.begin() + static_cast<std::ptrdiff_t>(used.size() / 2);
+    runOnBothCores(
+        worthBothCores(used.size(), FilterSplitRows), [&] { std::sort(used.begin(), half, before); },
+        [&] { std::sort(half, used.end(), before); });
+    std::inplace_merge(used.begin(), half, used.end(), before);
     std::vector<ValueCount> values;
     values.reserve(used.size());
-    for (const TextCounts::Slot* s : used)
-        values.push_back({std::string(s->data, s->size), s->count});
+    for (const Keyed& k : used)
+        values.push_back({std::string(k.slot->data, k.slot->size), k.slot->count});
     return values;
 }
 

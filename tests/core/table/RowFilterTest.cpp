@@ -338,3 +338,23 @@ TEST(DistinctValues, EveryTextDifferent)
 }
 
 } // namespace
+
+namespace {
+// Texts alike in their first eight bytes, NUL bytes among them, on both cores.
+TEST(DistinctValues, ByteOrderBeyondTheFirstEightBytes)
+{
+    const std::vector<std::string> texts = {"same-head-b", "same-head-a", "same-hea", std::string("a\0", 2),
+                                            "a", std::string("a\0\0\0\0\0\0\0b", 9), "same-head-"};
+    CellTable table;
+    table.setColCount(1);
+    table.setRowCount(70000);
+    for (int r = 0; r < 70000; ++r)
+        table.setCell(0, r, texts[static_cast<std::size_t>(r) % texts.size()]);
+    std::vector<std::string> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<ValueCount> values = distinctValues(table, 0);
+    ASSERT_EQ(values.size(), sorted.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(values[i].text, sorted[i]) << i;
+}
+} // namespace

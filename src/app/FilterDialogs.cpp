@@ -56,7 +56,7 @@ std::optional<double> typedNumber(const QString& text)
 }
 
 // A number as the dialog shows it again: in the locale's form, all its digits.
-QString shownNumber(double value) { return QLocale().toString(value, 'g', 17); }
+QString shownNumber(double value) { return QLocale().toString(value, 'g', QLocale::FloatingPointShortest); }
 
 void setButtonTexts(QDialogButtonBox* buttons)
 {

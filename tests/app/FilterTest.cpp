@@ -226,6 +226,27 @@ TEST_F(FilterTest, ANumberThatCannotBeReadKeepsTheDialogOpen)
     EXPECT_FALSE(model()->filtered());
 }
 
+TEST_F(FilterTest, TheConditionDialogShowsTheColumnsConditionAgain)
+{
+    filterColumn(2, "is a number between", "7", "2.5e1");
+    ASSERT_EQ(shownNames(), (Names{"ann", "bob", "cid"}));
+    bool shown = false;
+    onNextModal<FilterConditionDialog>([&](FilterConditionDialog* dialog) {
+        shown = true;
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("filterKind"))->currentText(), "is a number between");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("filterText"))->text(), "7");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("filterUpTo"))->text(), "25");
+        EXPECT_TRUE(dialog->findChildren<QLabel*>().at(0)->text().endsWith("column C (amount)"));
+        // "(any text)" frees the column: every row again.
+        dialog->findChild<QComboBox*>(QStringLiteral("filterKind"))->setCurrentIndex(0);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    press(Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(model()->filtered());
+    EXPECT_EQ(filterPanel(), QString());
+}
+
 // Edits act on the rows shown; hidden rows are kept, saved and given back.
 TEST_F(FilterTest, EditsUnderAFilterActOnTheRowsShownAndSaveWritesEveryRow)
 {

@@ -230,9 +230,10 @@ QVariant ColumnValuesModel::data(const QModelIndex& index, int role) const
         return {};
     const QString text =
         value.text.empty() ? dialogTexts()[TextKey::EmptyValue] : shownLine(value.text, encoding_);
+    // The count first: a value may hold "%d" itself.
     QString shown = dialogTexts()[TextKey::ValueCount];
-    shown.replace(QLatin1String("%s"), text);
-    return shown.replace(QLatin1String("%d"), QLocale().toString(static_cast<qlonglong>(value.count)));
+    shown.replace(QLatin1String("%d"), QLocale().toString(static_cast<qlonglong>(value.count)));
+    return shown.replace(QLatin1String("%s"), text);
 }
 
 bool ColumnValuesModel::setData(const QModelIndex& index, const QVariant& value, int role)

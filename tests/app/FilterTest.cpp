@@ -196,9 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FilterTest, TheValuesListCountsEachValueAndTheHeaderMarksTheColumn)
 {
+    editCell(1, 4, "P%d"); // dan's city, holding what the caption's count stands for
     QStringList listed;
-    tickValues(1, {"Paris (1)"}, &listed);
-    EXPECT_EQ(listed, (QStringList{"Oslo (2)", "Paris (1)", "Rome (2)", "oslo (1)"}));
+    tickValues(1, {"P%d (1)"}, &listed);
+    EXPECT_EQ(listed, (QStringList{"Oslo (2)", "P%d (1)", "Rome (2)", "oslo (1)"}));
     EXPECT_TRUE(model()->headerData(1, Qt::Horizontal, GridModel::FilteredRole).toBool());
     EXPECT_FALSE(model()->headerData(0, Qt::Horizontal, GridModel::FilteredRole).toBool());
     // The rows keep their numbers in the table.

@@ -158,10 +158,24 @@ void TForm1::ColumnValues1Click()
 {
     StringGrid1->commitCellEditor();
     const int col = document_.table().current().col;
+    // The values of the rows that the other columns' conditions show.
+    RowFilter others = filter_;
+    others.setColumn(col, {});
     std::vector<ValueCount> values;
-    if (!runLongWork(this, withoutAmpersands(texts_[TextKey::ColumnValues]),
-                     [&](WorkProgress& progress) { values = distinctValues(document_.table(), col, progress); }))
+    try {
+        if (!runLongWork(this, withoutAmpersands(texts_[TextKey::ColumnValues]), [&](WorkProgress& progress) {
+                if (others.isEmpty()) {
+                    values = distinctValues(document_.table(), col, progress);
+                    return;
+                }
+                const std::vector<int> rows = filteredRows(document_.table(), others, progress);
+                values = distinctValues(document_.table(), col, progress, &rows);
+            }))
+            return;
+    } catch (const ExpressionTooComplex& tooComplex) {
+        showTooComplex(tooComplex, TextKey::ColumnValues);
         return;
+    }
     // The values ticked so far: those of the column's list, when it has one.
     std::optional<std::vector<std::string>> ticked;
     for (const FilterCondition& c : filter_.conditionsOf(col))

@@ -206,6 +206,17 @@ TEST_F(FilterTest, TheValuesListCountsEachValueAndTheHeaderMarksTheColumn)
     EXPECT_EQ(model()->headerData(1, Qt::Vertical, Qt::DisplayRole).toInt(), 5);
 }
 
+// As in a spreadsheet, the list holds the values of the rows that the other
+// columns' conditions show.
+TEST_F(FilterTest, TheValuesListHoldsTheRowsTheOtherColumnsShow)
+{
+    filterColumn(2, "is a number >=", "10"); // ann, bob, eve
+    QStringList listed;
+    tickValues(1, {"Rome (1)"}, &listed);
+    EXPECT_EQ(listed, (QStringList{"Oslo (1)", "Rome (1)", "oslo (1)"}));
+    EXPECT_EQ(shownNames(), (Names{"bob"}));
+}
+
 TEST_F(FilterTest, ANumberThatCannotBeReadKeepsTheDialogOpen)
 {
     click(2, 1);

@@ -295,27 +295,31 @@ private:
 };
 } // namespace
 
-std::vector<ValueCount> distinctValues(const CellTable& table, int column, WorkProgress& progress)
+std::vector<ValueCount> distinctValues(const CellTable& table, int column, WorkProgress& progress,
+                                       const std::vector<int>* rows)
 {
-    const int first = table.fixedRows();
-    const int rows = table.rowCount();
-    progress.setTotal(static_cast<std::uint64_t>(rows - first));
+    // The places counted: rows first .. end - 1, or the listed rows at them.
+    const int first = rows ? static_cast<int>(std::lower_bound(rows->begin(), rows->end(), table.fixedRows()) -
+                                              rows->begin())
+                           : table.fixedRows();
+    const int end = rows ? static_cast<int>(rows->size()) : table.rowCount();
+    progress.setTotal(static_cast<std::uint64_t>(end - first));
+    const bool split = worthBothCores(static_cast<std::size_t>(end - first), FilterSplitRows);
+    const int middle = split ? first + (end - first) / 2 : end;
     auto count = [&](int top, int bottom, bool reports, TextCounts& counts) {
-        for (int r = top; r < bottom; ++r) {
-            if (((r - top) & 0xFFF) == 0) {
+        for (int i = top; i < bottom; ++i) {
+            if (((i - top) & 0xFFF) == 0) {
                 if (reports)
-                    progress.reach(static_cast<std::uint64_t>(r - top) * 2);
+                    progress.reach(static_cast<std::uint64_t>(i - top) * (split ? 2 : 1));
                 else if (progress.cancelRequested())
                     throw WorkCancelled{};
             }
-            counts.add(table.cell(column, r));
+            counts.add(table.cell(column, rows ? (*rows)[static_cast<std::size_t>(i)] : i));
         }
     };
-    const bool split = worthBothCores(static_cast<std::size_t>(rows - first), FilterSplitRows);
-    const int middle = split ? first + (rows - first) / 2 : rows;
     TextCounts upper, lower;
     runOnBothCores(
-        split, [&] { count(first, middle, true, upper); }, [&] { count(middle, rows, false, lower); });
+        split, [&] { count(first, middle, true, upper); }, [&] { count(middle, end, false, lower); });
     upper.addCounts(lower);
 
     // In byte order, by the first eight bytes at once and the rest where

@@ -71,12 +71,16 @@ std::vector<int> filteredRows(const CellTable& table, const RowFilter& filter,
 
 // A column's different stored texts below the fixed row and how many rows
 // hold each, in the order of their bytes: the list the user ticks values in.
+// With `rows` (ascending table rows), only those rows are counted: a
+// spreadsheet lists the values of the rows that the other columns' conditions
+// show.
 struct ValueCount {
     std::string text;
     std::int64_t count = 0;
 };
 std::vector<ValueCount> distinctValues(const CellTable& table, int column,
-                                       WorkProgress& progress = WorkProgress::unwatched());
+                                       WorkProgress& progress = WorkProgress::unwatched(),
+                                       const std::vector<int>* rows = nullptr);
 
 // The cells of `rect` in the listed rows that lie within it, as a table of
 // their own in the same encoding, one row after another from row 0: what

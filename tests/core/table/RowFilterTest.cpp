@@ -318,6 +318,29 @@ TEST(DistinctValues, CountsEachTextBelowTheLabelRowInByteOrder)
     }
 }
 
+TEST(DistinctValues, CountsOnlyTheRowsListed)
+{
+    for (int rows : {10, 70001}) {
+        SCOPED_TRACE(rows);
+        const CellTable table = sampleTable(rows, true);
+        RowFilter others;
+        others.add(number(1, FilterKind::NumberGreater, 5));
+        const std::vector<int> shown = filteredRows(table, others);
+        std::map<std::string, std::int64_t> model;
+        for (int r : shown)
+            if (r > 0)
+                ++model[std::string(table.cell(0, r))];
+        const std::vector<ValueCount> values = distinctValues(table, 0, WorkProgress::unwatched(), &shown);
+        ASSERT_EQ(values.size(), model.size());
+        auto m = model.begin();
+        for (const ValueCount& v : values) {
+            EXPECT_EQ(v.text, m->first);
+            EXPECT_EQ(v.count, m->second);
+            ++m;
+        }
+    }
+}
+
 // A column of different texts throughout (an id) grows the count table
 // many times over.
 TEST(DistinctValues, EveryTextDifferent)

@@ -299,6 +299,17 @@ TEST(RowFilter, ConditionsFollowTheirColumnsAndGoWithThem)
     EXPECT_EQ(filter.conditionsOf(3).at(0).text, q("b"));
 }
 
+void expectCounts(const std::vector<ValueCount>& values, const std::map<std::string, std::int64_t>& model)
+{
+    ASSERT_EQ(values.size(), model.size());
+    auto m = model.begin();
+    for (const ValueCount& v : values) {
+        EXPECT_EQ(v.text, m->first);
+        EXPECT_EQ(v.count, m->second);
+        ++m;
+    }
+}
+
 TEST(DistinctValues, CountsEachTextBelowTheLabelRowInByteOrder)
 {
     for (int rows : {10, 70001}) {
@@ -307,14 +318,7 @@ TEST(DistinctValues, CountsEachTextBelowTheLabelRowInByteOrder)
         std::map<std::string, std::int64_t> model;
         for (int r = 1; r < rows; ++r)
             ++model[std::string(table.cell(0, r))];
-        std::vector<ValueCount> values = distinctValues(table, 0);
-        ASSERT_EQ(values.size(), model.size());
-        auto m = model.begin();
-        for (const ValueCount& v : values) {
-            EXPECT_EQ(v.text, m->first);
-            EXPECT_EQ(v.count, m->second);
-            ++m;
-        }
+        expectCounts(distinctValues(table, 0), model);
     }
 }
 
@@ -331,13 +335,7 @@ TEST(DistinctValues, CountsOnlyTheRowsListed)
             if (r > 0)
                 ++model[std::string(table.cell(0, r))];
         const std::vector<ValueCount> values = distinctValues(table, 0, WorkProgress::unwatched(), &shown);
-        ASSERT_EQ(values.size(), model.size());
-        auto m = model.begin();
-        for (const ValueCount& v : values) {
-            EXPECT_EQ(v.text, m->first);
-            EXPECT_EQ(v.count, m->second);
-            ++m;
-        }
+        expectCounts(values, model);
     }
 }
 

@@ -79,11 +79,12 @@ int main(int argc, char** argv)
     form.show();
     QApplication::processEvents();
     CellTable& table = form.cellTable();
-    int wordCol = 2, amountCol = 1;
+    int wordCol = 2, amountCol = 1, textCol = 3;
     if (argc > 1) {
         showWithFile(form, argv[1], readExpectation(argv[1]));
         wordCol = 3;
         amountCol = 2;
+        textCol = 4;
     } else {
         RowStore rows = generatedRows(GeneratedRows);
         table.setColCount(4);
@@ -117,33 +118,36 @@ int main(int argc, char** argv)
     check(!model.filtered() && model.rowCount() == table.rowCount(), "Clear Filter left rows hidden");
     figure("clear the filter (Clear Filter, window), " + rowsText, cleared, "s", "goal <= 0.2", cleared <= 0.2);
 
-    // A regular expression, as the condition dialog gives it to the window.
-    const QString pattern = QStringLiteral("^(al|ch|pe).*[ao]$");
-    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-    std::map<std::string, bool> matchesWord;
-    const std::size_t matching = countRows(table, wordCol, [&](std::string_view c) {
-        auto [at, added] = matchesWord.try_emplace(std::string(c), false);
-        if (added)
-            at->second = expression.match(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()))).hasMatch();
-        return at->second;
-    });
-    RowFilter regex;
-    FilterCondition condition;
-    condition.column = wordCol;
-    condition.kind = FilterKind::RegularExpression;
-    condition.text = pattern;
-    regex.add(condition);
-    std::vector<int> shown;
-    const double byRegex = seconds([&] {
-        shown = filteredRows(table, regex);
-        model.showRows(std::move(shown), {wordCol});
-        QApplication::processEvents();
-    });
-    check(model.rowCount() == static_cast<int>(matching) + 1, "the regular expression shows other rows");
-    figure("filter by a regular expression (" + pattern.toStdString() + "), " + rowsText + ", " +
-               std::to_string(matching) + " shown",
-           byRegex, "s", "goal <= 3", byRegex <= 3);
-    model.showAllRows();
+    // Regular expressions, as the condition dialog gives them to the window:
+    // one on the words, one on the longer texts of several words.
+    const auto byExpression = [&](int col, const QString& pattern) {
+        const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+        std::map<std::string, bool> matchesText;
+        const std::size_t matching = countRows(table, col, [&](std::string_view c) {
+            auto [at, added] = matchesText.try_emplace(std::string(c), false);
+            if (added)
+                at->second =
+                    expression.match(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()))).hasMatch();
+            return at->second;
+        });
+        RowFilter regex;
+        FilterCondition condition;
+        condition.column = col;
+        condition.kind = FilterKind::RegularExpression;
+        condition.text = pattern;
+        regex.add(condition);
+        const double time = seconds([&] {
+            model.showRows(filteredRows(table, regex), {col});
+            QApplication::processEvents();
+        });
+        check(model.rowCount() == static_cast<int>(matching) + 1, "the regular expression shows other rows");
+        figure("filter by a regular expression (" + pattern.toStdString() + ") on column " + std::to_string(col + 1) +
+                   ", " + rowsText + ", " + std::to_string(matching) + " shown",
+               time, "s", "goal <= 3", time <= 3);
+        model.showAllRows();
+    };
+    byExpression(wordCol, QStringLiteral("^(al|ch|pe).*[ao]$"));
+    byExpression(textCol, QStringLiteral("\\b(echo|golf)\\b.*a$"));
 
     // A range of numbers by value.
     const CellNumbers numbers(QLocale(), table.encoding());
@@ -159,8 +163,7 @@ int main(int argc, char** argv)
     between.upTo = 2000;
     range.add(between);
     const double byNumber = seconds([&] {
-        shown = filteredRows(table, range);
-        model.showRows(std::move(shown), {amountCol});
+        model.showRows(filteredRows(table, range), {amountCol});
         QApplication::processEvents();
     });
     check(model.rowCount() == static_cast<int>(inRange) + 1, "the range of numbers shows other rows");

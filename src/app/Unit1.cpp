@@ -61,6 +61,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
     connectOnline();
     createEncodingCommands();
     createSeparatorCommands();
+    createDiskChangeBar();
     connect(StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     showCurrentCell();
     FormCreate();
@@ -202,6 +203,7 @@ void TForm1::Close1Click()
         return;
     document_.clear();
     hideSeparatorBar();
+    showDiskChange();
     setStatusPanel(2, QString());
     showEncoding();
     Label1->setChecked(false);

@@ -22,6 +22,7 @@
 class FindDialog;
 class ReplaceDialog;
 class GridModel;
+class NoticeBar;
 class QAction;
 class QLabel;
 class QMenu;
@@ -106,10 +107,16 @@ public:
     QMenu* ReopenSeparator1 = nullptr;
     // The bar above the grid that offers a better separator, its text,
     // button and close button.
-    QWidget* SeparatorBar1 = nullptr;
+    NoticeBar* SeparatorBar1 = nullptr;
     QLabel* SeparatorBarText1 = nullptr;
     QPushButton* SeparatorBarReopen1 = nullptr;
     QToolButton* SeparatorBarClose1 = nullptr;
+    // The bar above the grid that tells of another program's change to the
+    // open file (Unit1DiskChanges.cpp), and its buttons; Settings > Reload
+    // Files Changed by Other Programs.
+    NoticeBar* DiskBar1 = nullptr;
+    QPushButton *DiskBarReload1 = nullptr, *DiskBarKeep1 = nullptr;
+    QAction* ReloadChanged1 = nullptr;
 
 public slots:
     // ---- Lifecycle and shell (Unit1.cpp) -----------------------------------
@@ -142,6 +149,7 @@ public slots:
     void aotopClick();
     void saveexitClick();
     void CheckUpdatetoStart1Click();
+    void ReloadChanged1Click();
 
     // ---- Editing, sort and find (Unit1Editing.cpp) -------------------------
     void Add1Click();
@@ -313,6 +321,26 @@ private:
     // Reads the open file again with `separator` and its encoding, once the
     // unsaved question allows it; nothing when no file is open.
     void reopenWithSeparator(char separator);
+
+    // ---- Changes on disk by other programs (Unit1DiskChanges.cpp) -----------
+    // Puts the bar above the grid, beside the separator's, and starts the
+    // document's watch of its file.
+    void createDiskChangeBar();
+    void showDiskChangeTexts();
+    // The watch's news that the open file may have changed.
+    void fileWatchNews();
+    // Tells, on the bar, what another program did to the open file, or
+    // hides the bar when nothing; with `mayReload`, an unedited table whose
+    // file changed is read again at once when the setting asks for it.
+    void showDiskChange(bool mayReload = false);
+    // The file read again, with the separator and encoding it has, and
+    // whatever the table held given up.
+    void reloadFromDisk();
+    void keepOverDiskChange();
+    // Before `path` is written: true when no other program changed or
+    // removed it since the document read or wrote it, or the user wants it
+    // written all the same.
+    bool mayReplaceFile(const QString& path);
 
     // ---- View and settings (Unit1View.cpp) ---------------------------------
     void readSettings();

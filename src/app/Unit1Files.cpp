@@ -157,6 +157,8 @@ bool TForm1::openFile(const QString& path, const OpenChoices& choices)
         return false;
     }
     model_->replaceTable([&] { document_.take(path, std::move(file)); });
+    // A change while it was read is told at once.
+    showDiskChange();
     // Told once, after the rows are shown: nothing else was lost.
     if (!document_.undecodedEncoding().isEmpty())
         warningBox(this, texts_.format(TextKey::BytesReplaced, document_.undecodedEncoding()),
@@ -168,6 +170,8 @@ bool TForm1::openFile(const QString& path, const OpenChoices& choices)
 
 bool TForm1::gridtocsv(const QString& path)
 {
+    if (!mayReplaceFile(path))
+        return false;
     if (document_.writingLosesBytes(path) &&
         !questionBox(this, texts_.format(TextKey::SaveLosesBytes, document_.undecodedEncoding()),
                      QStringLiteral("Tabrix")))
@@ -201,6 +205,7 @@ bool TForm1::saveTable()
     if (!gridtocsv(path))
         return false;
     document_.written(path);
+    showDiskChange();
     informationBox(this, texts_.format(TextKey::Saved, path), withoutAmpersands(texts_[TextKey::Save]));
     return true;
 }
@@ -229,8 +234,10 @@ bool TForm1::saveTableAs()
                    texts_[TextKey::AlertTxt]);
     else if (target)
         saved = gridtocsv(*target);
-    if (saved)
+    if (saved) {
         document_.written(*target);
+        showDiskChange();
+    }
     showFileResult();
     return saved;
 }

@@ -3,6 +3,7 @@
 #include "GridModel.h"
 #include "MenuAccelerators.h"
 #include "MessageBoxes.h"
+#include "NoticeBar.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -97,6 +98,9 @@ void TForm1::showHistory()
     }
     markAccelerators(menuBar());
     showFileName();
+    // The bar's buttons say whether a reload loses edits.
+    if (!DiskBar1->isHidden())
+        showDiskChangeTexts();
 }
 
 void TForm1::showFileName()

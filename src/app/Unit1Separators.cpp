@@ -3,17 +3,13 @@
 #include "csv/SeparatorGuess.h"
 #include "FileDialogs.h"
 #include "files/LocalPath.h"
+#include "NoticeBar.h"
 #include "OpenOptionsDialog.h"
 #include "StringGrid.h"
 
 #include <QAction>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -32,32 +28,13 @@ void TForm1::createSeparatorCommands()
                 [this, separator = named.separator] { reopenWithSeparator(separator); });
     }
 
-    auto* bar = new QFrame(this);
+    auto* bar = new NoticeBar(QStringLiteral("SeparatorBar1"), this);
     SeparatorBar1 = bar;
-    bar->setObjectName(QStringLiteral("SeparatorBar1"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setAutoFillBackground(true);
-    bar->setBackgroundRole(QPalette::ToolTipBase);
-    SeparatorBarText1 = new QLabel(bar);
-    SeparatorBarText1->setObjectName(QStringLiteral("SeparatorBarText1"));
-    SeparatorBarText1->setTextFormat(Qt::PlainText);
-    SeparatorBarText1->setForegroundRole(QPalette::ToolTipText);
-    SeparatorBarReopen1 = new QPushButton(bar);
-    SeparatorBarReopen1->setObjectName(QStringLiteral("SeparatorBarReopen1"));
-    SeparatorBarClose1 = new QToolButton(bar);
-    SeparatorBarClose1->setObjectName(QStringLiteral("SeparatorBarClose1"));
-    SeparatorBarClose1->setAutoRaise(true);
-    SeparatorBarClose1->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(6, 2, 2, 2);
-    barLayout->addWidget(SeparatorBarText1);
-    barLayout->addWidget(SeparatorBarReopen1);
-    barLayout->addStretch(1);
-    barLayout->addWidget(SeparatorBarClose1);
-    bar->hide();
+    SeparatorBarText1 = bar->text();
+    SeparatorBarReopen1 = bar->addButton(QStringLiteral("SeparatorBarReopen1"));
+    SeparatorBarClose1 = bar->closeButton();
     connect(SeparatorBarReopen1, &QPushButton::clicked, this,
             [this] { reopenWithSeparator(offeredSeparator_); });
-    connect(SeparatorBarClose1, &QToolButton::clicked, this, &TForm1::hideSeparatorBar);
 
     // The bar stands above the grid, which keeps the rest of the window.
     QWidget* grid = takeCentralWidget();
@@ -83,17 +60,10 @@ void TForm1::showSeparatorTexts()
     for (std::size_t i = 0; i < NamedSeparators.size(); ++i)
         items[qsizetype(i)]->setText(separatorCaption(texts_, NamedSeparators[i]));
 
-    // Screen readers read the bar by its text, and its buttons by theirs.
     const QString shown = shownSeparator(offeredSeparator_);
-    const QString message = texts_.format(TextKey::SeparatorSuggestion, shown);
-    SeparatorBar1->setAccessibleName(message);
-    SeparatorBarText1->setText(message);
-    SeparatorBarText1->setAccessibleName(message);
-    const QString reopen = texts_.format(TextKey::ReopenWithSuggested, shown);
-    SeparatorBarReopen1->setText(reopen);
-    SeparatorBarReopen1->setAccessibleName(reopen);
-    SeparatorBarClose1->setToolTip(texts_[TextKey::Close]);
-    SeparatorBarClose1->setAccessibleName(texts_[TextKey::Close]);
+    SeparatorBar1->setMessage(texts_.format(TextKey::SeparatorSuggestion, shown));
+    NoticeBar::setCaption(SeparatorBarReopen1, texts_.format(TextKey::ReopenWithSuggested, shown));
+    SeparatorBar1->setCloseHint(texts_[TextKey::Close]);
 }
 
 void TForm1::OpenWithOptions1Click()

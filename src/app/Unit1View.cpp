@@ -142,6 +142,8 @@ void TForm1::saveexitClick() { invert(saveexit); }
 
 void TForm1::CheckUpdatetoStart1Click() { invert(CheckUpdatetoStart1); }
 
+void TForm1::ReloadChanged1Click() { invert(ReloadChanged1); }
+
 // Left and Top are the outer corner of the window (Qt's pos() and move()
 // include the frame); Width and Height are the size the window's design and
 // minimum size are given in, Qt's size() and resize(). Each pair reads back
@@ -174,6 +176,7 @@ Settings TForm1::currentSettings() const
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
     s.numbersByValue = NumbersByValue1->isChecked();
+    s.reloadChanged = ReloadChanged1->isChecked();
     s.lineBreaks = static_cast<int>(document_.lineBreakPolicy());
     return s;
 }
@@ -232,6 +235,7 @@ void TForm1::readSettings()
     currentLanguageIndex_ = s.languageIndex;
     currentLanguageName_ = decodeText(s.languageName);
     CheckUpdatetoStart1->setChecked(s.updateCheck);
+    ReloadChanged1->setChecked(s.reloadChanged);
     versionUrl_ = QString::fromStdString(s.versionUrl);
     setLineBreaks(s.lineBreaks);
 }

@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "ReplaceDialog.h"
 #include "MessageBoxes.h"
+#include "NoticeBar.h"
 #include "LongWork.h"
 #include "SaveDialogAnswer.h"
 #include "StringGrid.h"
@@ -340,4 +341,37 @@ TEST_F(LongWorkTest, CancelButtonSpeaksTheInterfaceLanguage)
     QTest::mouseClick(form->ToolButton18, Qt::LeftButton);
     ASSERT_TRUE(seen->shown);
     EXPECT_EQ(caption, "Stop it");
+}
+
+// Another program changes the open file while a sort reads the table: the
+// window, which delivers the watch's news meanwhile, neither reads the file
+// again under the sort nor shows the bar; once the sort is done, the table
+// is an edited one and the bar asks, though the setting reloads unedited
+// tables at once.
+TEST_F(LongWorkTest, AChangeOnDiskDuringALongWorkWaitsForItsEnd)
+{
+    const QString file = writeFile("data.csv", "b\r\nc\r\na\r\n");
+    start(file);
+    form->ReloadChanged1->trigger();
+    ASSERT_TRUE(form->ReloadChanged1->isChecked());
+    setLongWorkStartForTesting([this](WorkProgress& progress) {
+        writeFile("data.csv", "other\r\n");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (hold_ && !progress.cancelRequested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    bool barDuringWork = true;
+    std::string cellDuringWork;
+    auto seen = answerNextWork(false, false, [&] {
+        barDuringWork = form->DiskBar1->isVisibleTo(form.get());
+        cellDuringWork = cell(0, 0);
+    });
+    form->sort->trigger();
+    ASSERT_TRUE(seen->shown);
+    EXPECT_FALSE(barDuringWork);
+    EXPECT_EQ(cellDuringWork, "b");
+    EXPECT_EQ(tableRows(), Rows({{"a"}, {"b"}, {"c"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DiskBar1->isVisibleTo(form.get()); }, 10000));
+    EXPECT_EQ(tableRows(), Rows({{"a"}, {"b"}, {"c"}}));
+    EXPECT_EQ(form->DiskBarReload1->text(), "Reload and lose my changes");
 }

@@ -170,6 +170,7 @@ TEST_F(MenuLayoutTest, MainMenuHoldsEveryItemWithItsShortcutPictureAndCheckMark)
         // The start-up check is off in the fixture's settings.
         "Settings1/CheckUpdatetoStart1 [ ]",
         "Settings1/saveexit [x]",
+        "Settings1/ReloadChanged1 [ ]",
         "Settings1/SearchEngines1",
         "Help1",
         "Help1/About1 picture 11",

@@ -1,5 +1,6 @@
 #include "FormFixture.h"
 #include "MessageBoxes.h"
+#include "NoticeBar.h"
 #include "OpenOptionsDialog.h"
 #include "SaveDialogAnswer.h"
 #include "StringGrid.h"

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <memory>
+#include <vector>
 
 // What a save dialog offered before the test answered it.
 struct SeenSaveDialog {
@@ -39,26 +40,37 @@ inline std::shared_ptr<SeenSaveDialog> answerNextSaveDialog(const QString& file,
 }
 
 // Answers every message box shown while it lives with `button` and keeps
-// their texts, for steps that must ask exactly so much and no more.
+// their texts, for steps that must ask exactly so much and no more; or the
+// boxes in turn with `answers`, any beyond them with Cancel.
 class MessageBoxAnswers : public QObject {
 public:
     explicit MessageBoxAnswers(QMessageBox::StandardButton button = QMessageBox::No) : button_(button)
     {
         qApp->installEventFilter(this);
     }
+    explicit MessageBoxAnswers(std::vector<QMessageBox::StandardButton> answers)
+        : answers_(std::move(answers)), button_(QMessageBox::Cancel)
+    {
+        qApp->installEventFilter(this);
+    }
     ~MessageBoxAnswers() override { qApp->removeEventFilter(this); }
     QStringList texts;
+    std::vector<SeenBox> seen;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show) {
             texts << box->text();
-            QTimer::singleShot(0, box, [box, button = button_] { box->done(button); });
+            seen.push_back({true, box->windowTitle(), box->text(), box->icon()});
+            const QMessageBox::StandardButton button =
+                seen.size() <= answers_.size() ? answers_[seen.size() - 1] : button_;
+            QTimer::singleShot(0, box, [box, button] { box->done(button); });
         }
         return false;
     }
 
 private:
+    std::vector<QMessageBox::StandardButton> answers_;
     QMessageBox::StandardButton button_;
 };

@@ -136,9 +136,13 @@ TEST_F(SaveFailureTest, FileDeletedWhileOpenIsWrittenAgainBySave)
     QString file = writeFile("a.csv", "1,2\r\n");
     start(file);
     ASSERT_TRUE(QFile::remove(file));
-    auto saved = answerNextMessageBox();
+    MessageBoxAnswers boxes({QMessageBox::Yes, QMessageBox::Ok});
     press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(saved->icon, QMessageBox::Information);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[0].text, "The file \"" + file +
+                                      "\" was deleted or moved by another program since it was opened. "
+                                      "Save it again?");
+    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Information);
     EXPECT_EQ(readFile("a.csv"), "1,2\r\n");
 }
 
@@ -152,11 +156,13 @@ TEST_F(SaveFailureTest, FileThatBecameAPipeIsRefusedWithoutWaiting)
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_EQ(mkfifo(file.toLocal8Bit().constData(), 0666), 0);
 
-    auto error = answerNextMessageBox();
+    // Asked first whether to write over what the other program put there.
+    MessageBoxAnswers boxes({QMessageBox::Yes, QMessageBox::Ok});
     press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(error->shown);
-    EXPECT_EQ(error->icon, QMessageBox::Critical);
-    EXPECT_EQ(error->text, "Cannot create file \"" + file + "\". Operation not supported.");
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
+    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[1].text, "Cannot create file \"" + file + "\". Operation not supported.");
     EXPECT_EQ(cell(0, 0), "edited");
     EXPECT_EQ(panel(2), file + " *") << "the edit is still to be saved";
 }

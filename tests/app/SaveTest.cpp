@@ -246,12 +246,14 @@ TEST_F(SaveTest, WriteFailureShowsThePathAndChangesNothing)
     start(inGone);
     QDir(path("gone")).removeRecursively();
 
-    auto error = answerNextMessageBox();
+    // Asked first whether to write the deleted file again.
+    MessageBoxAnswers boxes({QMessageBox::Yes, QMessageBox::Ok});
     press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(error->shown);
-    EXPECT_EQ(error->caption, "Tabrix");
-    EXPECT_EQ(error->icon, QMessageBox::Critical);
-    EXPECT_TRUE(error->text.startsWith("Cannot create file \"" + inGone + "\". "))
-        << error->text.toStdString();
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
+    const SeenBox& error = boxes.seen[1];
+    EXPECT_EQ(error.caption, "Tabrix");
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_TRUE(error.text.startsWith("Cannot create file \"" + inGone + "\". ")) << error.text.toStdString();
     EXPECT_EQ(panel(2), inGone);
 }

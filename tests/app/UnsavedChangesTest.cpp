@@ -167,11 +167,16 @@ TEST_F(UnsavedChangesTest, AFailedSaveUnderYesKeepsTheWindowAndTheTable)
 
     for (Command command : {Command::Close, Command::New}) {
         SCOPED_TRACE(name(command));
-        std::shared_ptr<SeenBox> error;
-        auto question = answerQuestion(QMessageBox::Yes,
-                                       [&] { error = answerNextMessageBox(QMessageBox::Ok, form.get()); });
+        std::shared_ptr<SeenBox> again, error;
+        // Yes to saving, Yes to writing the deleted file again, then the error.
+        auto question = answerQuestion(QMessageBox::Yes, [&] {
+            again = answerQuestion(QMessageBox::Yes,
+                                   [&] { error = answerNextMessageBox(QMessageBox::Ok, form.get()); });
+        });
         EXPECT_FALSE(run(command));
         ASSERT_TRUE(question->shown);
+        ASSERT_TRUE(again && again->shown);
+        EXPECT_TRUE(again->text.endsWith("Save it again?")) << again->text.toStdString();
         ASSERT_TRUE(error && error->shown);
         EXPECT_EQ(error->icon, QMessageBox::Critical);
         EXPECT_TRUE(error->text.startsWith("Cannot create file \"" + file + "\". "))

@@ -381,10 +381,13 @@ OpenedCsvFile openCsvFile(const std::string& path, const OpenChoices& choices, W
                           std::int64_t cutNear)
 {
     try {
+        // Taken first: a file changed while it is read then differs from it.
+        FileIdentity identity = statIdentity(path);
         FileInputStream file(path);
         const std::string head = readHead(file);
         const RecognisedEncoding found = recognise(head, file.size(), choices.encoding);
         OpenedCsvFile opened;
+        opened.identity = std::move(identity);
         opened.head = readFirstLine(file, head, found);
         if (opened.head.empty)
             return opened;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/WorkProgress.h"
+#include "files/FileIdentity.h"
 #include "table/RowStore.h"
 #include "text/DocumentEncoding.h"
 
@@ -97,6 +98,8 @@ struct OpenedCsvFile {
     LinesHead head;
     char delimiter = ',';
     CsvFileRows file;
+    // The file's status before its first byte was read.
+    FileIdentity identity;
 };
 
 // The whole of an open: the encoding is recognised once, from the file's

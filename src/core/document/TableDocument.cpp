@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 namespace {
-bool sameFile(const QString& a, const QString& b)
+bool samePath(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
@@ -46,6 +46,7 @@ void TableDocument::take(const QString& path, OpenedCsvFile&& file)
     fileLineBreak_ = std::move(file.head.lineBreak);
     undecodedFile_ = replaced ? path : QString();
     undecodedEncoding_ = replaced ? table_.encoding().label() : QString();
+    knowFile(std::move(file.identity));
 }
 
 bool TableDocument::open(const QString& path, const OpenChoices& choices, WorkProgress& progress)
@@ -82,6 +83,7 @@ void TableDocument::clear()
     table_.setColCount(CellTable::DesignColCount);
     table_.setFixedRows(0);
     history_.clear();
+    knowFile({});
 }
 
 void TableDocument::write(const QString& path, WorkProgress& progress) const
@@ -93,10 +95,11 @@ void TableDocument::written(const QString& path)
 {
     path_ = path;
     history_.markSaved();
-    if (sameFile(path, undecodedFile_)) {
+    if (samePath(path, undecodedFile_)) {
         undecodedFile_.clear();
         undecodedEncoding_.clear();
     }
+    knowFile(statIdentity(localPath(path)));
 }
 
 void TableDocument::save(WorkProgress& progress)
@@ -126,4 +129,34 @@ bool TableDocument::saveAs(const QString& path, char delimiter, const DocumentEn
     return true;
 }
 
-bool TableDocument::writingLosesBytes(const QString& path) const { return sameFile(path, undecodedFile_); }
+bool TableDocument::writingLosesBytes(const QString& path) const { return samePath(path, undecodedFile_); }
+
+void TableDocument::knowFile(FileIdentity identity)
+{
+    fileIdentity_ = std::move(identity);
+    if (watch_)
+        watch_->watch(path_);
+}
+
+TableDocument::DiskChange TableDocument::diskChange() const
+{
+    if (path_.isEmpty())
+        return DiskChange::None;
+    const FileIdentity now = statIdentity(localPath(path_));
+    if (sameFile(now, fileIdentity_))
+        return DiskChange::None;
+    return now.exists ? DiskChange::Changed : DiskChange::Removed;
+}
+
+TableDocument::DiskChange TableDocument::diskChangeBefore(const QString& path) const
+{
+    return samePath(path, path_) ? diskChange() : DiskChange::None;
+}
+
+void TableDocument::keepOverDiskChange() { fileIdentity_ = statIdentity(localPath(path_)); }
+
+void TableDocument::watchFile(std::function<void()> changed)
+{
+    watch_ = std::make_unique<FileWatch>(std::move(changed));
+    watch_->watch(path_);
+}

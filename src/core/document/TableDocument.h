@@ -3,12 +3,15 @@
 #include "base/WorkProgress.h"
 #include "csv/CsvLoading.h"
 #include "csv/CsvReadAhead.h"
+#include "files/FileIdentity.h"
+#include "files/FileWatch.h"
 #include "table/CellTable.h"
 #include "table/TableHistory.h"
 #include "text/DocumentEncoding.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +33,10 @@ enum class LineBreakPolicy {
 // read() touches no document, take() makes the file read the open one. A
 // failed or cancelled read leaves the document as it was, so that a later
 // save cannot write its table over the other file.
+//
+// It knows its file as it read or last wrote it, so that a change by another
+// program (another window on the same file among them) is seen, and neither
+// overwritten nor lost unasked.
 class TableDocument {
 public:
     TableDocument() = default;
@@ -110,6 +117,23 @@ public:
     // The encoding the file was read with, for the question.
     const QString& undecodedEncoding() const { return undecodedEncoding_; }
 
+    // ---- The file on disk ------------------------------------------------------
+    // The open file as read (its status before the first byte) or as last
+    // written here; absent for a table that has no file.
+    const FileIdentity& fileIdentity() const { return fileIdentity_; }
+    enum class DiskChange { None, Changed, Removed };
+    // What another program did to the open file since then.
+    DiskChange diskChange() const;
+    // The same before writing `path`: None when it is not the open file.
+    DiskChange diskChangeBefore(const QString& path) const;
+    // The file as it is now becomes the one the document knows: the user
+    // chose to keep the table over another program's change.
+    void keepOverDiskChange();
+    // From now on `changed` is called, on this thread, whenever the open
+    // file (whichever it is by then) may have changed; the document's own
+    // writes included, which diskChange() then does not count.
+    void watchFile(std::function<void()> changed);
+
 private:
     CellTable table_;
     TableHistory history_{table_};
@@ -122,4 +146,10 @@ private:
     QString undecodedFile_;
     QString undecodedEncoding_;
     std::unique_ptr<CsvReadAhead> ahead_;
+    FileIdentity fileIdentity_;
+    // Made by watchFile() only, so that a document without a window starts
+    // no watch that no event loop would serve.
+    std::unique_ptr<FileWatch> watch_;
+    // Both after the open file was read or written.
+    void knowFile(FileIdentity identity);
 };

@@ -71,6 +71,7 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     if (std::string url = file.readString("Update", "Url", ""); !url.empty())
         versionUrl = url;
     numbersByValue = readSwitch(file, "Settings", "SortNumbers", numbersByValue);
+    reloadChanged = readSwitch(file, "Settings", "ReloadChanged", reloadChanged);
     return errors;
 }
 
@@ -90,6 +91,7 @@ void Settings::writeTo(IniFile& file) const
         writeSwitch(file, "Settings", "UpdateCheck", updateCheck);
         writeInt(file, "Settings", "LineBreaks", lineBreaks);
         writeSwitch(file, "Settings", "SortNumbers", numbersByValue);
+        writeSwitch(file, "Settings", "ReloadChanged", reloadChanged);
         writeInt(file, "Search", "Online", engineIndex);
         writeInt(file, "Language", "ID", languageIndex);
         file.setString("Language", "Current", languageName);

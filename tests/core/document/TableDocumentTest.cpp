@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 class TableDocumentTest : public testing::Test {
@@ -192,4 +196,120 @@ TEST_F(TableDocumentTest, AnOpenStartedAheadIsTakenOnce)
     ASSERT_TRUE(document.open(path));
     EXPECT_EQ(document.delimiter(), ';');
     EXPECT_EQ(document.table().cell(1, 0), "y");
+}
+
+namespace {
+// The file's time moved on by a second, as any later write by another
+// program leaves it; a write within the clock's tick of the open could not
+// be told by the file's status.
+void laterTime(const QString& path)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(localPath(path).c_str(), &st), 0);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, localPath(path).c_str(), times, 0), 0);
+}
+} // namespace
+
+// Each way another program changes the open file, with and without an edit
+// in the table: the document sees it, keeps its table, and sees no change of
+// its own save.
+TEST_F(TableDocumentTest, SeesWhatAnotherProgramDidToItsFile)
+{
+    using Change = TableDocument::DiskChange;
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> change;
+        Change seen;
+    };
+    const std::string old = "a,b\r\nc,d\r\n";
+    const Case cases[] = {
+        {"untouched", [](const QString&) {}, Change::None},
+        {"rewritten, same size",
+         [](const QString& p) {
+             testfiles::writeBytes(localPath(p), "x,y\r\nc,d\r\n");
+             laterTime(p);
+         },
+         Change::Changed},
+        {"appended", [&](const QString& p) { testfiles::writeBytes(localPath(p), old + "e,f\r\n"); }, Change::Changed},
+        {"truncated", [](const QString& p) { testfiles::writeBytes(localPath(p), "a,b\r\n"); }, Change::Changed},
+        {"emptied", [](const QString& p) { testfiles::writeBytes(localPath(p), ""); }, Change::Changed},
+        {"deleted", [](const QString& p) { QFile::remove(p); }, Change::Removed},
+        {"deleted and put back, same bytes",
+         [&](const QString& p) {
+             QFile::remove(p);
+             testfiles::writeBytes(localPath(p), old);
+         },
+         Change::Changed},
+    };
+    for (const bool edited : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (edited ? ", edited" : ""));
+            const QString path = file("open.csv", old);
+            TableDocument document;
+            ASSERT_TRUE(document.open(path));
+            EXPECT_TRUE(document.fileIdentity().exists);
+            if (edited)
+                document.history().setCell(0, 0, "mine");
+            c.change(path);
+            EXPECT_EQ(document.diskChange(), c.seen);
+            EXPECT_EQ(document.diskChangeBefore(path), c.seen);
+            EXPECT_EQ(document.diskChangeBefore(dir.filePath("other.csv")), Change::None);
+            EXPECT_EQ(document.table().cell(0, 0), edited ? "mine" : "a");
+            EXPECT_EQ(document.isModified(), edited);
+
+            // What the document writes itself is no change.
+            document.save();
+            EXPECT_EQ(document.diskChange(), Change::None);
+            EXPECT_EQ(bytesOf(path), std::string(edited ? "mine" : "a") + ",b\r\nc,d\r\n");
+            QFile::remove(path);
+        }
+}
+
+TEST_F(TableDocumentTest, AChangeKeptOverIsNoChangeAnyMore)
+{
+    const QString path = file("open.csv", "a,b\r\n");
+    TableDocument document;
+    ASSERT_TRUE(document.open(path));
+    testfiles::writeBytes(localPath(path), "a,b\r\nc,d\r\n");
+    ASSERT_EQ(document.diskChange(), TableDocument::DiskChange::Changed);
+    document.keepOverDiskChange();
+    EXPECT_EQ(document.diskChange(), TableDocument::DiskChange::None);
+    // Until the next change.
+    testfiles::writeBytes(localPath(path), "a\r\n");
+    EXPECT_EQ(document.diskChange(), TableDocument::DiskChange::Changed);
+}
+
+// Two documents on one file: each sees the other's save as a change, and a
+// reopen makes the other's save the file it knows.
+TEST_F(TableDocumentTest, TwoDocumentsOnOneFileSeeEachOthersSaves)
+{
+    const QString path = file("shared.csv", "a,b\r\n");
+    TableDocument first, second;
+    ASSERT_TRUE(first.open(path));
+    ASSERT_TRUE(second.open(path));
+    second.history().setCell(0, 0, "second");
+    second.save();
+    EXPECT_EQ(second.diskChange(), TableDocument::DiskChange::None);
+    EXPECT_EQ(first.diskChange(), TableDocument::DiskChange::Changed);
+    ASSERT_TRUE(first.reopen(first.encoding()));
+    EXPECT_EQ(first.table().cell(0, 0), "second");
+    EXPECT_EQ(first.diskChange(), TableDocument::DiskChange::None);
+    first.save();
+    EXPECT_EQ(second.diskChange(), TableDocument::DiskChange::Changed);
+}
+
+// A table without a file has nothing on disk to change; Save as gives it one.
+TEST_F(TableDocumentTest, AnUntitledTableKnowsItsFileOnceSaved)
+{
+    TableDocument document;
+    EXPECT_FALSE(document.fileIdentity().exists);
+    EXPECT_EQ(document.diskChange(), TableDocument::DiskChange::None);
+    const QString path = dir.filePath("new.csv");
+    ASSERT_TRUE(document.saveAs(path, ',', DocumentEncoding()));
+    EXPECT_EQ(document.fileIdentity(), statIdentity(localPath(path)));
+    QFile::remove(path);
+    EXPECT_EQ(document.diskChange(), TableDocument::DiskChange::Removed);
+    document.clear();
+    EXPECT_EQ(document.diskChange(), TableDocument::DiskChange::None);
 }

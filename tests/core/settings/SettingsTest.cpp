@@ -25,7 +25,8 @@ void PrintTo(const Settings& s, std::ostream* out)
          << ", line1 " << colorToString(s.Line1Color) << ", line2 " << colorToString(s.Line2Color)
          << ", font " << colorToString(s.FontColor) << ", engine " << s.engineIndex << ", language "
          << s.languageIndex << " '" << s.languageName << "', update check " << s.updateCheck << ", url "
-         << s.versionUrl << ", numbers by value " << s.numbersByValue << "}";
+         << s.versionUrl << ", numbers by value " << s.numbersByValue
+         << ", reload changed " << s.reloadChanged << "}";
 }
 
 namespace {
@@ -164,6 +165,7 @@ Settings changedSettings()
     s.languageName = "Simplified Chinese";
     s.updateCheck = false;
     s.numbersByValue = true;
+    s.reloadChanged = true;
     s.lineBreaks = 1;
     return s;
 }
@@ -185,7 +187,7 @@ TEST_F(SettingsFile, FromScratchWithStartValues)
     Settings().writeTo(file);
     EXPECT_EQ(readBytes(path),
               "[Settings]\r\nAutoResize=0\r\nLabel=0\r\nLine1=$00EEEEEE\r\nLine2=clWhite\r\n"
-              "Font=clBlack\r\nUpdateCheck=1\r\nLineBreaks=2\r\nSortNumbers=0\r\n"
+              "Font=clBlack\r\nUpdateCheck=1\r\nLineBreaks=2\r\nSortNumbers=0\r\nReloadChanged=0\r\n"
               "\r\n[View]\r\nToolBar=1\r\nStatusBar=1\r\nAlwaysOnTop=0\r\nRowNumbers=0\r\nColumnNames=0\r\n"
               "\r\n[Search]\r\nOnline=0\r\n"
               "\r\n[Language]\r\nID=0\r\nCurrent=\r\n"

@@ -312,6 +312,19 @@ TEST_F(FilterTest, EditsUnderAFilterActOnTheRowsShownAndSaveWritesEveryRow)
                                       "fay,Rome,2.5\r\n");
 }
 
+// Undo under a filter brings back a row that the filter now hides.
+TEST_F(FilterTest, UndoRestoresARowTheFilterHides)
+{
+    editCell(0, 2, "bo"); // bob's name, no filter yet
+    click(1, 1);
+    press(Qt::Key_F8); // Oslo: bob's row is hidden
+    ASSERT_EQ(shownNames(), (Names{"ann", "cid"}));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 2), "bob");
+    EXPECT_EQ(shownNames(), (Names{"ann", "cid"}));
+    EXPECT_EQ(filterPanel(), "2 of 6 rows");
+}
+
 TEST_F(FilterTest, InsertDeleteClearAndCopyActOnTheRowsShown)
 {
     tickValues(1, {"Rome (2)"}); // bob (row 2) and fay (row 6)

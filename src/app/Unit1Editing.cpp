@@ -52,9 +52,9 @@ void TForm1::Remove2Click()
     StringGrid1->commitCellEditor();
     // Under a filter the last row shown goes: a hidden one is never lost.
     if (filtered()) {
-        const std::vector<int> rows = shownRowsIn(0, document_.table().rowCount() - 1);
-        if (!rows.empty())
-            document_.history().deleteRows(rows.back(), 1);
+        const std::vector<int>& shown = model_->shownRows();
+        if (!shown.empty() && shown.back() >= document_.table().fixedRows())
+            document_.history().deleteRows(shown.back(), 1);
     } else {
         document_.history().setRowCount(document_.table().rowCount() - 1);
     }

@@ -325,6 +325,21 @@ TEST_F(FilterTest, UndoRestoresARowTheFilterHides)
     EXPECT_EQ(filterPanel(), "2 of 6 rows");
 }
 
+// Shift+Delete removes the last row shown; a hidden last row stays.
+TEST_F(FilterTest, RemovingTheLastRowTakesTheLastRowShown)
+{
+    click(1, 1);
+    press(Qt::Key_F8); // Oslo: ann and cid; fay, the last row, is hidden
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(shownNames(), (Names{"ann"}));
+    EXPECT_EQ(form->cellTable().rowCount(), 6);
+    EXPECT_EQ(cell(0, 3), "dan");
+    EXPECT_EQ(cell(0, 5), "fay");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 3), "cid");
+    EXPECT_EQ(shownNames(), (Names{"ann", "cid"}));
+}
+
 TEST_F(FilterTest, InsertDeleteClearAndCopyActOnTheRowsShown)
 {
     tickValues(1, {"Rome (2)"}); // bob (row 2) and fay (row 6)

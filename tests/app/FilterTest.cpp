@@ -2,6 +2,7 @@
 #include "FindDialog.h"
 #include "FormFixture.h"
 #include "GridModel.h"
+#include "SaveDialogAnswer.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -338,6 +339,19 @@ TEST_F(FilterTest, RemovingTheLastRowTakesTheLastRowShown)
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(cell(0, 3), "cid");
     EXPECT_EQ(shownNames(), (Names{"ann", "cid"}));
+}
+
+TEST_F(FilterTest, AnExportUnderAFilterWritesEveryRow)
+{
+    click(1, 1);
+    press(Qt::Key_F8); // Oslo: ann and cid
+    MessageBoxAnswers boxes;
+    answerNextSaveDialog(path("people.html"), 2);
+    press(Qt::Key_E, Qt::ControlModifier);
+    const std::string page = readFile("people.html");
+    for (const char* name : {"ann", "bob", "cid", "dan", "eve", "fay"})
+        EXPECT_NE(page.find(std::string(">") + name + "<"), std::string::npos) << name;
+    EXPECT_TRUE(model()->filtered());
 }
 
 TEST_F(FilterTest, InsertDeleteClearAndCopyActOnTheRowsShown)

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <malloc.h>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -122,14 +123,20 @@ int main(int argc, char** argv)
     // one on the words, one on the longer texts of several words.
     const auto byExpression = [&](int col, const QString& pattern) {
         const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-        std::map<std::string, bool> matchesText;
-        const std::size_t matching = countRows(table, col, [&](std::string_view c) {
-            auto [at, added] = matchesText.try_emplace(std::string(c), false);
-            if (added)
-                at->second =
-                    expression.match(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()))).hasMatch();
-            return at->second;
-        });
+        std::size_t matching = 0;
+        {
+            std::map<std::string, bool> matchesText;
+            matching = countRows(table, col, [&](std::string_view c) {
+                auto [at, added] = matchesText.try_emplace(std::string(c), false);
+                if (added)
+                    at->second =
+                        expression.match(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()))).hasMatch();
+                return at->second;
+            });
+        }
+        // The check's million small blocks, freed, would otherwise be gathered
+        // up by the next large allocation, inside the time measured.
+        malloc_trim(0);
         RowFilter regex;
         FilterCondition condition;
         condition.column = col;

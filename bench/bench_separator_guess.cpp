@@ -71,6 +71,31 @@ std::string signsRow(int i)
            std::to_string(i % 9) + ";" + std::to_string(i % 1000) + "\xC2\xA0" + "000\n";
 }
 
+// Adversarial heads: no line break in 64 KB; quotes everywhere, doubled and
+// never closed; rows of thousands of columns; cells that pass every quick
+// test of a number and reach the locale's reading; colons everywhere.
+std::string oneLine(int i)
+{
+    return std::string(Words[i % 8]) + (i % 3 ? "," : ";") + std::to_string(i) + "|";
+}
+std::string quotesRow(int i) { return "\"a\"\"b;c\"\"\",\"" + std::to_string(i) + "\"\"|\"\"\",\"x\ny\"\n"; }
+std::string openQuote(int i) { return i == 0 ? "a,b\n\"" : "\"\"x,y;z\n"; }
+std::string wideRow(int i)
+{
+    std::string row;
+    for (int c = 0; c < 4000; ++c)
+        row += std::to_string((c + i) % 10) + ",";
+    return row + "\n";
+}
+std::string numberLikeRow(int i)
+{
+    return "1-2-" + std::to_string(i % 10) + ";3e+4e" + std::to_string(i % 7) + ";5 6 7 8;+-1.2.3,4\n";
+}
+std::string colonsRow(int i)
+{
+    return "12:34:56:78:" + std::to_string(i % 60) + ":9" + std::to_string(i % 10) + "\n";
+}
+
 void measure(const std::string& name, const std::function<SeparatorGuess()>& guess, char best, bool confident)
 {
     double fastest = 1e9;
@@ -106,6 +131,12 @@ int main(int argc, char** argv)
         {"64 KB of decimal commas", headOf(germanRow), ';', true},
         {"64 KB of one-character cells", headOf(tinyCellsRow), ';', false},
         {"64 KB of numbers with signs", headOf(signsRow), ';', false},
+        {"64 KB in one line", headOf(oneLine), '|', false},
+        {"64 KB of doubled quotes", headOf(quotesRow), ',', false},
+        {"64 KB inside one open quote", headOf(openQuote), ',', false},
+        {"64 KB of 4000-column rows", headOf(wideRow), ',', false},
+        {"64 KB of cells almost numbers", headOf(numberLikeRow), ';', false},
+        {"64 KB of colons", headOf(colonsRow), ':', false},
     };
     for (const Head& head : heads)
         measure(

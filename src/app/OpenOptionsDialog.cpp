@@ -46,7 +46,8 @@ QString separatorCaption(const InterfaceTexts& texts, const NamedSeparator& name
     return texts[named.name] + QStringLiteral(" (") + QLatin1Char(named.separator) + QLatin1Char(')');
 }
 
-OpenOptionsDialog::OpenOptionsDialog(const QString& path, bool firstRowNames, QWidget* parent)
+OpenOptionsDialog::OpenOptionsDialog(const QString& path, std::optional<char> separator, bool firstRowNames,
+                                     QWidget* parent)
     : QDialog(parent), path_(path)
 {
     setObjectName(QStringLiteral("OpenOptionsDialog"));
@@ -58,6 +59,8 @@ OpenOptionsDialog::OpenOptionsDialog(const QString& path, bool firstRowNames, QW
     for (const NamedSeparator& named : NamedSeparators)
         separator_->addItem(QString(), int(named.separator));
     separator_->addItem(QString(), OtherItem);
+    if (separator)
+        separator_->setCurrentIndex(std::max(0, separator_->findData(int(*separator))));
     other_ = new QLineEdit(this);
     other_->setObjectName(QStringLiteral("otherSeparator"));
     other_->setMaxLength(1);

@@ -47,8 +47,11 @@ public:
     // Rows the preview shows at most.
     static constexpr int PreviewRows = 50;
 
-    // `firstRowNames`: the check box at the start, as Settings > Label is.
-    OpenOptionsDialog(const QString& path, bool firstRowNames, QWidget* parent = nullptr);
+    // The separator box starts at `separator`, as the Open dialog's file
+    // type forced it, or else at the recognised one; `firstRowNames`: the
+    // check box at the start, as Settings > Label is.
+    OpenOptionsDialog(const QString& path, std::optional<char> separator, bool firstRowNames,
+                      QWidget* parent = nullptr);
 
     // Nothing where the file is to tell.
     OpenChoices choices() const;

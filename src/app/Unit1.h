@@ -268,6 +268,9 @@ private:
 
     // ---- Opening and saving files (Unit1Files.cpp) -------------------------
     QStringList openFilterList() const;
+    // The separator the Open dialog's filter `filterIndex` (from 1) forces,
+    // if any.
+    static std::optional<char> openFilterSeparator(int filterIndex);
     QStringList saveFilterList() const;
     // The folder the file dialogs start in: the open file's.
     QString documentFolder() const;

@@ -64,6 +64,12 @@ QStringList TForm1::openFilterList() const
     return filters;
 }
 
+std::optional<char> TForm1::openFilterSeparator(int filterIndex)
+{
+    const char separator = OpenFilters[filterIndex - 1].delimiter;
+    return separator ? std::optional<char>(separator) : std::nullopt;
+}
+
 QStringList TForm1::saveFilterList() const
 {
     QStringList filters;
@@ -86,10 +92,8 @@ void TForm1::Open1Click()
         return;
     if (!offerToSave())
         return;
-    const char filterDelimiter = OpenFilters[choice->filterIndex - 1].delimiter;
     OpenChoices choices;
-    if (filterDelimiter)
-        choices.delimiter = filterDelimiter;
+    choices.delimiter = openFilterSeparator(choice->filterIndex);
     if (openFile(choice->path, choices))
         openFilterIndex_ = choice->filterIndex;
 }

@@ -8,11 +8,49 @@
 #include "StringGrid.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
+#include <utility>
+
+namespace {
+// Runs a call once the events waiting now are handled, the paint of the
+// table just opened among them: Qt posts its paints at low priority, and
+// events of one priority arrive in the order they were posted. The runner
+// goes with its call, or with its parent before that.
+class AfterPaint : public QObject {
+public:
+    static void post(QObject* parent, std::function<void()> call)
+    {
+        auto* runner = new AfterPaint(parent, std::move(call));
+        QCoreApplication::postEvent(runner, new QEvent(callType()), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != callType())
+            return QObject::event(event);
+        call_();
+        deleteLater();
+        return true;
+    }
+
+private:
+    AfterPaint(QObject* parent, std::function<void()> call) : QObject(parent), call_(std::move(call)) {}
+    static QEvent::Type callType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    std::function<void()> call_;
+};
+} // namespace
 
 // File > Open with Options, the bar that offers a better separator after a
 // plain open, and File > Reopen with Separator.
@@ -72,13 +110,15 @@ void TForm1::OpenWithOptions1Click()
         chooseOpenFile(this, documentFolder(), openFilterList(), openFilterIndex_);
     if (!choice)
         return;
-    OpenOptionsDialog dialog(choice->path, Label1->isChecked(), this);
+    OpenOptionsDialog dialog(choice->path, openFilterSeparator(choice->filterIndex), Label1->isChecked(),
+                             this);
     if (dialog.exec() != QDialog::Accepted || !offerToSave())
         return;
     const int before = filesOpened_;
     openFile(choice->path, dialog.choices());
     if (filesOpened_ == before)
         return;
+    openFilterIndex_ = choice->filterIndex;
     // As Settings > Label would set it; a table of one row has no label
     // row, and the mark stays off.
     Label1->setChecked(false);
@@ -93,19 +133,25 @@ void TForm1::fileOpened(const OpenChoices& choices)
     // A separator the user chose is not second-guessed.
     if (choices.delimiter)
         return;
-    SeparatorGuess guess;
-    try {
-        guess = guessFileSeparator(localPath(document_.path()), document_.encoding());
-    } catch (const std::exception&) {
-        // Only an offer: a file that cannot be read again just has none.
-        return;
-    }
-    const std::optional<char> better = suggestedSeparator(guess, document_.delimiter());
-    if (!better)
-        return;
-    offeredSeparator_ = *better;
-    showSeparatorTexts();
-    SeparatorBar1->show();
+    // Judged after the table's first paint, which waits for nothing; by then
+    // the window may hold another file, or none.
+    AfterPaint::post(this, [this, opened = filesOpened_, path = document_.path()] {
+        if (filesOpened_ != opened || document_.path() != path)
+            return;
+        SeparatorGuess guess;
+        try {
+            guess = guessFileSeparator(localPath(path), document_.encoding());
+        } catch (const std::exception&) {
+            // Only an offer: a file that cannot be read again just has none.
+            return;
+        }
+        const std::optional<char> better = suggestedSeparator(guess, document_.delimiter());
+        if (!better)
+            return;
+        offeredSeparator_ = *better;
+        showSeparatorTexts();
+        SeparatorBar1->show();
+    });
 }
 
 void TForm1::hideSeparatorBar() { SeparatorBar1->hide(); }

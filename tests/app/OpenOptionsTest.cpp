@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
@@ -25,11 +26,6 @@
 namespace {
 // Decimal commas tie with the semicolons in every line, and ties go to ','.
 const std::string Fruit = "Apfel;1,20;3,5\r\nBirne;2,40;1,5\r\nKiwi;0,99;2,5\r\nPflaume;3,10;4,5\r\n";
-
-void chooseInNextFileDialog(const QString& file)
-{
-    answerNextSaveDialog(file);
-}
 
 // Picks the item of the box whose caption is `caption`, as a click on it does.
 void choose(QComboBox* box, const QString& caption)
@@ -60,10 +56,11 @@ class OpenOptionsTest : public FormFixture {
 protected:
     // Ctrl+Shift+O, the file chosen in the Open dialog, and `answer` given
     // to the options dialog, which it has to close.
-    void openWithOptions(const QString& file, std::function<void(OpenOptionsDialog*)> answer)
+    void openWithOptions(const QString& file, std::function<void(OpenOptionsDialog*)> answer,
+                         int filterIndex = 0)
     {
         bool asked = false;
-        chooseInNextFileDialog(file);
+        answerNextSaveDialog(file, filterIndex);
         onNextModal<OpenOptionsDialog>(
             [&asked, answer](OpenOptionsDialog* dialog) {
                 asked = true;
@@ -90,7 +87,13 @@ protected:
         ADD_FAILURE() << "no item " << caption.toStdString();
     }
 
-    bool barShown() const { return form->SeparatorBar1->isVisibleTo(form.get()); }
+    // Once the events waiting are handled: the bar comes after the table's
+    // first paint.
+    bool barShown() const
+    {
+        QCoreApplication::processEvents();
+        return form->SeparatorBar1->isVisibleTo(form.get());
+    }
 };
 } // namespace
 
@@ -130,6 +133,40 @@ TEST_F(OpenOptionsTest, ChosenSeparatorShowsInThePreviewAndSplitsTheTable)
         EXPECT_EQ(panel(2), file);
         // A separator the user chose is not second-guessed.
         EXPECT_FALSE(barShown());
+        form.reset();
+    }
+}
+
+// A file type that forces a separator in the Open dialog is where the
+// separator box starts; the automatic one leaves it at the recognised one.
+TEST_F(OpenOptionsTest, SeparatorStartsAtTheOneTheFileTypeForces)
+{
+    const QString file = writeFile("fruit.csv", Fruit);
+    struct Case {
+        int filterIndex;
+        const char* caption;
+        QStringList firstRow;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {0, "Recognised (,)", {"Apfel;1", "20;3", "5"}, ","},
+        {1, "Recognised (,)", {"Apfel;1", "20;3", "5"}, ","},
+        {3, "Semicolon (;)", {"Apfel", "1,20", "3,5"}, ";"},
+        {8, "Tab", {"Apfel;1,20;3,5"}, "Tab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filterIndex);
+        start();
+        openWithOptions(
+            file,
+            [&](OpenOptionsDialog* dialog) {
+                EXPECT_EQ(dialog->findChild<QComboBox*>("separator")->currentText(), c.caption);
+                EXPECT_EQ(previewRow(dialog, 0), c.firstRow);
+                pressButton(dialog, QDialogButtonBox::Ok);
+            },
+            c.filterIndex);
+        EXPECT_EQ(panel(1), c.opened);
+        EXPECT_EQ(form->openFilterIndex(), c.filterIndex == 0 ? 1 : c.filterIndex);
         form.reset();
     }
 }
@@ -208,7 +245,7 @@ TEST_F(OpenOptionsTest, PlainOpenOffersABetterSeparatorThatReopensOnlyWhenPresse
         {"drop", [&] { drop(form.get(), {fruit}); }},
         {"Open dialog",
          [&] {
-             chooseInNextFileDialog(fruit);
+             answerNextSaveDialog(fruit);
              press(Qt::Key_O, Qt::ControlModifier);
          }},
         {"command line",
@@ -240,6 +277,40 @@ TEST_F(OpenOptionsTest, PlainOpenOffersABetterSeparatorThatReopensOnlyWhenPresse
         EXPECT_FALSE(barShown());
         form.reset();
     }
+}
+
+// The guess waits for the opened table to be painted: the bar shows after.
+TEST_F(OpenOptionsTest, BarComesAfterTheOpenedTableIsPainted)
+{
+    const QString fruit = writeFile("fruit.csv", Fruit);
+    start();
+    class Watch : public QObject {
+    public:
+        Watch(TForm1* form) : form_(form) {}
+        bool paintedOpened = false, shownAfterPaint = false, shown = false;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched == form_->StringGrid1->viewport() &&
+                form_->cellTable().cell(0, 0) == "Apfel;1")
+                paintedOpened = true;
+            if (event->type() == QEvent::Show && watched == form_->SeparatorBar1) {
+                shown = true;
+                shownAfterPaint = paintedOpened;
+            }
+            return false;
+        }
+
+    private:
+        TForm1* form_;
+    } watch(form.get());
+    form->StringGrid1->viewport()->installEventFilter(&watch);
+    form->SeparatorBar1->installEventFilter(&watch);
+    drop(form.get(), {fruit});
+    ASSERT_TRUE(barShown());
+    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.shownAfterPaint);
 }
 
 TEST_F(OpenOptionsTest, BarStaysAwayFromPlainFilesAndGoesWithItsFile)

@@ -107,17 +107,73 @@ bool isDateOrTime(std::string_view s)
     return readTime(s, i) && i == s.size();
 }
 
-// A number by value, also with a currency sign before it or a per cent sign
-// after it.
+// The digits of a number grouped by thousands as one of the common forms
+// writes them, "1.234.567,89", "1,234.5", "1 234,56", "1'234": groups of three
+// after one to three digits, all parted by the same mark, then perhaps the
+// other decimal mark and the fraction. Any locale's user meets all of them
+// in files from elsewhere.
+bool isGroupedNumber(std::string_view s)
+{
+    std::size_t i = 0;
+    int lead = 0;
+    if (readDigits(s, i, 3, lead) == 0 || i == s.size())
+        return false;
+    // The group mark: one byte, or a no-break space (U+00A0, U+202F).
+    std::string_view mark;
+    for (std::string_view m :
+         {std::string_view("\xC2\xA0"), std::string_view("\xE2\x80\xAF"), std::string_view(".", 1),
+          std::string_view(",", 1), std::string_view(" ", 1), std::string_view("'", 1)}) {
+        if (s.substr(i, m.size()) == m) {
+            mark = m;
+            break;
+        }
+    }
+    if (mark.empty())
+        return false;
+    int groups = 0, value = 0;
+    while (s.substr(i, mark.size()) == mark) {
+        std::size_t j = i + mark.size();
+        if (readDigits(s, j, 3, value) != 3 || (j < s.size() && isDigit(s[j])))
+            return false;
+        i = j;
+        ++groups;
+    }
+    if (i == s.size())
+        return groups > 0;
+    const char decimal = s[i];
+    if ((decimal != '.' && decimal != ',') || mark == std::string_view(&decimal, 1))
+        return false;
+    const std::size_t fraction = ++i;
+    while (i < s.size() && isDigit(s[i]))
+        ++i;
+    return i > fraction && i == s.size();
+}
+
+// A number by value, also grouped by thousands, with a currency sign before
+// it, or a per cent sign or a short unit after a blank ("12,50 €", "3 kg").
 bool isNumber(std::string_view s, const CellNumbers& numbers)
 {
-    if (s.size() > 1 && s.front() == '$')
-        s.remove_prefix(1);
+    for (std::string_view sign : {std::string_view("$"), std::string_view("R$ "),
+                                  std::string_view("\xE2\x82\xAC"), std::string_view("\xC2\xA3")}) {
+        if (s.size() > sign.size() && s.substr(0, sign.size()) == sign) {
+            s.remove_prefix(sign.size());
+            break;
+        }
+    }
     if (s.size() > 1 && s.back() == '%') {
         s.remove_suffix(1);
         if (s.size() > 1 && s.back() == ' ')
             s.remove_suffix(1);
+    } else if (const std::size_t blank = s.rfind(' ');
+               blank != std::string_view::npos && blank > 0 && s.size() - blank <= 5) {
+        bool unit = true;
+        for (char c : s.substr(blank + 1))
+            unit = unit && !isDigit(c) && c != '.' && c != ',';
+        if (unit)
+            s = s.substr(0, blank);
     }
+    if (s.empty())
+        return false;
     // The plain form with either decimal mark is a number in every locale:
     // told here, it spares the locale's slower reading of decimal commas.
     std::size_t i = s.front() == '+' || s.front() == '-' ? 1 : 0;
@@ -131,6 +187,8 @@ bool isNumber(std::string_view s, const CellNumbers& numbers)
             break;
     }
     if (i == s.size() && digits > 0)
+        return true;
+    if (isGroupedNumber(s.front() == '+' || s.front() == '-' ? s.substr(1) : s))
         return true;
     // No form of a number holds other ASCII than these, so most text is told
     // apart here without the locale's reading.
@@ -182,6 +240,25 @@ Kind kindOf(std::string_view text, bool quoted, bool trailing, const CellNumbers
             return Number;
     }
     return split && !quoted ? Other : Word;
+}
+
+// Whether most colons of the text stand between the hours and the minutes
+// (or the minutes and the seconds) of times: "12:00", "9:05:30". A colon
+// that parts the table's fields cannot stand there, since it would cut every
+// time into numbers that line up as well as real fields do.
+bool colonsAreMostlyInTimes(std::string_view text)
+{
+    std::size_t colons = 0, inTimes = 0;
+    for (std::size_t at = text.find(':'); at != std::string_view::npos; at = text.find(':', at + 1)) {
+        ++colons;
+        std::size_t before = 0;
+        while (before < 3 && before < at && isDigit(text[at - 1 - before]))
+            ++before;
+        const bool twoAfter = at + 2 < text.size() && isDigit(text[at + 1]) && isDigit(text[at + 2]) &&
+                              (at + 3 == text.size() || !isDigit(text[at + 3]));
+        inTimes += before >= 1 && before <= 2 && twoAfter;
+    }
+    return colons > 0 && 2 * inTimes > colons;
 }
 
 // Reused for every candidate, so that a head costs a few allocations.
@@ -318,6 +395,11 @@ SeparatorGuess guessSeparator(std::string_view head, bool whole, const CellNumbe
     Scratch scratch;
     for (std::size_t c = 0; c < SeparatorCandidates.size(); ++c)
         guess.scores[c] = scoreCandidate(head, whole, SeparatorCandidates[c], numbers, scratch);
+    const bool timeColons = colonsAreMostlyInTimes(head);
+    for (SeparatorScore& score : guess.scores) {
+        if (score.separator == ':' && timeColons)
+            score.score = 0;
+    }
 
     guess.best = guess.firstLine;
     double bestScore = guess.scoreOf(guess.firstLine).score;
@@ -333,8 +415,14 @@ SeparatorGuess guessSeparator(std::string_view head, bool whole, const CellNumbe
 
 bool clearlyBetterSeparator(const SeparatorScore& better, const SeparatorScore& other)
 {
-    return better.usualRows >= 2 && better.fields >= 2 && better.score >= 0.2 &&
-           better.score >= 1.5 * other.score;
+    if (better.usualRows < 2 || better.fields < 2 || better.score < 0.2 || better.score <= other.score)
+        return false;
+    // Either far better as a whole, or ahead and far cleaner: `other` leaves
+    // `better`'s separator in a good share of its cells (addresses cut at
+    // their colons, "1,5;2,5" cut at its decimal commas), where `better`
+    // leaves nothing of the kind. A wider split of evenly cut pieces comes
+    // close in score all the same.
+    return better.score >= 1.5 * other.score || better.types - other.types >= 0.25;
 }
 
 std::optional<char> suggestedSeparator(const SeparatorGuess& guess, char opened)

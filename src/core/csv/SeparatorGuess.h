@@ -26,13 +26,16 @@
 //   and wider uniform splits score higher;
 // - types: the share of cells of a known type: empty, a number by value
 //   (CellNumbers: the user's locale, or the plain form with either decimal
-//   mark; also after '$' or before '%'), a date or a time, a quoted field,
-//   or other text in which no ',' ';' '|' tab or '"' stands as a wrong split
-//   leaves it (a comma or semicolon before a blank is punctuation). Below
+//   mark, or grouped by thousands in any of the common forms; also after a
+//   currency sign, or before '%' or a short unit), a date or a time, a
+//   quoted field, or other text in which no ',' ';' '|' tab or '"' stands
+//   as a wrong split leaves it (a comma or semicolon before a blank is
+//   punctuation). Below
 //   the first row, which may name the columns, a cell whose type is not the
 //   one most cells of its column have counts half. A wrong separator leaves
 //   the right one inside cells and cuts numbers and dates into pieces.
-// The score is their product, from 0 to 1.
+// The score is their product, from 0 to 1. The colon scores 0 where most
+// colons of the head stand inside times.
 //
 // Blank lines count for no candidate. A row cut off where the head ends is
 // left out, since its field count is not known.
@@ -75,8 +78,9 @@ SeparatorGuess guessSeparator(std::string_view head, bool whole, const CellNumbe
 
 // `better` is clearly the better separator than `other`: it splits at least
 // two rows into the same number of fields, two or more, and scores at least
-// 0.2 and at least half as high again as `other` does. One row, or one
-// column, is no evidence against the first line.
+// 0.2 and more than `other` does; and either half as high again, or with a
+// share of cells of a known type at least 0.25 above `other`'s. One row, or
+// one column, is no evidence against the first line.
 bool clearlyBetterSeparator(const SeparatorScore& better, const SeparatorScore& other);
 
 // The separator to offer a user who sees the text split with `opened`: the

@@ -100,8 +100,25 @@ const GuessCase Cases[] = {
     {"SemicolonsRightFromTheFirstLine", "Name;Preis;Menge\nApfel;1,20;3,5\nBirne;0,95;12\nKirsche;4,10;0,5\n",
      ';', ';', std::nullopt},
     {"PipesRightFromTheFirstLine", "a|b|c\n1|2|3\n4|5|6\n", '|', '|', std::nullopt},
-    // Either split is as good as the other: the first line's stays.
-    {"Ambiguous", "1,2;3,4\n5,6;7,8\n9,1;2,3\n", ',', ';', std::nullopt},
+    // Either split leaves the other's separator in its cells: the first
+    // line's stays.
+    {"Ambiguous", "a,b;c,d\ne,f;g,h\ni,j;k,l\n", ',', ',', std::nullopt},
+    // Not far ahead in score, but the split at the commas cuts every number.
+    {"DecimalCommaPairs", "1,2;3,4\n5,6;7,8\n9,1;2,3\n", ',', ';', ';'},
+    // Colons of times are no separators, however evenly they cut.
+    {"LogLineWithTimes",
+     "2024-01-01 12:00:00,INFO,Started: server\n2024-01-01 12:00:05,INFO,Listening: 8080\n2024-01-01 "
+     "12:01:10,WARN,Slow: 3 s\n",
+     ':', ',', ','},
+    {"ColumnOfTimes", "time\n08:15:00\n09:30:15\n10:45:30\n12:00:45\n", ',', ',', std::nullopt},
+    {"ColonsOfAPasswordFile", "root:x:0:0:root:/root:/bin/bash\nanna:x:1000:1000:Anna:/home/anna:/bin/sh\n",
+     ':', ':', std::nullopt},
+    // Ratings in stars outnumber the commas of the first line.
+    {"RatingsInStars", "1,***\n2,*****\n3,*\n4,****\n5,**\n", '*', ',', ','},
+    // Numbers grouped by thousands in either form, in any locale.
+    {"GroupedNumbersUnderSemicolons",
+     "Monatsbericht\nVertrieb;12.345,67;8.901,23\nEinkauf;1.234,50;99,00\nIT;45.678,00;1.000,01\n", ',', ';',
+     ';'},
     // Blank lines between rows count for no candidate.
     {"BlankLinesBetweenRows", "a;b;c\n\n1,5;2;x\n\n\n2,5;3;y\n\r\n3,5;4;z\n", ';', ';', std::nullopt},
 };
@@ -167,18 +184,24 @@ TEST(SeparatorGuess, SuggestsOnlyWhatClearlyBeatsTheOpenedSeparator)
     EXPECT_EQ(suggestedSeparator(commas, ';'), ',');
     EXPECT_EQ(suggestedSeparator(commas, '\t'), ',');
 
-    const SeparatorGuess ambiguous = guessSeparator("1,2;3,4\n5,6;7,8\n9,1;2,3\n", true, numbers);
-    EXPECT_EQ(ambiguous.best, ';');
-    EXPECT_EQ(suggestedSeparator(ambiguous, ','), std::nullopt);
-    EXPECT_EQ(suggestedSeparator(ambiguous, '|'), ';');
+    const SeparatorGuess ambiguous = guessSeparator("a,b;c,d\ne,f;g,h\ni,j;k,l\n", true, numbers);
+    EXPECT_EQ(ambiguous.best, ',');
+    EXPECT_EQ(suggestedSeparator(ambiguous, '|'), ',');
 
     SeparatorScore strong{';', 10, 3, 10, 2.0 / 3, 1.0, 2.0 / 3};
     SeparatorScore weak{',', 10, 2, 6, 0.3, 0.5, 0.15};
     EXPECT_TRUE(clearlyBetterSeparator(strong, weak));
     EXPECT_FALSE(clearlyBetterSeparator(weak, strong));
+    // Close in score: only a far cleaner split is offered.
     SeparatorScore close = weak;
     close.score = strong.score / 1.4;
+    EXPECT_TRUE(clearlyBetterSeparator(strong, close));
+    close.types = strong.types - 0.2;
     EXPECT_FALSE(clearlyBetterSeparator(strong, close));
+    // However much cleaner, a split that scores lower is not.
+    SeparatorScore cleaner = weak;
+    cleaner.types = 1.0;
+    EXPECT_FALSE(clearlyBetterSeparator(cleaner, strong));
     SeparatorScore oneRow = strong;
     oneRow.usualRows = 1;
     EXPECT_FALSE(clearlyBetterSeparator(oneRow, weak));

@@ -2,6 +2,7 @@
 
 #include "base/TabrixError.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -45,6 +46,17 @@ Answer questionCancelBox(QWidget* parent, const QString& text, const QString& ca
     default:
         return Answer::Cancel;
     }
+}
+
+bool choiceBox(QWidget* parent, const QString& text, const QString& caption, const QString& first,
+               const QString& second)
+{
+    QMessageBox box(QMessageBox::Question, withoutAmpersands(caption), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(first);
+    box.button(QMessageBox::No)->setText(second);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool informationQuestionBox(QWidget* parent, const QString& text, const QString& caption)

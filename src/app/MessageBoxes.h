@@ -14,6 +14,9 @@ bool questionBox(QWidget* parent, const QString& text, const QString& caption);
 // Question icon, Yes, No and Cancel; closing the box answers Cancel.
 enum class Answer { Yes, No, Cancel };
 Answer questionCancelBox(QWidget* parent, const QString& text, const QString& caption);
+// Question icon and two answers of the question's own: true for the first.
+bool choiceBox(QWidget* parent, const QString& text, const QString& caption, const QString& first,
+               const QString& second);
 // Information icon, Yes and No; true only for Yes.
 bool informationQuestionBox(QWidget* parent, const QString& text, const QString& caption);
 // The default error box: caption "Tabrix", error icon, OK, the full-stop rule.

@@ -50,6 +50,18 @@ QString settingsFolder()
     return userFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("tabrix"));
 }
 
+QString stateFolder()
+{
+    // A folder of their own beside the executable, so that the program
+    // folder holds the user's files and settings only.
+    if (portableLayout())
+        return programFolder() + QStringLiteral("journal/");
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/tabrix/");
+}
+
 QString downloadFolder()
 {
     if (portableLayout())

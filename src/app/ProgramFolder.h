@@ -20,6 +20,10 @@ bool portableLayout();
 // Where settings.cfg and search.egs are read and written; created when
 // missing in the installed layout.
 QString settingsFolder();
+// Where recovery journals are kept: "journal/" in the portable program folder, or
+// $XDG_STATE_HOME/tabrix/ (~/.local/state/tabrix/) when installed; the
+// journal makes it when missing.
+QString stateFolder();
 // Where an update download lands; created when missing.
 QString downloadFolder();
 

@@ -138,7 +138,10 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormShow()
 {
     langtolang(currentLanguageName_);
-    if (!commandLine_.isEmpty())
+    // Changes recovered are not replaced by the command line's file.
+    if (offerRecovery())
+        document_.dropReadAhead();
+    else if (!commandLine_.isEmpty())
         openCommandLineFile();
 }
 

@@ -77,7 +77,7 @@ public:
     QAction *Find1, *Searchonline1;
     QAction *oolbar1, *Statusbar2, *aotop;
     QAction* English1;
-    QAction *Autoresize1, *Label1, *Line11, *Line21, *Font1, *Deafult1, *CheckUpdatetoStart1, *saveexit,
+    QAction *Autoresize1, *Label1, *Line11, *Line21, *Font1, *Deafult1, *CheckUpdatetoStart1, *RecoveryJournal1, *saveexit,
         *SearchEngines1;
     QAction *About1, *ranslators1, *Homepage1, *Email1, *PayPal1, *Flattr1, *Checkversion1;
     QToolBar* ToolBar1;
@@ -149,6 +149,7 @@ public slots:
     void aotopClick();
     void saveexitClick();
     void CheckUpdatetoStart1Click();
+    void RecoveryJournal1Click();
     void ReloadChanged1Click();
 
     // ---- Editing, sort and find (Unit1Editing.cpp) -------------------------
@@ -287,6 +288,11 @@ private:
     // A long command's caption, then the file it works on.
     QString commandLabel(TextKey command, const QString& path) const;
     void openCommandLineFile();
+    // Offers each journal left by a crash, until one is recovered; true then.
+    bool offerRecovery();
+    bool recoverJournal(class LeftJournal& journal);
+    // Journals the document's steps into the state folder, or not, by the setting.
+    void applyRecoveryJournal();
 
     // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
     // Creates Edit > Undo and Redo and their tool buttons, and starts the

@@ -195,6 +195,7 @@ const Entry SettingsMenu[] = {
     item(COMPONENT(Label1),      TextKey::Label,      NoPicture, Qt::Key_F7,                Check::Off,  NoButton,                  &TForm1::Label1Click),
     submenu(COMPONENT(Colors1),  TextKey::Colors,     NoPicture, ColorsMenu),
     item(COMPONENT(CheckUpdatetoStart1), TextKey::StartupUpdate, NoPicture, NoKey,          Check::On,   NoButton,                  &TForm1::CheckUpdatetoStart1Click),
+    item(COMPONENT(RecoveryJournal1), TextKey::RecoveryJournal, NoPicture, NoKey,           Check::On,   NoButton,                  &TForm1::RecoveryJournal1Click),
     item(COMPONENT(saveexit),    TextKey::SaveExit,   NoPicture, NoKey,                     Check::On,   NoButton,                  &TForm1::saveexitClick),
     item(COMPONENT(ReloadChanged1), TextKey::ReloadChanged, NoPicture, NoKey,               Check::Off,  NoButton,                  &TForm1::ReloadChanged1Click),
     item(COMPONENT(SearchEngines1), TextKey::SearchEngines, NoPicture, NoKey,               Check::None, NoButton,                  &TForm1::SearchEngines1Click),

@@ -113,7 +113,8 @@ void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
     });
     if (!sorted)
         return;
-    document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command);
+    document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command,
+                                    SortRequest{column, options});
     // The rows shown moved with the sort; the filter is read again on them.
     if (filtered())
         applyFilter(filter_);
@@ -310,10 +311,9 @@ void TForm1::ReplaceDialog1ReplaceAll()
         return;
     const std::size_t changed = changes.size();
     // Redo makes the new texts again from the old ones, the only ones kept.
-    document_.history().changeCells(TableCommand::ReplaceAll, changes,
-                         [rule = *pattern, replacement](std::string_view before) mutable {
-                             return rule.replaced(before, replacement).value_or(std::string(before));
-                         });
+    document_.history().changeCells(
+        TableCommand::ReplaceAll, changes, replacingRule(*pattern, replacement),
+        ReplaceRequest{ReplaceDialog1->findText(), ReplaceDialog1->options(), replacement, area});
     informationBox(ReplaceDialog1, texts_.format(TextKey::CellsReplaced, QString::number(changed)),
                    withoutAmpersands(texts_[TextKey::ReplaceAll]));
 }

@@ -4,6 +4,9 @@
 #include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
+#include "ProgramFolder.h"
+#include "document/JournalFolder.h"
+#include "files/LocalPath.h"
 #include "StringGrid.h"
 
 #include <QDragEnterEvent>
@@ -169,6 +172,55 @@ bool TForm1::openFile(const QString& path, const OpenChoices& choices)
                    texts_[TextKey::AlertTxt]);
     showFileResult();
     fileOpened(choices);
+    return true;
+}
+
+bool TForm1::offerRecovery()
+{
+    std::vector<LeftJournal> journals = leftJournals(localPath(stateFolder()));
+    for (LeftJournal& journal : journals) {
+        const JournalBase& base = *journal.contents().base;
+        const QString name =
+            base.untitled() ? texts_[TextKey::Untitled] : QString::fromStdString(base.file.path);
+        // No answer deletes a journal that was not replayed: one not
+        // wanted now goes aside, where it is kept and not offered again.
+        if (!questionBox(this, texts_.format(TextKey::RecoverChanges, name), QStringLiteral("Tabrix")) ||
+            !recoverJournal(journal))
+            journal.keepAside();
+        else
+            return true;
+    }
+    return false;
+}
+
+// The file is opened as it was read when the journal began, and the steps
+// are made again on it; onto a file changed since only when the user says so.
+bool TForm1::recoverJournal(LeftJournal& journal)
+{
+    const JournalBase& base = *journal.contents().base;
+    if (!base.untitled()) {
+        const QString path = QString::fromStdString(base.file.path);
+        bool unchanged = false;
+        if (!runLongWork(this, commandLabel(TextKey::Open, path),
+                         [&](WorkProgress& progress) { unchanged = journalFileUnchanged(base, progress); }))
+            return false;
+        if (!unchanged && !choiceBox(this, texts_.format(TextKey::RecoverChangedFile, path), QStringLiteral("Tabrix"),
+                                     texts_[TextKey::ReplayChanges], texts_[TextKey::KeepAside]))
+            return false;
+        if (!openFile(path, journalOpenChoices(base)) || document_.path() != path)
+            return false;
+    }
+    ReplayOutcome outcome;
+    model_->replaceTable([&] { outcome = document_.recover(journal); });
+    Label1->setChecked(document_.table().fixedRows() > 0);
+    showFileResult();
+    if (!outcome.skipped.empty()) {
+        QStringList cells;
+        for (const GridCoord& cell : outcome.skipped)
+            cells << QStringLiteral("X:%1 Y:%2").arg(cell.row + 1).arg(cell.col + 1);
+        informationBox(this, texts_.format(TextKey::EditsSkipped, cells.join(QStringLiteral(", "))),
+                       QStringLiteral("Tabrix"));
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "ColorValues.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "files/LocalPath.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlace.h"
@@ -142,6 +143,16 @@ void TForm1::saveexitClick() { invert(saveexit); }
 
 void TForm1::CheckUpdatetoStart1Click() { invert(CheckUpdatetoStart1); }
 
+void TForm1::RecoveryJournal1Click()
+{
+    invert(RecoveryJournal1);
+    applyRecoveryJournal();
+}
+
+void TForm1::applyRecoveryJournal()
+{
+    document_.setJournalFolder(RecoveryJournal1->isChecked() ? localPath(stateFolder()) : std::string());
+}
 void TForm1::ReloadChanged1Click() { invert(ReloadChanged1); }
 
 // Left and Top are the outer corner of the window (Qt's pos() and move()
@@ -176,6 +187,7 @@ Settings TForm1::currentSettings() const
     s.languageName = encodeText(currentLanguageName_);
     s.updateCheck = CheckUpdatetoStart1->isChecked();
     s.numbersByValue = NumbersByValue1->isChecked();
+    s.recoveryJournal = RecoveryJournal1->isChecked();
     s.reloadChanged = ReloadChanged1->isChecked();
     s.lineBreaks = static_cast<int>(document_.lineBreakPolicy());
     return s;
@@ -235,6 +247,8 @@ void TForm1::readSettings()
     currentLanguageIndex_ = s.languageIndex;
     currentLanguageName_ = decodeText(s.languageName);
     CheckUpdatetoStart1->setChecked(s.updateCheck);
+    RecoveryJournal1->setChecked(s.recoveryJournal);
+    applyRecoveryJournal();
     ReloadChanged1->setChecked(s.reloadChanged);
     versionUrl_ = QString::fromStdString(s.versionUrl);
     setLineBreaks(s.lineBreaks);

@@ -169,6 +169,7 @@ TEST_F(MenuLayoutTest, MainMenuHoldsEveryItemWithItsShortcutPictureAndCheckMark)
         "Settings1/LineBreaks1/\"As in the file\" [x]",
         // The start-up check is off in the fixture's settings.
         "Settings1/CheckUpdatetoStart1 [ ]",
+        "Settings1/RecoveryJournal1 [x]",
         "Settings1/saveexit [x]",
         "Settings1/ReloadChanged1 [ ]",
         "Settings1/SearchEngines1",

@@ -115,6 +115,7 @@ TEST_F(SettingsWindowTest, StartValuesWhenNoKeyIsGivenAndAFreshFileHoldsThemAll)
                                                          "UpdateCheck=1",
                                                          "LineBreaks=2",
                                                          "SortNumbers=0",
+                                                         "RecoveryJournal=1",
                                                          "ReloadChanged=0",
                                                          "[View]",
                                                          "ToolBar=1",

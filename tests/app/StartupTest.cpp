@@ -50,6 +50,7 @@ const ItemCase Items[] = {
     {"Font1", "Font", {}},
     {"Deafult1", "Default", {}},
     {"CheckUpdatetoStart1", "Startup Update Check", {}},
+    {"RecoveryJournal1", "Recovery Journal", {}},
     {"saveexit", "Save Settings when Exit", {}},
     {"SearchEngines1", "Search Engines", {}},
     {"About1", "About...", {}},

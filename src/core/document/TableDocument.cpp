@@ -1,9 +1,12 @@
 #include "document/TableDocument.h"
 
 #include "csv/CsvSaving.h"
+#include "document/JournalFolder.h"
 #include "files/LocalPath.h"
 
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 bool samePath(const QString& a, const QString& b)
@@ -40,6 +43,9 @@ void TableDocument::take(const QString& path, OpenedCsvFile&& file)
 {
     const bool replaced = file.file.replaced;
     showCsvRows(table_, std::move(file.file));
+    FileIdentity read = file.identity;
+    read.path = localPath(path);
+    journal_.setFile(std::move(read), file.delimiter);
     history_.clear();
     path_ = path;
     delimiter_ = file.delimiter;
@@ -82,6 +88,7 @@ void TableDocument::clear()
     table_.setRowCount(CellTable::DesignRowCount);
     table_.setColCount(CellTable::DesignColCount);
     table_.setFixedRows(0);
+    journal_.setFile(FileIdentity{}, delimiter_);
     history_.clear();
     knowFile({});
 }
@@ -94,6 +101,7 @@ void TableDocument::write(const QString& path, WorkProgress& progress) const
 void TableDocument::written(const QString& path)
 {
     path_ = path;
+    journal_.setFile(statIdentity(localPath(path)), delimiter_);
     history_.markSaved();
     if (samePath(path, undecodedFile_)) {
         undecodedFile_.clear();
@@ -159,4 +167,37 @@ void TableDocument::watchFile(std::function<void()> changed)
 {
     watch_ = std::make_unique<FileWatch>(std::move(changed));
     watch_->watch(path_);
+}
+
+void TableDocument::setJournalFolder(const std::string& folder)
+{
+    const bool wasOn = journal_.isOn();
+    journal_.setFolder(folder);
+    if (wasOn || !journal_.isOn())
+        return;
+    // Turned on: the journal starts from the file, and from the table as it
+    // is when that differs from it.
+    journal_.setFile(path_.isEmpty() ? FileIdentity{} : fileIdentity_, delimiter_);
+    journal_.based(table_, history_.nextSerial());
+    if (isModified())
+        journal_.snapshot(table_);
+}
+
+ReplayOutcome TableDocument::recover(LeftJournal& left)
+{
+    history_.setRecorder(nullptr);
+    history_.setQuiet(true);
+    const JournalBase& base = *left.contents().base;
+    if (base.untitled())
+        startUntitled(*this, base);
+    ReplayOutcome outcome = replayJournal(*this, left.contents().entries);
+    history_.markUnsaved();
+    history_.setRecorder(&journal_);
+    if (journal_.isOn()) {
+        journal_.adopt(left.release(), left.path(), left.wholeBytes(), outcome.firstSerial, history_.nextSerial());
+    } else {
+        ::unlink(left.path().c_str());
+    }
+    history_.setQuiet(false);
+    return outcome;
 }

@@ -3,6 +3,8 @@
 #include "base/WorkProgress.h"
 #include "csv/CsvLoading.h"
 #include "csv/CsvReadAhead.h"
+#include "document/JournalReplay.h"
+#include "document/RecoveryJournal.h"
 #include "files/FileIdentity.h"
 #include "files/FileWatch.h"
 #include "table/CellTable.h"
@@ -39,7 +41,7 @@ enum class LineBreakPolicy {
 // overwritten nor lost unasked.
 class TableDocument {
 public:
-    TableDocument() = default;
+    TableDocument() { history_.setRecorder(&journal_); }
     TableDocument(const TableDocument&) = delete;
     TableDocument& operator=(const TableDocument&) = delete;
 
@@ -108,6 +110,17 @@ public:
     bool saveAs(const QString& path, char delimiter, const DocumentEncoding& encoding,
                 WorkProgress& progress = WorkProgress::unwatched());
 
+    // ---- The recovery journal -------------------------------------------------
+    // Every step is journalled into `folder` (empty: not at all). Turned on,
+    // the journal starts from the table as it is.
+    void setJournalFolder(const std::string& folder);
+    const RecoveryJournal& journal() const { return journal_; }
+    RecoveryJournal& journal() { return journal_; }
+    // Replays a journal left over onto the table, which holds its base (its
+    // file opened with journalOpenChoices(), or nothing for an untitled one),
+    // and goes on writing that journal. The table is then unsaved.
+    ReplayOutcome recover(class LeftJournal& left);
+
     // ---- Bytes that did not decode ---------------------------------------------
     // Bytes of the open file that were no text of its encoding are shown as
     // U+FFFD and exist only in that file: writing over it loses them, and
@@ -136,6 +149,7 @@ public:
 
 private:
     CellTable table_;
+    RecoveryJournal journal_;
     TableHistory history_{table_};
     QString path_;
     char delimiter_ = ',';

@@ -71,6 +71,7 @@ std::vector<std::string> Settings::readFrom(const IniFile& file)
     if (std::string url = file.readString("Update", "Url", ""); !url.empty())
         versionUrl = url;
     numbersByValue = readSwitch(file, "Settings", "SortNumbers", numbersByValue);
+    recoveryJournal = readSwitch(file, "Settings", "RecoveryJournal", recoveryJournal);
     reloadChanged = readSwitch(file, "Settings", "ReloadChanged", reloadChanged);
     return errors;
 }
@@ -91,6 +92,7 @@ void Settings::writeTo(IniFile& file) const
         writeSwitch(file, "Settings", "UpdateCheck", updateCheck);
         writeInt(file, "Settings", "LineBreaks", lineBreaks);
         writeSwitch(file, "Settings", "SortNumbers", numbersByValue);
+        writeSwitch(file, "Settings", "RecoveryJournal", recoveryJournal);
         writeSwitch(file, "Settings", "ReloadChanged", reloadChanged);
         writeInt(file, "Search", "Online", engineIndex);
         writeInt(file, "Language", "ID", languageIndex);

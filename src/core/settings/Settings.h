@@ -44,6 +44,7 @@ struct Settings {
     // build's endpoint. Read only, never written.
     std::string versionUrl = TABRIX_VERSION_URL;
     bool numbersByValue = false; // Edit > "Compare Numbers by Value"
+    bool recoveryJournal = true; // Settings > "Recovery Journal"
     bool reloadChanged = false;  // "Reload Files Changed by Other Programs"
 
     // Reads every key, a missing or unreadable one keeping the member's

@@ -483,3 +483,10 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
     changes.append(lower);
     return changes;
 }
+
+std::function<std::string(std::string_view)> replacingRule(CellPattern pattern, QString replacement)
+{
+    return [rule = std::move(pattern), replacement = std::move(replacement)](std::string_view before) mutable {
+        return rule.replaced(before, replacement).value_or(std::string(before));
+    };
+}

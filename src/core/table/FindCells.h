@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,3 +118,7 @@ std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern
 CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
                         const GridRect& area, WorkProgress& progress = WorkProgress::unwatched(),
                         ShownRows shown = nullptr);
+
+// What redo of a Replace All makes of a cell's text before it: the text with
+// its matches replaced, or the text itself.
+std::function<std::string(std::string_view)> replacingRule(CellPattern pattern, QString replacement);

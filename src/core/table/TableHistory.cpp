@@ -189,7 +189,7 @@ private:
 class BlockStep : public TableStep {
 public:
     BlockStep(TableCommand command, const TableFocus& focus, const GridRect& rect, CellBlock before,
-              std::optional<CellBlock> after, const Shape& shapeBefore, const Shape& shapeAfter)
+              std::shared_ptr<const CellBlock> after, const Shape& shapeBefore, const Shape& shapeAfter)
         : TableStep(command, focus), rect_(rect), before_(std::move(before)), after_(std::move(after)),
           shapeBefore_(shapeBefore), shapeAfter_(shapeAfter)
     {
@@ -217,7 +217,9 @@ protected:
 private:
     GridRect rect_;
     CellBlock before_;
-    std::optional<CellBlock> after_; // none: the rectangle is emptied
+    // None: the rectangle is emptied. Shared with the journal's writer,
+    // which writes it beside the window.
+    std::shared_ptr<const CellBlock> after_;
     Shape shapeBefore_;
     Shape shapeAfter_;
 };
@@ -416,9 +418,12 @@ void TableHistory::setCell(int col, int row, std::string_view text, TableCommand
     if (table_.cell(col, row) == text)
         return;
     TableFocus focus = TableFocus::of(table_);
-    auto step = std::make_unique<CellStep>(command, focus, col, row, std::string(table_.cell(col, row)),
-                                           std::string(text));
-    table_.setCell(col, row, text);
+    std::string before(table_.cell(col, row));
+    std::string after(text);
+    table_.setCell(col, row, after);
+    if (recorder_)
+        recorder_->cellSet(command, focus, col, row, before, after);
+    auto step = std::make_unique<CellStep>(command, focus, col, row, std::move(before), std::move(after));
     step->setFocusAfter(focus);
     push(std::move(step));
 }
@@ -445,6 +450,8 @@ void TableHistory::finishTyping()
     std::string_view now = table_.cell(typed.col, typed.row);
     if (now == typed.before)
         return;
+    if (recorder_)
+        recorder_->cellSet(TableCommand::Typing, typed.focus, typed.col, typed.row, typed.before, now);
     auto step = std::make_unique<CellStep>(TableCommand::Typing, typed.focus, typed.col, typed.row,
                                            std::move(typed.before), std::string(now));
     step->setFocusAfter(typed.focus);
@@ -498,6 +505,12 @@ void TableHistory::changeShape(TableCommand command, const std::function<void()>
     const Shape before = Shape::of(table_);
     const std::vector<int> widths = table_.colWidths();
     change();
+    if (recorder_)
+        recorder_->countSet(command, focus,
+                            command == TableCommand::LabelRow ? table_.fixedRows()
+                            : command == TableCommand::AddColumn || command == TableCommand::RemoveColumn
+                                ? table_.colCount()
+                                : table_.rowCount());
     auto step = std::make_unique<ShapeStep>(command, focus, before, Shape::of(table_), widths);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
@@ -506,10 +519,13 @@ void TableHistory::changeShape(TableCommand command, const std::function<void()>
 void TableHistory::deleteRow(int row)
 {
     finishTyping();
-    auto step = std::make_unique<RowStep>(TableFocus::of(table_), row, table_);
+    const TableFocus focus = TableFocus::of(table_);
+    auto step = std::make_unique<RowStep>(focus, row, table_);
     if (!step->changes(table_))
         return;
     step->apply(table_);
+    if (recorder_)
+        recorder_->linesChanged(TableCommand::DeleteRow, focus, row, 1);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -519,20 +535,26 @@ void TableHistory::reorderRows(int first, std::vector<int> order)
     reorderRows(first, std::move(order), TableCommand::Sort);
 }
 
-void TableHistory::reorderRows(int first, std::vector<int> order, TableCommand command)
+void TableHistory::reorderRows(int first, std::vector<int> order, TableCommand command,
+                               const std::optional<SortRequest>& request)
 {
     finishTyping();
     if (order.empty())
         return;
     const TableFocus focus = TableFocus::of(table_);
     table_.reorderRows(first, order);
+    if (recorder_ && request)
+        recorder_->rowsSorted(command, focus, first, *request);
+    else if (recorder_)
+        recorder_->rowsOrdered(command, focus, first, order);
     auto step = std::make_unique<OrderStep>(focus, first, std::move(order), command);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
 
 void TableHistory::changeCells(TableCommand command, const CellTexts& after,
-                               std::function<std::string(std::string_view)> rule)
+                               std::function<std::string(std::string_view)> rule,
+                               const std::optional<ReplaceRequest>& request)
 {
     finishTyping();
     if (after.empty())
@@ -542,6 +564,10 @@ void TableHistory::changeCells(TableCommand command, const CellTexts& after,
     for (std::size_t i = 0; i < after.size(); ++i)
         before.add(after.cell(i), table_.cell(after.cell(i).col, after.cell(i).row));
     table_.setCells(after);
+    if (recorder_ && request)
+        recorder_->cellsReplaced(focus, *request);
+    else if (recorder_)
+        recorder_->cellsChanged(command, focus, after);
     auto step = std::make_unique<RuleStep>(command, focus, std::move(before), std::move(rule));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
@@ -558,11 +584,14 @@ void TableHistory::pasteBlock(int left, int top, CellBlock texts)
     CellBlock old = table_.block(rect);
     table_.setColCount(std::max(table_.colCount(), rect.right + 1));
     table_.setRowCount(std::max(table_.rowCount(), rect.bottom + 1));
-    table_.setBlock(left, top, texts);
+    auto pasted = std::make_shared<const CellBlock>(std::move(texts));
+    table_.setBlock(left, top, *pasted);
     // The pasted block is the selection, the current cell where it was.
     table_.setSelection(rect);
-    auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old),
-                                            std::move(texts), before, Shape::of(table_));
+    if (recorder_)
+        recorder_->blockPasted(focus, left, top, pasted);
+    auto step = std::make_unique<BlockStep>(TableCommand::Paste, focus, rect, std::move(old), std::move(pasted),
+                                            before, Shape::of(table_));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -579,8 +608,10 @@ void TableHistory::clearBlock(const GridRect& rect, TableCommand command)
         return;
     const TableFocus focus = TableFocus::of(table_);
     const Shape shape = Shape::of(table_);
-    auto step = std::make_unique<BlockStep>(command, focus, rect, std::move(old), std::nullopt, shape, shape);
+    auto step = std::make_unique<BlockStep>(command, focus, rect, std::move(old), nullptr, shape, shape);
     step->apply(table_);
+    if (recorder_)
+        recorder_->blockCleared(command, focus, rect);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -598,6 +629,9 @@ void TableHistory::setCellsGrowing(TableCommand command, CellTexts after, int co
     table_.setColCount(std::max(table_.colCount(), cols));
     table_.setRowCount(std::max(table_.rowCount(), rows));
     table_.setCells(after);
+    // The counts it grew to are those that hold its last cells.
+    if (recorder_)
+        recorder_->cellsChanged(command, focus, after);
     auto step = std::make_unique<CellsStep>(command, focus, std::move(before), std::move(after), shape,
                                             Shape::of(table_));
     step->setFocusAfter(TableFocus::of(table_));
@@ -619,6 +653,8 @@ void TableHistory::deleteRowRuns(const std::vector<std::pair<int, int>>& runs)
         step->setFocusAfter(TableFocus::of(table_));
         steps.push_back(std::move(step));
     }
+    if (recorder_)
+        recorder_->rowRunsDeleted(focus, runs);
     auto step = std::make_unique<RunsStep>(focus, std::move(steps));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
@@ -637,8 +673,11 @@ void TableHistory::changeLines(TableCommand command, int at, int count)
     finishTyping();
     if (count <= 0)
         return;
-    auto step = std::make_unique<LinesStep>(command, TableFocus::of(table_), at, count);
+    const TableFocus focus = TableFocus::of(table_);
+    auto step = std::make_unique<LinesStep>(command, focus, at, count);
     step->doFirst(table_);
+    if (recorder_)
+        recorder_->linesChanged(command, focus, at, count);
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }
@@ -674,6 +713,8 @@ std::optional<TableCommand> TableHistory::undo()
         return std::nullopt;
     const TableStep& step = *steps_[static_cast<std::size_t>(--done_)];
     step.undo(table_);
+    if (recorder_)
+        recorder_->undone(step.serial(), table_);
     notify();
     return step.command();
 }
@@ -685,6 +726,8 @@ std::optional<TableCommand> TableHistory::redo()
         return std::nullopt;
     const TableStep& step = *steps_[static_cast<std::size_t>(done_++)];
     step.redo(table_);
+    if (recorder_)
+        recorder_->redone(step.serial(), table_);
     notify();
     return step.command();
 }
@@ -696,6 +739,8 @@ void TableHistory::clear()
     saved_ = 0;
     bytes_ = 0;
     typing_.reset();
+    if (recorder_)
+        recorder_->based(table_, nextSerial_);
     notify();
 }
 
@@ -706,6 +751,23 @@ void TableHistory::recoded()
     saved_ = Unreachable;
     bytes_ = 0;
     typing_.reset();
+    if (recorder_)
+        recorder_->recoded(table_);
+    notify();
+}
+
+void TableHistory::markUnsaved()
+{
+    saved_ = Unreachable;
+    notify();
+}
+
+void TableHistory::setQuiet(bool quiet)
+{
+    quiet_ = quiet;
+    // Once for all the steps dropped while quiet.
+    if (!quiet)
+        ::malloc_trim(0);
     notify();
 }
 
@@ -713,6 +775,8 @@ void TableHistory::markSaved()
 {
     finishTyping();
     saved_ = done_;
+    if (recorder_)
+        recorder_->based(table_, nextSerial_);
     notify();
 }
 
@@ -738,6 +802,7 @@ void TableHistory::push(std::unique_ptr<TableStep> step)
     if (saved_ > done_)
         saved_ = Unreachable;
     bytes_ += step->bytes();
+    step->setSerial(nextSerial_++);
     steps_.push_back(std::move(step));
     ++done_;
     bool dropped = false;
@@ -748,14 +813,14 @@ void TableHistory::push(std::unique_ptr<TableStep> step)
     // The C library keeps what the dropped steps freed inside its heap for
     // later; the system gets it back now, so that the memory the process
     // holds is what the history counts.
-    if (dropped)
+    if (dropped && !quiet_)
         ::malloc_trim(0);
     notify();
 }
 
 void TableHistory::notify() const
 {
-    if (changed_)
+    if (changed_ && !quiet_)
         changed_();
 }
 

@@ -2,8 +2,11 @@
 
 #include "table/CellTable.h"
 #include "table/CellTexts.h"
+#include "table/FindCells.h"
+#include "table/GridSort.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,6 +47,56 @@ struct TableFocus {
     void applyTo(CellTable& table) const;
 };
 
+// How a sort or a Replace All was asked for, so that it can be made again
+// from the command rather than from its result.
+struct SortRequest {
+    int column = 0;
+    SortOptions options;
+};
+struct ReplaceRequest {
+    QString text;
+    SearchOptions options;
+    QString replacement;
+    GridRect area;
+};
+
+// Told of every step as it is kept, undone or redone, with the command that
+// made it (the recovery journal). Each call comes after the change, with the
+// focus the table had before it; a command that changed nothing is not told.
+class StepRecorder {
+public:
+    virtual ~StepRecorder() = default;
+    // The table as it is now is where the steps told next start from: it
+    // was opened, made new or saved. Steps numbered below `nextSerial` were
+    // made before.
+    virtual void based(const CellTable& table, std::uint64_t nextSerial) = 0;
+    virtual void cellSet(TableCommand command, const TableFocus& focus, int col, int row,
+                         std::string_view before, std::string_view after) = 0;
+    // Add or remove a column or row at the end, or the label row: `count`
+    // is the new column or row count, or the fixed rows.
+    virtual void countSet(TableCommand command, const TableFocus& focus, int count) = 0;
+    // Delete Selected Line (count 1) and the rows or columns put in or taken out.
+    virtual void linesChanged(TableCommand command, const TableFocus& focus, int at, int count) = 0;
+    // The block stays as it is: it may be read on another thread.
+    virtual void blockPasted(const TableFocus& focus, int left, int top,
+                             std::shared_ptr<const CellBlock> texts) = 0;
+    virtual void blockCleared(TableCommand command, const TableFocus& focus, const GridRect& rect) = 0;
+    // A sort, or rows put in another order by a caller that named no sort.
+    virtual void rowsSorted(TableCommand command, const TableFocus& focus, int first, const SortRequest& request) = 0;
+    virtual void rowsOrdered(TableCommand command, const TableFocus& focus, int first, const std::vector<int>& order) = 0;
+    // A Replace All, or cells changed by a rule that came without one.
+    virtual void cellsReplaced(const TableFocus& focus, const ReplaceRequest& request) = 0;
+    virtual void cellsChanged(TableCommand command, const TableFocus& focus, const CellTexts& after) = 0;
+    // Runs of rows, each (first row, count), taken out in one step: the rows
+    // a filter shows of a block.
+    virtual void rowRunsDeleted(const TableFocus& focus, const std::vector<std::pair<int, int>>& runs) = 0;
+    // The step numbered `serial` was undone or redone; the table is as it is after that.
+    virtual void undone(std::uint64_t serial, const CellTable& table) = 0;
+    virtual void redone(std::uint64_t serial, const CellTable& table) = 0;
+    // Every cell was converted to the table's encoding.
+    virtual void recoded(const CellTable& table) = 0;
+};
+
 // One change of a table that can be taken back and made again. A step keeps
 // only what its change cannot work out again: the texts of one cell, the one
 // row deleted, the counts, or the order of sorted rows; never a copy of the
@@ -66,6 +119,9 @@ public:
     virtual bool changesContent() const { return true; }
 
     void setFocusAfter(const TableFocus& after) { after_ = after; }
+    // Numbers the history's steps in the order they were made.
+    std::uint64_t serial() const { return serial_; }
+    void setSerial(std::uint64_t serial) { serial_ = serial; }
 
 protected:
     virtual void takeBack(CellTable& table) const = 0;
@@ -75,6 +131,7 @@ private:
     TableCommand command_;
     TableFocus before_;
     TableFocus after_;
+    std::uint64_t serial_ = 0;
 };
 
 // The table's changes as steps to undo and redo, and whether the table
@@ -101,6 +158,11 @@ public:
     // Called after every change of the history: a step kept, undone or
     // redone, the history cleared, the table saved.
     void setListener(std::function<void()> changed) { changed_ = std::move(changed); }
+    // No listener calls while a journal is replayed, and the memory of
+    // dropped steps goes back to the system once at the end.
+    void setQuiet(bool quiet);
+    // Told of every step as it is made (none: nothing is told).
+    void setRecorder(StepRecorder* recorder) { recorder_ = recorder; }
 
     // ---- The commands ------------------------------------------------------
     // A text for a cell inside the counts, whole (Paste).
@@ -127,13 +189,16 @@ public:
     // Rows first .. first + order.size() - 1 become those at the listed
     // indexes (a sort). The step keeps the order, not the rows.
     void reorderRows(int first, std::vector<int> order);
-    // The same, named as another sort (Sort Descending).
-    void reorderRows(int first, std::vector<int> order, TableCommand command);
+    // The same, named as another sort (Sort Descending), with the sort that
+    // gave the order when there was one.
+    void reorderRows(int first, std::vector<int> order, TableCommand command,
+                     const std::optional<SortRequest>& request = std::nullopt);
     // Many cells changed by one rule (Replace All): `after` holds each cell
     // that changes with its new text. The step keeps the texts before only;
     // redo makes the new ones again from them with `rule`.
     void changeCells(TableCommand command, const CellTexts& after,
-                     std::function<std::string(std::string_view)> rule);
+                     std::function<std::string(std::string_view)> rule,
+                     const std::optional<ReplaceRequest>& request = std::nullopt);
     // A block pasted with its top left cell at (left, top); the counts grow
     // to hold it. The step keeps the block and the texts it replaced.
     void pasteBlock(int left, int top, CellBlock texts);
@@ -142,7 +207,9 @@ public:
     void clearBlock(const GridRect& rect, TableCommand command = TableCommand::Clear);
     // Cells set to texts of their own, in one step (Paste of a block that
     // skips the rows a filter hides): the counts grow to at least `cols` and
-    // `rows` first. The step keeps the texts before and after.
+    // `rows` first, which must be those that hold the last of the cells (the
+    // journal tells the counts by the cells). The step keeps the texts
+    // before and after.
     void setCellsGrowing(TableCommand command, CellTexts after, int cols, int rows);
     // Several runs of rows, each (first row, count), taken out in one step
     // as deleteRows() takes one out.
@@ -177,10 +244,14 @@ public:
     // Every cell was converted to another encoding: the steps' texts are in
     // the old one, so they go, and the table no longer matches its file.
     void recoded();
+    // A recovered table: it differs from its file whatever the steps say.
+    void markUnsaved();
     // The table differs from what was last opened or saved: some step
     // between the two changes the content, or typing has changed a cell.
     bool isModified() const;
 
+    // The number the next step made gets.
+    std::uint64_t nextSerial() const { return nextSerial_; }
     // The memory held by the steps, and their number (done and undone).
     std::size_t bytes() const { return bytes_; }
     int stepCount() const { return static_cast<int>(steps_.size()); }
@@ -215,4 +286,7 @@ private:
     std::size_t bytes_ = 0;
     std::optional<Typing> typing_;
     std::function<void()> changed_;
+    bool quiet_ = false;
+    StepRecorder* recorder_ = nullptr;
+    std::uint64_t nextSerial_ = 0;
 };

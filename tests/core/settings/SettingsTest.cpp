@@ -187,7 +187,7 @@ TEST_F(SettingsFile, FromScratchWithStartValues)
     Settings().writeTo(file);
     EXPECT_EQ(readBytes(path),
               "[Settings]\r\nAutoResize=0\r\nLabel=0\r\nLine1=$00EEEEEE\r\nLine2=clWhite\r\n"
-              "Font=clBlack\r\nUpdateCheck=1\r\nLineBreaks=2\r\nSortNumbers=0\r\nReloadChanged=0\r\n"
+              "Font=clBlack\r\nUpdateCheck=1\r\nLineBreaks=2\r\nSortNumbers=0\r\nRecoveryJournal=1\r\nReloadChanged=0\r\n"
               "\r\n[View]\r\nToolBar=1\r\nStatusBar=1\r\nAlwaysOnTop=0\r\nRowNumbers=0\r\nColumnNames=0\r\n"
               "\r\n[Search]\r\nOnline=0\r\n"
               "\r\n[Language]\r\nID=0\r\nCurrent=\r\n"

@@ -2,6 +2,8 @@
 // platform) with the generator's table loaded, at the top, the middle and the
 // bottom of the table, and the time from reading the file to the first
 // painted screen. Each grab is checked to show text and the rows scrolled to.
+// Last, the sort as the window runs it (long work, history, the view's
+// catching up and its paint) beside the same sort at the core.
 //
 //   bench_paint <data.csv>      the file that gen_data writes (bench/run makes it)
 //
@@ -11,17 +13,22 @@
 #include "BenchChecks.h"
 #include "BenchData.h"
 #include "BenchForm.h"
+#include "BenchSort.h"
 
 #include "csv/CsvLoading.h"
 #include "ProgramFolder.h"
 #include "StringGrid.h"
 #include "table/CellTable.h"
+#include "table/GridSort.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QAbstractItemModel>
 #include <QImage>
+#include <QAction>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -36,6 +43,10 @@ namespace {
 
 constexpr int Runs = 20;
 constexpr double PaintGoal = 0.010;
+constexpr double JumpGoal = 0.030;
+constexpr int SortRuns = 3;
+constexpr int SortColumn = 4; // "title": words and phrases, some beyond ASCII
+constexpr double WindowSortGoal = 1.3;
 
 
 // Text is drawn in the font colour (black); an empty or unpainted grid has
@@ -54,6 +65,14 @@ void checkShowsText(const QPixmap& grab, const std::string& where)
 }
 
 QPixmap paintScreen(StringGrid& grid) { return grid.viewport()->grab(); }
+
+void pressKey(StringGrid& grid, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&grid, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(&grid, &release);
+}
 
 } // namespace
 
@@ -106,6 +125,26 @@ int main(int argc, char** argv)
     figure("open breakdown: hand-over to the table (showCsvRows)", handOver, "s", "", true);
     figure("open breakdown: window events and first paint", window, "s", "", true);
 
+    // Ctrl+End as the user presses it: the current cell to the last row, the
+    // view scrolled there and painted; Ctrl+Home back between the runs.
+    double jump = 1e9;
+    QPixmap last;
+    for (int run = 0; run < Runs; ++run) {
+        pressKey(grid, Qt::Key_Home, Qt::ControlModifier);
+        QApplication::processEvents();
+        jump = std::min(jump, seconds([&] {
+            pressKey(grid, Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+            last = paintScreen(grid);
+        }));
+    }
+    check(table.current().row == table.rowCount() - 1, "Ctrl+End did not reach the last row");
+    const int lastY = grid.rowViewportPosition(table.rowCount() - 1);
+    check(lastY >= 0 && lastY < grid.viewport()->height(), "the last row is not shown after Ctrl+End");
+    checkShowsText(last, "after Ctrl+End");
+    figure("jump to the last row (Ctrl+End) and paint, " + std::to_string(table.rowCount()) + " rows",
+           jump * 1000, "ms", "goal <= 30", jump <= JumpGoal);
+
     QScrollBar& bar = *grid.verticalScrollBar();
     const struct {
         const char* name;
@@ -131,5 +170,31 @@ int main(int argc, char** argv)
                    std::to_string(topRow) + ")",
                best * 1000, "ms", "goal <= 10", best <= PaintGoal);
     }
+
+    table.setFixedRows(1);
+    QApplication::processEvents();
+    const std::uint64_t hashSum = rowsHashSum(table);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    double core = 1e9, throughWindow = 1e9;
+    for (int run = 0; run < SortRuns; ++run) {
+        restoreFileOrder(table);
+        QApplication::processEvents();
+        core = std::min(core, seconds([&] { applyRowOrder(table, sortedRowOrder(table, SortColumn)); }));
+        restoreFileOrder(table);
+        table.setCurrent(SortColumn, 1);
+        QApplication::processEvents();
+        throughWindow = std::min(throughWindow, seconds([&] {
+            form.sort->trigger();
+            QApplication::processEvents();
+            first = paintScreen(grid);
+        }));
+    }
+    checkSorted(table, SortColumn, hashSum);
+    checkShowsText(first, "after the sort");
+    const std::string rows = std::to_string(table.rowCount() - 1) + " rows";
+    figure("sort by column 4 at the core (order and move), " + rows, core, "s", "", true);
+    figure("sort by column 4 through the window, painted, " + rows, throughWindow, "s", "", true);
+    const double ratio = throughWindow / core;
+    figure("ratio: window sort / core sort", ratio, "x", "goal <= 1.3", ratio <= WindowSortGoal);
     return 0;
 }

@@ -133,6 +133,17 @@ std::vector<double> benchFile(const std::string& path)
     const std::uint64_t hashSum = rowsHashSum(table);
     const std::string rows = std::to_string(table.rowCount()) + " rows";
     std::printf("table %s: %s\n", path.c_str(), rows.c_str());
+    // The least a sort must do: read its key column once, row by row.
+    std::vector<double> reads;
+    for (int run = 0; run < runs; ++run) {
+        std::size_t bytes = 0;
+        reads.push_back(seconds([&] {
+            for (int r = 1; r < table.rowCount(); ++r)
+                bytes += table.cell(SortColumn, r).size();
+        }));
+        check(bytes > 0, "column 4 is empty");
+    }
+    figure("limit: column 4 read once, " + rows + spread(reads), median(reads), "s", "", true);
 
     std::vector<double> totals;
     for (const Kind& kind : {Kind{"sort, locale C", "C", false}, Kind{"sort, locale en_US", "en_US", false},
@@ -205,11 +216,16 @@ int main(int argc, char** argv)
         const std::vector<double> totals = benchFile(path);
         const std::int64_t rows = readExpectation(path).rows;
         if (!previous.empty()) {
-            // The sort runs in O(n log n): ten times the rows take about ten times as long.
+            // The sort runs in O(n log n), which for ten times the rows predicts
+            // 11.7 times as long from a million rows on; the goal is 1.1 times
+            // the growth of the rows, so the caches may cost it nothing more.
             const double rowsRatio = static_cast<double>(rows) / static_cast<double>(previousRows);
+            const double goal = 1.1 * rowsRatio;
             const double ratio = totals[1] / previous[1];
+            char goalText[32];
+            std::snprintf(goalText, sizeof goalText, "goal <= %.0f", goal);
             figure("ratio: en_US sort, " + std::to_string(rows) + " / " + std::to_string(previousRows) + " rows",
-                   ratio, "x", "goal <= " + std::to_string(static_cast<int>(rowsRatio)), ratio <= rowsRatio);
+                   ratio, "x", goalText, ratio <= goal);
         }
         if (!python.empty()) {
             const std::vector<double> peer = peerFigures(QString::fromStdString(python), path, 5);

@@ -89,40 +89,40 @@ struct Sketch {
         p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
     }
 
-    void draw(int n)
+    void draw(Picture which)
     {
-        switch (n) {
-        case 0: // new: a blank page
+        switch (which) {
+        case Picture::New: // a blank page
             page();
             break;
-        case 1: // open: a folder
+        case Picture::Open: // a folder
             p.setPen(Ink);
             p.setBrush(Yellow);
             p.drawRect(1, 4, 13, 10);
             p.drawRect(1, 2, 5, 2);
             break;
-        case 2: // save
+        case Picture::Save:
             floppy(Blue);
             break;
-        case 3: // print: a printer
+        case Picture::Print: // a printer
             page(4, 1, 8, 6);
             p.setBrush(QColor(190, 190, 190));
             p.drawRect(1, 6, 13, 6);
             page(4, 10, 8, 5);
             break;
-        case 4: // export: a page with an arrow out of it
+        case Picture::Export: // a page with an arrow out of it
             page(1, 1, 9, 14);
             p.setPen(QPen(Green, 2));
             p.drawLine(6, 8, 14, 8);
             p.drawLine(11, 5, 14, 8);
             p.drawLine(11, 11, 14, 8);
             break;
-        case 5: // copy: two pages
+        case Picture::Copy: // two pages
             page(1, 1, 9, 11);
             page(6, 4, 9, 11);
             lines(8, 7, 5, 3);
             break;
-        case 6: // paste: a clipboard
+        case Picture::Paste: // a clipboard
             p.setPen(Ink);
             p.setBrush(QColor(170, 120, 60));
             p.drawRect(2, 2, 11, 13);
@@ -130,13 +130,13 @@ struct Sketch {
             p.drawRect(5, 1, 5, 3);
             page(6, 6, 8, 9);
             break;
-        case 7: // find: a magnifier
+        case Picture::Find: // a magnifier
             p.setPen(QPen(Ink, 2));
             p.setBrush(QColor(200, 230, 255));
             p.drawEllipse(2, 2, 8, 8);
             p.drawLine(9, 9, 14, 14);
             break;
-        case 8: // search online: a globe
+        case Picture::SearchOnline: // a globe
             p.setPen(Ink);
             p.setBrush(QColor(120, 180, 240));
             p.drawEllipse(1, 1, 13, 13);
@@ -144,7 +144,7 @@ struct Sketch {
             p.drawEllipse(5, 1, 5, 13);
             p.drawLine(1, 7, 14, 7);
             break;
-        case 9: // screenshot: a camera
+        case Picture::Screenshot: // a camera
             p.setPen(Ink);
             p.setBrush(QColor(90, 90, 90));
             p.drawRect(1, 4, 13, 9);
@@ -152,7 +152,7 @@ struct Sketch {
             p.setBrush(QColor(160, 200, 240));
             p.drawEllipse(5, 6, 5, 5);
             break;
-        case 10: // delete selected line: a row struck out
+        case Picture::DeleteSelected: // a row struck out
             p.setPen(Ink);
             p.setBrush(Paper);
             p.drawRect(1, 5, 13, 5);
@@ -160,13 +160,13 @@ struct Sketch {
             p.drawLine(3, 3, 12, 12);
             p.drawLine(12, 3, 3, 12);
             break;
-        case 11: // about: information
+        case Picture::About: // information
             p.setPen(Ink);
             p.setBrush(Blue);
             p.drawEllipse(1, 1, 13, 13);
             letter(QStringLiteral("i"), Paper);
             break;
-        case 12: { // web page: a house
+        case Picture::Homepage: { // a house
             p.setPen(Ink);
             p.setBrush(Red);
             QPainterPath roof;
@@ -181,14 +181,14 @@ struct Sketch {
             p.drawRect(6, 10, 3, 5);
             break;
         }
-        case 13: // email: an envelope
+        case Picture::Email: // an envelope
             p.setPen(Ink);
             p.setBrush(Paper);
             p.drawRect(1, 3, 13, 9);
             p.drawLine(1, 3, 8, 9);
             p.drawLine(14, 3, 8, 9);
             break;
-        case 14: // check for updates: a circular arrow
+        case Picture::CheckVersion: // a circular arrow
             p.setPen(QPen(Green, 2));
             p.setBrush(Qt::NoBrush);
             p.drawArc(2, 2, 12, 12, 30 * 16, 300 * 16);
@@ -196,7 +196,7 @@ struct Sketch {
             p.setPen(Qt::NoPen);
             p.drawPolygon(QPolygon({QPoint(10, 0), QPoint(15, 5), QPoint(9, 6)}));
             break;
-        case 15: // sort: A over Z with an arrow
+        case Picture::Sort: // A over Z with an arrow
             p.setPen(Ink);
             {
                 QFont f = p.font();
@@ -211,18 +211,18 @@ struct Sketch {
             p.drawLine(9, 10, 12, 13);
             p.drawLine(15, 10, 12, 13);
             break;
-        case 16: // save as: a floppy with a pen
+        case Picture::SaveAs: // a floppy with a pen
             floppy(Blue);
             p.setPen(QPen(Yellow, 3));
             p.drawLine(8, 14, 15, 7);
             break;
-        case 17: // add
+        case Picture::Add:
             plus(Green, 8, 8);
             break;
-        case 18: // remove
+        case Picture::Remove:
             minus(Red, 8, 8);
             break;
-        case 19: { // donate: a heart
+        case Picture::Donate: { // a heart
             p.setPen(Qt::NoPen);
             p.setBrush(Red);
             QPainterPath heart;
@@ -232,23 +232,23 @@ struct Sketch {
             p.drawPath(heart);
             break;
         }
-        case 20: // translators: a speech bubble
+        case Picture::Translators: // a speech bubble
             p.setPen(Ink);
             p.setBrush(Paper);
             p.drawRoundedRect(1, 1, 13, 10, 3, 3);
             p.drawLine(4, 11, 3, 15);
             lines(4, 4, 7, 3);
             break;
-        case 21: // PayPal
+        case Picture::PayPal:
             letter(QStringLiteral("P"), Blue);
             break;
-        case 22: // Flattr
+        case Picture::Flattr:
             letter(QStringLiteral("F"), Green);
             break;
-        case 23: // undo
+        case Picture::Undo:
             turnArrow(false);
             break;
-        case 24: // redo
+        case Picture::Redo:
             turnArrow(true);
             break;
         }
@@ -257,19 +257,21 @@ struct Sketch {
 } // namespace
 
 namespace {
-QPixmap drawn(int number, bool onDark)
+QPixmap drawn(Picture which, bool onDark)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, number == 7 || number == 8 || number == 19 || number >= 23);
+    painter.setRenderHint(QPainter::Antialiasing, which == Picture::Find || which == Picture::SearchOnline ||
+                                                      which == Picture::Donate || which == Picture::Undo ||
+                                                      which == Picture::Redo);
     if (onDark)
         Sketch{painter, QColor(230, 230, 230), QColor(110, 165, 255), QColor(90, 200, 110),
                QColor(245, 95, 95)}
-            .draw(number);
+            .draw(which);
     else
         Sketch{painter, QColor(40, 40, 40), QColor(40, 100, 200), QColor(40, 150, 60), QColor(200, 40, 40)}
-            .draw(number);
+            .draw(which);
     return pixmap;
 }
 
@@ -277,9 +279,9 @@ QPixmap drawn(int number, bool onDark)
 // force, so that a desktop switched to a dark palette still shows it.
 class PictureEngine : public QIconEngine {
 public:
-    explicit PictureEngine(int number) : number_(number) {}
+    explicit PictureEngine(Picture which) : which_(which) {}
 
-    QIconEngine* clone() const override { return new PictureEngine(number_); }
+    QIconEngine* clone() const override { return new PictureEngine(which_); }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
@@ -291,10 +293,10 @@ public:
         // White text on the bar's colour means a dark bar.
         const bool onDark = inkOn(QGuiApplication::palette().color(QPalette::Window)) == QColor(Qt::white);
         // One drawing per picture and kind of background; the palette changes seldom.
-        static std::map<std::pair<int, bool>, QPixmap> cache;
-        QPixmap& pixmap = cache[{number_, onDark}];
+        static std::map<std::pair<Picture, bool>, QPixmap> cache;
+        QPixmap& pixmap = cache[{which_, onDark}];
         if (pixmap.isNull())
-            pixmap = drawn(number_, onDark);
+            pixmap = drawn(which_, onDark);
         QPixmap shown = size == pixmap.size() || size.isEmpty()
                             ? pixmap
                             : pixmap.scaled(actualSize(size, mode, QIcon::Off), Qt::KeepAspectRatio,
@@ -313,13 +315,8 @@ public:
     }
 
 private:
-    int number_;
+    Picture which_;
 };
 } // namespace
 
-QIcon picture(int number)
-{
-    if (number < 0 || number >= PictureCount)
-        return {};
-    return QIcon(new PictureEngine(number));
-}
+QIcon picture(Picture which) { return QIcon(new PictureEngine(which)); }

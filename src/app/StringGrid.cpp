@@ -11,7 +11,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -223,18 +228,97 @@ private:
     StringGrid* grid_;
 };
 
+// On the left, when shown: the row numbers, painted for the rows on screen
+// from the grid's model. It is given a model of its own with no rows, so it
+// keeps no section; a click or a drag on a number selects rows as a header
+// does, through the signals QTableView listens to.
+class RowNumberHeader : public QHeaderView {
+public:
+    explicit RowNumberHeader(StringGrid* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid)
+    {
+        setModel(new QStringListModel(this));
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        // As wide as the number of the last row needs; the numbers of a
+        // filtered table come in the table's order, so it is the widest.
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.text = numberOf(std::max(grid_->model_->rowCount() - 1, 0));
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(viewport());
+        const int pitch = grid_->pitch();
+        const int top = grid_->topRow();
+        const int last = std::min(grid_->model_->rowCount() - 1, top + event->rect().bottom() / pitch);
+        for (int row = top + std::max(event->rect().top(), 0) / pitch; row <= last; ++row) {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = QRect(0, (row - top) * pitch, viewport()->width(), pitch);
+            option.section = row;
+            option.text = numberOf(row);
+            option.textAlignment = defaultAlignment();
+            option.position = QStyleOptionHeader::Middle;
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = grid_->rowAt(event->position().toPoint().y());
+        if (event->button() == Qt::LeftButton && pressed_ >= 0)
+            emit sectionPressed(pressed_);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const int row = grid_->rowAt(event->position().toPoint().y());
+        if ((event->buttons() & Qt::LeftButton) && row >= 0 && row != pressed_) {
+            pressed_ = row;
+            emit sectionEntered(row);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent*) override { pressed_ = -1; }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+
+private:
+    QString numberOf(int row) const
+    {
+        return grid_->model_->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    }
+
+    StringGrid* grid_;
+    int pressed_ = -1;
+};
+
 StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), model_(model)
 {
     setModel(model);
     setItemDelegate(new GridDelegate(this));
     setHorizontalHeader(new LabelRowHeader(this));
+    // After setModel, which would give it the grid's rows.
+    setVerticalHeader(new RowNumberHeader(this));
+    // QTableView selects a column from the rows its vertical header holds.
+    disconnect(horizontalHeader(), SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
+    disconnect(horizontalHeader(), SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this,
+            [this](int column) { selectColumns(column, true); });
+    connect(horizontalHeader(), &QHeaderView::sectionEntered, this,
+            [this](int column) { selectColumns(column, false); });
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultSectionSize(CellTable::DefaultColWidth);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(0);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fitRowsToFont();
     setGridStyle(Qt::SolidLine);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -256,6 +340,13 @@ StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), 
         followTable();
     });
     connect(model_, &QAbstractItemModel::columnsInserted, this, &StringGrid::followWidths);
+    connect(model_, &QAbstractItemModel::modelReset, this, &StringGrid::followRowCount);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &StringGrid::followRowCount);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &StringGrid::followRowCount);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
+        if (orientation == Qt::Vertical)
+            followRowCount();
+    });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &StringGrid::followTable);
     connect(model_, &QAbstractItemModel::columnsRemoved, this, &StringGrid::followTable);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
@@ -269,10 +360,7 @@ StringGrid::StringGrid(GridModel* model, QWidget* parent) : QTableView(parent), 
 void StringGrid::fitRowsToFont()
 {
     const int pitch = rowPitch(font());
-    // Setting it walks every row, also when it stays: a reset of a million
-    // rows (an open) would pay for that before the grid can paint.
-    if (verticalHeader()->defaultSectionSize() != pitch)
-        verticalHeader()->setDefaultSectionSize(pitch);
+    verticalHeader()->setDefaultSectionSize(pitch);
     const int bands = (columnNames_ ? 1 : 0) + (model_->table().fixedRows() > 0 ? 1 : 0);
     horizontalHeader()->setFixedHeight(pitch * std::max(bands, 1));
     // The view places its cells below the header only when it lays itself
@@ -337,10 +425,17 @@ void StringGrid::followTable()
 void StringGrid::followLabelRow()
 {
     bool label = model_->table().fixedRows() > 0;
-    setRowHidden(0, label);
     fitRowsToFont();
     horizontalHeader()->setVisible(label || columnNames_);
     horizontalHeader()->viewport()->update();
+    followRowCount();
+}
+
+void StringGrid::followRowCount()
+{
+    updateGeometries();
+    viewport()->update();
+    verticalHeader()->viewport()->update();
 }
 
 void StringGrid::followWidths()
@@ -528,4 +623,313 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+int StringGrid::pitch() const { return verticalHeader()->defaultSectionSize(); }
+
+int StringGrid::firstRow() const { return model_->table().fixedRows(); }
+
+int StringGrid::topRow() const { return firstRow() + verticalScrollBar()->value(); }
+
+int StringGrid::rowsOnScreen() const { return std::max(viewport()->height() / pitch(), 1); }
+
+bool StringGrid::isRowHidden(int row) const { return row >= 0 && row < firstRow(); }
+
+int StringGrid::rowHeight(int row) const
+{
+    return row < 0 || row >= model_->rowCount() || isRowHidden(row) ? 0 : pitch();
+}
+
+int StringGrid::rowViewportPosition(int row) const
+{
+    return row < 0 || row >= model_->rowCount() || isRowHidden(row) ? -1 : (row - topRow()) * pitch();
+}
+
+int StringGrid::rowAt(int y) const
+{
+    const int step = pitch();
+    // Rounded down, also above the viewport.
+    const long long row = topRow() + (y >= 0 ? y / step : -((-y + step - 1) / step));
+    return row >= firstRow() && row < model_->rowCount() ? static_cast<int>(row) : -1;
+}
+
+QRect StringGrid::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model_ || isIndexHidden(index))
+        return {};
+    // The line on the right and below belongs to the cell's pitch, not to it.
+    const int line = showGrid() ? 1 : 0;
+    return {columnViewportPosition(index.column()), rowViewportPosition(index.row()),
+            columnWidth(index.column()) - line, pitch() - line};
+}
+
+QModelIndex StringGrid::indexAt(const QPoint& point) const
+{
+    const int row = rowAt(point.y());
+    const int col = columnAt(point.x());
+    return row < 0 || col < 0 ? QModelIndex() : model_->index(row, col);
+}
+
+bool StringGrid::isIndexHidden(const QModelIndex& index) const
+{
+    return isRowHidden(index.row()) || isColumnHidden(index.column());
+}
+
+int StringGrid::verticalOffset() const { return (topRow() - firstRow()) * pitch(); }
+
+void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != model_ || isIndexHidden(index))
+        return;
+    const int row = index.row();
+    const int top = topRow();
+    const int shown = rowsOnScreen();
+    int wanted = top;
+    switch (hint) {
+    case PositionAtTop:
+        wanted = row;
+        break;
+    case PositionAtBottom:
+        wanted = row - shown + 1;
+        break;
+    case PositionAtCenter:
+        wanted = row - shown / 2;
+        break;
+    case EnsureVisible:
+        if (row < top)
+            wanted = row;
+        else if (row >= top + shown)
+            wanted = row - shown + 1;
+        break;
+    }
+    verticalScrollBar()->setValue(wanted - firstRow());
+
+    // Columns scroll by pixels: the cell's left edge shown first.
+    const int left = horizontalHeader()->sectionPosition(index.column());
+    const int width = columnWidth(index.column());
+    const int offset = horizontalHeader()->offset();
+    const int room = viewport()->width();
+    if (hint == PositionAtCenter)
+        horizontalScrollBar()->setValue(left + width / 2 - room / 2);
+    else if (left < offset)
+        horizontalScrollBar()->setValue(left);
+    else if (left + width > offset + room)
+        horizontalScrollBar()->setValue(std::min(left, left + width - room));
+}
+
+void StringGrid::selectColumns(int column, bool anchor)
+{
+    // As QTableView does: the current cell goes to the column's row at the
+    // top of the screen, and a drag or Shift selects from the anchor on.
+    if (column < 0 || column >= model_->columnCount() || topRow() >= model_->rowCount())
+        return;
+    const QModelIndex index = model_->index(topRow(), column);
+    const QItemSelectionModel::SelectionFlags command = selectionCommand(index);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if (anchor && !(command & QItemSelectionModel::Current))
+        columnAnchor_ = column;
+    const int from = std::clamp(columnAnchor_, 0, model_->columnCount() - 1);
+    selectionModel()->select(QItemSelection(model_->index(index.row(), std::min(from, column)),
+                                            model_->index(index.row(), std::max(from, column))),
+                             command | QItemSelectionModel::Columns);
+}
+
+QModelIndex StringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const int first = firstRow();
+    const int bottom = model_->rowCount() - 1;
+    const int right = model_->columnCount() - 1;
+    if (bottom < first || right < 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return model_->index(first, 0);
+    int row = std::clamp(current.row(), first, bottom);
+    int col = std::min(current.column(), right);
+    if (isRightToLeft() && cursorAction == MoveLeft)
+        cursorAction = MoveRight;
+    else if (isRightToLeft() && cursorAction == MoveRight)
+        cursorAction = MoveLeft;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    switch (cursorAction) {
+    case MoveUp:
+        row = std::max(row - 1, first);
+        break;
+    case MoveDown:
+        row = std::min(row + 1, bottom);
+        break;
+    case MoveLeft:
+        col = std::max(col - 1, 0);
+        break;
+    case MoveRight:
+        col = std::min(col + 1, right);
+        break;
+    case MoveHome:
+        col = 0;
+        if (ctrl)
+            row = first;
+        break;
+    case MoveEnd:
+        col = right;
+        if (ctrl)
+            row = bottom;
+        break;
+    case MovePageUp:
+        row = std::max(row - rowsOnScreen(), first);
+        break;
+    case MovePageDown:
+        row = std::min(row + rowsOnScreen(), bottom);
+        break;
+    // Tab and Shift+Tab go on in the next or the previous row, round the table.
+    case MoveNext:
+        if (col < right) {
+            ++col;
+        } else {
+            col = 0;
+            row = row < bottom ? row + 1 : first;
+        }
+        break;
+    case MovePrevious:
+        if (col > 0) {
+            --col;
+        } else {
+            col = right;
+            row = row > first ? row - 1 : bottom;
+        }
+        break;
+    }
+    return model_->index(row, col);
+}
+
+void StringGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QRect area = rect.normalized();
+    const QModelIndex from = indexAt(area.topLeft());
+    const QModelIndex to = indexAt(area.bottomRight());
+    if (!from.isValid() || !to.isValid())
+        return;
+    selectionModel()->select(QItemSelection(model_->index(std::min(from.row(), to.row()),
+                                                          std::min(from.column(), to.column())),
+                                            model_->index(std::max(from.row(), to.row()),
+                                                          std::max(from.column(), to.column()))),
+                             command);
+}
+
+QRegion StringGrid::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // Only what lies on screen: a selected column spans every row.
+    const int top = topRow();
+    const int last = top + rowsOnScreen();
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const int from = std::max({range.top(), top, firstRow()});
+        const int to = std::min(range.bottom(), last);
+        if (from > to)
+            continue;
+        const int left = columnViewportPosition(range.left());
+        const int rightEdge = columnViewportPosition(range.right()) + columnWidth(range.right());
+        region += QRect(left, (from - top) * pitch(), rightEdge - left, (to - from + 1) * pitch());
+    }
+    return region;
+}
+
+int StringGrid::sizeHintForColumn(int column) const
+{
+    // The rows on screen, as QTableView measures them.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int last = std::min(model_->rowCount() - 1, topRow() + rowsOnScreen());
+    int width = 0;
+    for (int row = topRow(); row <= last; ++row)
+        width = std::max(width, itemDelegate()->sizeHint(option, model_->index(row, column)).width());
+    return showGrid() ? width + 1 : width;
+}
+
+void StringGrid::updateGeometries()
+{
+    // QTableView lays out the headers and the horizontal scroll bar; the
+    // vertical one it would empty, as its header has no rows. Its value
+    // stays, so the view neither jumps nor scrolls back and forth.
+    QScrollBar* bar = verticalScrollBar();
+    const int value = bar->value();
+    {
+        const QSignalBlocker quiet(bar);
+        QTableView::updateGeometries();
+    }
+    const int page = rowsOnScreen();
+    bar->setRange(0, std::max(model_->rowCount() - firstRow() - page, 0));
+    bar->setPageStep(page);
+    bar->setSingleStep(1);
+    bar->setValue(value);
+    // QTableView reckons with a viewport as wide as the whole area while
+    // no rows of its own are taller than it.
+    const int room = viewport()->width();
+    horizontalScrollBar()->setPageStep(room);
+    horizontalScrollBar()->setRange(0, std::max(horizontalHeader()->length() - room, 0));
+    updateEditorGeometries();
+}
+
+void StringGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, 0);
+    if (dy != 0) {
+        // The scroll bar counts rows; an open editor moves with its cell.
+        viewport()->scroll(0, dy * pitch());
+        verticalHeader()->viewport()->update();
+    }
+}
+
+void StringGrid::paintEvent(QPaintEvent* event)
+{
+    const int step = pitch();
+    const int top = topRow();
+    const int cols = model_->columnCount();
+    const int rows = model_->rowCount();
+    if (cols == 0 || top >= rows)
+        return;
+    // Cells and lines stop where the table does.
+    QRect area = event->rect();
+    area.setRight(std::min(area.right(), columnViewportPosition(cols - 1) + columnWidth(cols - 1) - 1));
+    area.setBottom(std::min(area.bottom(), (rows - top) * step - 1));
+    if (area.isEmpty())
+        return;
+    const int firstShown = top + std::max(area.top(), 0) / step;
+    const int lastShown = top + area.bottom() / step;
+    const int leftCol = std::max(columnAt(area.left()), 0);
+    const int rightCol = columnAt(area.right()) < 0 ? cols - 1 : columnAt(area.right());
+
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    QPainter painter(viewport());
+    const QModelIndex current = currentIndex();
+    const bool focus = hasFocus() || viewport()->hasFocus();
+    const int line = showGrid() ? 1 : 0;
+    for (int row = firstShown; row <= lastShown; ++row) {
+        const int y = (row - top) * step;
+        for (int col = leftCol; col <= rightCol; ++col) {
+            if (isColumnHidden(col))
+                continue;
+            const QModelIndex index = model_->index(row, col);
+            QStyleOptionViewItem option = base;
+            option.rect = QRect(columnViewportPosition(col), y, columnWidth(col) - line, step - line);
+            if (selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (focus && index == current)
+                option.state |= QStyle::State_HasFocus;
+            itemDelegate()->paint(&painter, option, index);
+        }
+    }
+    if (!showGrid())
+        return;
+    painter.setPen(QPen(gridLineColor(), 1, gridStyle()));
+    for (int row = firstShown; row <= lastShown; ++row) {
+        const int y = (row - top + 1) * step - 1;
+        painter.drawLine(area.left(), y, area.right(), y);
+    }
+    for (int col = leftCol; col <= rightCol; ++col) {
+        if (isColumnHidden(col))
+            continue;
+        const int x = columnViewportPosition(col) + columnWidth(col) - 1;
+        painter.drawLine(x, area.top(), x, area.bottom());
+    }
 }

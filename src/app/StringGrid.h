@@ -15,6 +15,14 @@ class QLineEdit;
 // the rows scroll and keeps it out of the current cell and of editing; the
 // column names, when shown, take a band of that header above it.
 //
+// Row places are computed, never stored: every row has the one pitch, the
+// vertical scroll bar counts rows, and the vertical header keeps no section
+// (QHeaderView keeps one for every row, which for ten million rows costs the
+// window more than the rows' text). It only paints the row numbers that the
+// model's headerData gives and selects rows when clicked; its default
+// section size is the pitch. QTableView's own row geometry asks that header,
+// so every function below that places rows is this view's own.
+//
 // The view follows the cell table's current cell and selection, and reports
 // the user's moves back to the table, so the table is the one place that
 // holds them.
@@ -36,6 +44,18 @@ public:
 
     // The colour of the lines between the cells.
     QColor gridLineColor() const;
+
+    // Row places, in the viewport's coordinates. They hide QTableView's,
+    // which ask the vertical header; a call through QTableView gets those.
+    int rowAt(int y) const;
+    int rowViewportPosition(int row) const;
+    int rowHeight(int row) const;
+    // Row 0 while it is the label row.
+    bool isRowHidden(int row) const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // The in-place editor while a cell is edited (always the current cell),
     // otherwise null.
@@ -72,7 +92,26 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
 
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    int sizeHintForColumn(int column) const override;
+
 private:
+    int pitch() const;
+    // The first row below the label row, and the one at the top of the screen.
+    int firstRow() const;
+    int topRow() const;
+    // The rows that fit the viewport whole, at least one.
+    int rowsOnScreen() const;
+    void followRowCount();
+    // A click (`anchor`) or a drag over the column names.
+    void selectColumns(int column, bool anchor);
     void fitRowsToFont();
     void reportToTable();
     void followTable();
@@ -92,7 +131,9 @@ private:
     // moves the current cell before the edit is stored.
     QPersistentModelIndex edited_;
     bool committing_ = false;
+    int columnAnchor_ = 0;
 
     friend class GridDelegate;
     friend class LabelRowHeader;
+    friend class RowNumberHeader;
 };

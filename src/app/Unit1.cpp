@@ -156,11 +156,7 @@ void TForm1::changeEvent(QEvent* event)
     }
 }
 
-void TForm1::FormActivate()
-{
-    buildEngineMenu();
-    buildLanguageMenu();
-}
+void TForm1::FormActivate() { fillMenusOnActivation(); }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {

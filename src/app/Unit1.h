@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +95,7 @@ public:
     // Filtering rows (Unit1Filter.cpp).
     QMenu* Filter1;
     QAction *FilterBySelectedValue1, *AddSelectedValueToFilter1, *FilterColumn1, *ColumnValues1, *ClearFilter1;
-    // The grid's context menu.
+    // The grid's context menu, and the engine menu of the Search Online button.
     QMenu* GridMenu1;
     QMenu* PopupMenu1;
     StringGrid* StringGrid1;
@@ -117,6 +118,34 @@ public:
     NoticeBar* DiskBar1 = nullptr;
     QPushButton *DiskBarReload1 = nullptr, *DiskBarKeep1 = nullptr;
     QAction* ReloadChanged1 = nullptr;
+
+    // ---- Commands (Unit1Commands.cpp) ---------------------------------------
+    // What a command does first with a cell edited in place: nothing, write
+    // its text into the cell table (the editor stays open), or write it and
+    // close the editor.
+    enum class CellEditor { Leave, Commit, Close };
+    // `handler` as a command: the cell editor is treated as `before` says,
+    // then the handler runs with the arguments of the signal.
+    template <class... Args>
+    auto command(CellEditor before, void (TForm1::*handler)(Args...))
+    {
+        return [this, before, handler](Args... args) {
+            prepareCellEditor(before);
+            (this->*handler)(args...);
+        };
+    }
+
+    // ---- Menus made from data, placed by the command table ------------------
+    // File > Reopen with Encoding, Settings > Line breaks (Unit1Encoding.cpp).
+    void fillEncodingMenu();
+    void fillLineBreakMenu();
+    // File > Reopen with Separator (Unit1Separators.cpp).
+    void fillSeparatorMenu();
+    // The language files after "English", at the first activation
+    // (Unit1Localisation.cpp).
+    void buildLanguageMenu();
+    // The engines of search.egs (Unit1Online.cpp).
+    void buildEngineMenu();
 
 public slots:
     // ---- Lifecycle and shell (Unit1.cpp) -----------------------------------
@@ -246,14 +275,21 @@ private:
     // ---- Commands: the menus, the tool bar and their texts (Unit1Commands.cpp)
     // Builds both from the command tables and connects them to their handlers.
     void createCommands();
+    // Runs the fillers of the menus that are filled at the first activation.
+    void fillMenusOnActivation();
+    void prepareCellEditor(CellEditor before);
+    // The caption of the command that took a history step.
+    static TextKey stepCaption(TableCommand step);
     // Gives every menu caption and tool-button hint the text of its key.
     void showCommandTexts();
     // A menu item or menu that takes the text as its caption, or a tool
-    // button that takes it as its hint.
+    // button that takes it as its hint; a menu made from data takes it once
+    // the other captions are marked.
     struct TextReceiver {
         TextKey key;
         QAction* item;
         QToolButton* button;
+        bool afterMarks = false;
     };
     std::vector<TextReceiver> textReceivers_;
 
@@ -291,8 +327,9 @@ private:
     // Offers each journal left by a crash, until one is recovered; true then.
     bool offerRecovery();
     bool recoverJournal(class LeftJournal& journal);
-    // Journals the document's steps into the state folder, or not, by the setting.
-    void applyRecoveryJournal();
+    // Journals the document's steps into the state folder, or not, and
+    // marks the setting so.
+    void setRecoveryJournal(bool on);
 
     // ---- Undo, redo and unsaved changes (Unit1History.cpp) -----------------
     // Creates Edit > Undo and Redo and their tool buttons, and starts the
@@ -356,6 +393,20 @@ private:
     void writeSettings();
     // The values settings.cfg keeps, as the window holds them now.
     Settings currentSettings() const;
+    // A switch of settings.cfg: the check mark that shows it, and the setter
+    // that applies it when more than the mark follows it.
+    struct SwitchSetting {
+        bool Settings::*member;
+        QAction* TForm1::*item;
+        void (TForm1::*apply)(bool) = nullptr;
+    };
+    static std::span<const SwitchSetting> switchSettings();
+    // The label row, the tool bar, the status bar and Always On Top as
+    // `on` says, with their check marks.
+    void setLabelRow(bool on);
+    void setToolBarShown(bool on);
+    void setStatusBarShown(bool on);
+    void setAlwaysOnTop(bool on);
     void applyColors();
     // Opens the colour chooser on black; a confirmed choice replaces `target`.
     void chooseColor(std::uint32_t& target);
@@ -412,7 +463,6 @@ private:
     void pasteBlockInShownRows(const CellBlock& block);
 
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
-    void buildLanguageMenu();
     // Every caption of this window from texts_: on each LanguageChange,
     // which langtolang sends once the language's texts are read.
     void showTexts();
@@ -420,7 +470,6 @@ private:
     // ---- Online services and information (Unit1Online.cpp) -----------------
     void connectOnline();
     void startQuietVersionCheck();
-    void buildEngineMenu();
     void createForm2();
     void netsearch();
     void selectSavedEngine();

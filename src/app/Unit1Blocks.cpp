@@ -30,17 +30,6 @@ int colsOf(const GridRect& rect) { return rect.right - rect.left + 1; }
 
 void TForm1::connectBlocks()
 {
-    // In the grid only: in the editor Delete deletes characters.
-    Clear1->setShortcutContext(Qt::WidgetShortcut);
-    StringGrid1->addAction(Clear1);
-
-    GridMenu1 = new QMenu(this);
-    GridMenu1->setObjectName(QStringLiteral("GridMenu1"));
-    GridMenu1->addActions({Cut1, Copy1, Paste1, Clear1});
-    GridMenu1->addSeparator();
-    GridMenu1->addActions({InsertRowAbove1, InsertRowBelow1, InsertColumnLeft1, InsertColumnRight1});
-    GridMenu1->addSeparator();
-    GridMenu1->addActions({DeleteRows1, DeleteColumns1});
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // A click outside the selection selects the cell under the mouse
@@ -151,7 +140,6 @@ bool TForm1::pasteBlock()
 
 void TForm1::Cut1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     if (!copyBlock())
         return;
@@ -160,7 +148,6 @@ void TForm1::Cut1Click()
 
 void TForm1::Clear1Click()
 {
-    StringGrid1->closeCellEditor();
     clearShownCells(document_.table().selection(), TableCommand::Clear);
 }
 
@@ -182,41 +169,35 @@ void TForm1::clearShownCells(const GridRect& rect, TableCommand command)
 
 void TForm1::SelectAll1Click()
 {
-    StringGrid1->closeCellEditor();
     document_.table().setSelection({0, document_.table().fixedRows(), document_.table().colCount() - 1, document_.table().rowCount() - 1});
 }
 
 void TForm1::InsertRowAbove1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertRows(sel.top, shownRowCount(sel));
 }
 
 void TForm1::InsertRowBelow1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertRows(sel.bottom + 1, shownRowCount(sel));
 }
 
 void TForm1::InsertColumnLeft1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertColumns(sel.left, colsOf(sel));
 }
 
 void TForm1::InsertColumnRight1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().insertColumns(sel.right + 1, colsOf(sel));
 }
 
 void TForm1::DeleteRows1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     if (!filtered()) {
         document_.history().deleteRows(sel.top, rowsOf(sel));
@@ -235,7 +216,6 @@ void TForm1::DeleteRows1Click()
 
 void TForm1::DeleteColumns1Click()
 {
-    StringGrid1->closeCellEditor();
     const GridRect sel = document_.table().selection();
     document_.history().deleteColumns(sel.left, colsOf(sel));
 }

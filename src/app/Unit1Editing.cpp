@@ -20,26 +20,26 @@ void TForm1::connectEditing()
 {
     FindDialog1 = new FindDialog(this);
     FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
-    connect(FindDialog1, &FindDialog::find, this, &TForm1::FindDialog1Find);
+    connect(FindDialog1, &FindDialog::find, this, command(CellEditor::Commit, &TForm1::FindDialog1Find));
     // F3 and Shift+F3 act in the find dialog too.
     FindDialog1->addActions({FindNext1, FindPrevious1});
     ReplaceDialog1 = new ReplaceDialog(this);
     ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
-    connect(ReplaceDialog1, &ReplaceDialog::find, this, &TForm1::ReplaceDialog1Find);
-    connect(ReplaceDialog1, &ReplaceDialog::replace, this, &TForm1::ReplaceDialog1Replace);
-    connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this, &TForm1::ReplaceDialog1ReplaceAll);
+    // A replacement acts on the cells as the table holds them, the edit in
+    // place ended.
+    connect(ReplaceDialog1, &ReplaceDialog::find, this,
+            command(CellEditor::Commit, &TForm1::ReplaceDialog1Find));
+    connect(ReplaceDialog1, &ReplaceDialog::replace, this,
+            command(CellEditor::Close, &TForm1::ReplaceDialog1Replace));
+    connect(ReplaceDialog1, &ReplaceDialog::replaceAll, this,
+            command(CellEditor::Close, &TForm1::ReplaceDialog1ReplaceAll));
     // An edit given up leaves no step and no mark of a change.
     connect(StringGrid1, &StringGrid::cellEditCancelled, this, [this] { document_.history().cancelTyping(); });
 }
 
 void TForm1::Add1Click() { document_.history().setColCount(document_.table().colCount() + 1); }
 
-void TForm1::Remove1Click()
-{
-    // Text typed into a cell that is about to be hidden is kept with it.
-    StringGrid1->commitCellEditor();
-    document_.history().setColCount(document_.table().colCount() - 1);
-}
+void TForm1::Remove1Click() { document_.history().setColCount(document_.table().colCount() - 1); }
 
 void TForm1::Add2Click()
 {
@@ -49,7 +49,6 @@ void TForm1::Add2Click()
 
 void TForm1::Remove2Click()
 {
-    StringGrid1->commitCellEditor();
     // Under a filter the last row shown goes: a hidden one is never lost.
     if (filtered()) {
         const std::vector<int>& shown = model_->shownRows();
@@ -76,11 +75,7 @@ void TForm1::DeleteSelected1Click()
     document_.history().deleteRow(document_.table().current().row);
 }
 
-void TForm1::Copy1Click()
-{
-    StringGrid1->commitCellEditor();
-    copyBlock();
-}
+void TForm1::Copy1Click() { copyBlock(); }
 
 void TForm1::Paste1Click()
 {
@@ -104,7 +99,6 @@ void TForm1::NumbersByValue1Click() { NumbersByValue1->setChecked(!NumbersByValu
 
 void TForm1::sortRows(bool descending, TableCommand command, TextKey caption)
 {
-    StringGrid1->commitCellEditor();
     const int column = document_.table().current().col;
     const SortOptions options{descending, NumbersByValue1->isChecked()};
     std::vector<int> order;
@@ -161,7 +155,6 @@ void TForm1::FindPrevious1Click()
 
 void TForm1::findFromDialog(SearchDirection direction)
 {
-    StringGrid1->commitCellEditor();
     const QString text = FindDialog1->findText();
     const bool matchCase = FindDialog1->matchCase();
     // Under a filter only the rows shown are visited.
@@ -222,7 +215,6 @@ void TForm1::showTooComplex(const ExpressionTooComplex& tooComplex, TextKey capt
 
 void TForm1::ReplaceDialog1Find(bool backward)
 {
-    StringGrid1->commitCellEditor();
     std::optional<CellPattern> pattern = replacePattern();
     if (!pattern)
         return;
@@ -258,7 +250,6 @@ void TForm1::ReplaceDialog1Find(bool backward)
 // fit the document: a replacement its encoding holds makes texts it holds.
 std::optional<CellPattern> TForm1::replacingPattern()
 {
-    StringGrid1->closeCellEditor();
     if (!storedText(ReplaceDialog1->replaceText()))
         return std::nullopt;
     return replacePattern();

@@ -12,24 +12,6 @@
 // Encoding, Settings > Line breaks, the encoding panel of the status bar.
 void TForm1::createEncodingCommands()
 {
-    ReopenEncoding1 = new QMenu(this);
-    ReopenEncoding1->setObjectName(QStringLiteral("ReopenEncoding1"));
-    File1->insertMenu(Export1, ReopenEncoding1);
-    for (const std::string& name : offeredEncodings()) {
-        QAction* item = ReopenEncoding1->addAction(QString::fromStdString(name));
-        connect(item, &QAction::triggered, this, [this, name] { reopenWithEncoding(name); });
-    }
-
-    LineBreaks1 = new QMenu(this);
-    LineBreaks1->setObjectName(QStringLiteral("LineBreaks1"));
-    Settings1->insertMenu(CheckUpdatetoStart1, LineBreaks1);
-    auto* group = new QActionGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        lineBreakItems_[i] = LineBreaks1->addAction(QString());
-        lineBreakItems_[i]->setCheckable(true);
-        group->addAction(lineBreakItems_[i]);
-        connect(lineBreakItems_[i], &QAction::triggered, this, [this, i] { setLineBreaks(i); });
-    }
     // Until settings.cfg says otherwise, the default of the settings.
     setLineBreaks(Settings{}.lineBreaks);
 
@@ -39,10 +21,27 @@ void TForm1::createEncodingCommands()
     model_->setTextStorer([this](const QString& text) { return storedText(text); });
 }
 
+void TForm1::fillEncodingMenu()
+{
+    for (const std::string& name : offeredEncodings()) {
+        QAction* item = ReopenEncoding1->addAction(QString::fromStdString(name));
+        connect(item, &QAction::triggered, this, [this, name] { reopenWithEncoding(name); });
+    }
+}
+
+void TForm1::fillLineBreakMenu()
+{
+    auto* group = new QActionGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        lineBreakItems_[i] = LineBreaks1->addAction(QString());
+        lineBreakItems_[i]->setCheckable(true);
+        group->addAction(lineBreakItems_[i]);
+        connect(lineBreakItems_[i], &QAction::triggered, this, [this, i] { setLineBreaks(i); });
+    }
+}
+
 void TForm1::showEncodingTexts()
 {
-    ReopenEncoding1->setTitle(texts_[TextKey::ReopenEncoding]);
-    LineBreaks1->setTitle(texts_[TextKey::LineBreaks]);
     lineBreakItems_[0]->setText(texts_[TextKey::LineBreaksWindows]);
     lineBreakItems_[1]->setText(texts_[TextKey::LineBreaksUnix]);
     lineBreakItems_[2]->setText(texts_[TextKey::LineBreaksAsFile]);

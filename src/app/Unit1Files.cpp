@@ -252,9 +252,6 @@ void TForm1::Saveas1Click() { saveTableAs(); }
 
 bool TForm1::saveTable()
 {
-    // What the editor shows is what is saved: a text the encoding cannot
-    // hold, which typing left out of the cell, asks its question now.
-    StringGrid1->commitCellEditor();
     if (document_.path().isEmpty())
         return saveTableAs();
     const QString path = document_.path();
@@ -268,7 +265,6 @@ bool TForm1::saveTable()
 
 bool TForm1::saveTableAs()
 {
-    StringGrid1->commitCellEditor();
     // The dialog's title is the system's own. It offers the encoding and
     // the mark, as the file was opened unless the user changes them.
     EncodingChoice encoding{texts_[TextKey::EncodingLabel], texts_[TextKey::ByteOrderMark],

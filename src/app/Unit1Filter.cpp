@@ -62,6 +62,8 @@ void TForm1::showFilterStatus()
 
 void TForm1::applyFilter(RowFilter filter)
 {
+    // The grid's rows change under the editor: it closes first, also after
+    // a sort, whose command only commits it.
     StringGrid1->closeCellEditor();
     if (filter.isEmpty()) {
         ClearFilter1Click();
@@ -125,7 +127,6 @@ QString TForm1::columnCaption(int col) const
 
 void TForm1::filterBySelectedValue(RowFilter filter)
 {
-    StringGrid1->commitCellEditor();
     if (!currentRowShown())
         return;
     const CellTable& table = document_.table();
@@ -144,7 +145,6 @@ void TForm1::AddSelectedValueToFilter1Click() { filterBySelectedValue(filter_); 
 
 void TForm1::FilterColumn1Click()
 {
-    StringGrid1->commitCellEditor();
     const int col = document_.table().current().col;
     FilterConditionDialog dialog(columnCaption(col), filter_.conditionsOf(col), this);
     if (dialog.exec() != QDialog::Accepted)
@@ -156,7 +156,6 @@ void TForm1::FilterColumn1Click()
 
 void TForm1::ColumnValues1Click()
 {
-    StringGrid1->commitCellEditor();
     const int col = document_.table().current().col;
     // The values of the rows that the other columns' conditions show.
     RowFilter others = filter_;
@@ -191,7 +190,6 @@ void TForm1::ColumnValues1Click()
 
 void TForm1::ClearFilter1Click()
 {
-    StringGrid1->closeCellEditor();
     filter_.clear();
     model_->showAllRows();
     showFilterStatus();

@@ -9,55 +9,8 @@
 #include <QAction>
 #include <QToolButton>
 
-namespace {
-// The caption of the command that a step names.
-TextKey commandCaption(TableCommand command)
-{
-    switch (command) {
-    case TableCommand::Typing:
-        return TextKey::Typing;
-    case TableCommand::Paste:
-        return TextKey::Paste;
-    case TableCommand::AddColumn:
-    case TableCommand::AddRow:
-        return TextKey::Add;
-    case TableCommand::RemoveColumn:
-    case TableCommand::RemoveRow:
-        return TextKey::Remove;
-    case TableCommand::DeleteRow:
-        return TextKey::DeleteSelected;
-    case TableCommand::Sort:
-        return TextKey::Sort;
-    case TableCommand::LabelRow:
-        return TextKey::Label;
-    case TableCommand::Replace:
-        return TextKey::Replace;
-    case TableCommand::ReplaceAll:
-        return TextKey::ReplaceAll;
-    case TableCommand::SortDescending:
-        return TextKey::SortDescending;
-    case TableCommand::Cut:
-        return TextKey::Cut;
-    case TableCommand::Clear:
-        return TextKey::Clear;
-    case TableCommand::InsertRows:
-        return TextKey::InsertRows;
-    case TableCommand::DeleteRows:
-        return TextKey::DeleteRows;
-    case TableCommand::InsertColumns:
-        return TextKey::InsertColumns;
-    case TableCommand::DeleteColumns:
-        return TextKey::DeleteColumns;
-    }
-    return TextKey::Typing;
-}
-} // namespace
-
 void TForm1::createHistoryCommands()
 {
-    // Redo also answers to the other key that editors use for it.
-    Redo1->setShortcuts({Redo1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-
     // Every keystroke reaches the cell at once; the edit is one step when
     // the editor closes.
     connect(model_, &GridModel::aboutToEditCell, this,
@@ -88,7 +41,7 @@ void TForm1::showHistory()
     };
     for (const Command& c : commands) {
         const QString caption =
-            c.command ? texts_.format(c.named, withoutAmpersands(texts_[commandCaption(*c.command)]))
+            c.command ? texts_.format(c.named, withoutAmpersands(texts_[stepCaption(*c.command)]))
                       : texts_[c.plain];
         c.item->setText(caption);
         c.item->setEnabled(c.enabled);
@@ -113,18 +66,9 @@ void TForm1::showFileName()
     setStatusPanel(2, name + QStringLiteral(" *"));
 }
 
-void TForm1::Undo1Click()
-{
-    // The edit in place ends here, so that it is the step undone.
-    StringGrid1->closeCellEditor();
-    afterHistoryMove(document_.history().undo());
-}
+void TForm1::Undo1Click() { afterHistoryMove(document_.history().undo()); }
 
-void TForm1::Redo1Click()
-{
-    StringGrid1->closeCellEditor();
-    afterHistoryMove(document_.history().redo());
-}
+void TForm1::Redo1Click() { afterHistoryMove(document_.history().redo()); }
 
 void TForm1::afterHistoryMove(std::optional<TableCommand> command)
 {
@@ -142,6 +86,8 @@ bool TForm1::offerToSave()
     const QString name = document_.path().isEmpty() ? texts_[TextKey::Untitled] : document_.path();
     switch (questionCancelBox(this, texts_.format(TextKey::SaveChanges, name), texts_[TextKey::Unsaved])) {
     case Answer::Yes:
+        // As the Save command does first: what the editor shows is saved.
+        prepareCellEditor(CellEditor::Commit);
         return saveTable();
     case Answer::No:
         return true;

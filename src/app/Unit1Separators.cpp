@@ -54,18 +54,17 @@ private:
 
 // File > Open with Options, the bar that offers a better separator after a
 // plain open, and File > Reopen with Separator.
-void TForm1::createSeparatorCommands()
+void TForm1::fillSeparatorMenu()
 {
-    ReopenSeparator1 = new QMenu(this);
-    ReopenSeparator1->setObjectName(QStringLiteral("ReopenSeparator1"));
-    // Beside Reopen with Encoding.
-    File1->insertMenu(Export1, ReopenSeparator1);
     for (const NamedSeparator& named : NamedSeparators) {
         QAction* item = ReopenSeparator1->addAction(QString());
         connect(item, &QAction::triggered, this,
                 [this, separator = named.separator] { reopenWithSeparator(separator); });
     }
+}
 
+void TForm1::createSeparatorCommands()
+{
     auto* bar = new NoticeBar(QStringLiteral("SeparatorBar1"), this);
     SeparatorBar1 = bar;
     SeparatorBarText1 = bar->text();
@@ -93,7 +92,6 @@ void TForm1::createSeparatorCommands()
 
 void TForm1::showSeparatorTexts()
 {
-    ReopenSeparator1->setTitle(texts_[TextKey::ReopenSeparator]);
     const QList<QAction*> items = ReopenSeparator1->actions();
     for (std::size_t i = 0; i < NamedSeparators.size(); ++i)
         items[qsizetype(i)]->setText(separatorCaption(texts_, NamedSeparators[i]));

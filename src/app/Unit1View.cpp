@@ -30,12 +30,8 @@ constexpr int ScrollBarAllowance = 25;
 // give zero or negative widths).
 constexpr int MinAutoColumnWidth = 8;
 
-// Inverts the item's check mark and returns the new state.
-bool invert(QAction* item)
-{
-    item->setChecked(!item->isChecked());
-    return item->isChecked();
-}
+// Flips the check mark of a switch that nothing else follows.
+void invert(QAction* item) { item->setChecked(!item->isChecked()); }
 
 std::string settingsPath()
 {
@@ -80,13 +76,19 @@ void TForm1::Label1Click()
     // A one-row table cannot have a label row; the check mark stays too.
     if (document_.table().rowCount() == 1)
         return;
-    const int fixed = invert(Label1) ? 1 : 0;
-    // After opening a file the mark can be on without a label row.
-    if (fixed == document_.table().fixedRows())
+    setLabelRow(!Label1->isChecked());
+}
+
+void TForm1::setLabelRow(bool on)
+{
+    Label1->setChecked(on);
+    const int fixed = on ? 1 : 0;
+    // After opening a file the mark can be on without a label row; a
+    // one-row table keeps the mark it is given and no label row.
+    if (document_.table().rowCount() == 1 || fixed == document_.table().fixedRows())
         return;
     // As the grid does whenever its fixed rows change, the current cell goes
-    // to the first cell below them, so the two runs at start-up leave it at
-    // the top left.
+    // to the first cell below them.
     document_.history().setLabelRow(fixed);
 }
 
@@ -119,14 +121,29 @@ void TForm1::Deafult1Click()
 
 void TForm1::applyColors() { StringGrid1->setColors(Line1Color, Line2Color, FontColor); }
 
-void TForm1::oolbar1Click() { ToolBar1->setVisible(invert(oolbar1)); }
+void TForm1::oolbar1Click() { setToolBarShown(!oolbar1->isChecked()); }
 
-void TForm1::Statusbar2Click() { StatusBar1->setVisible(invert(Statusbar2)); }
-
-void TForm1::aotopClick()
+void TForm1::setToolBarShown(bool on)
 {
+    oolbar1->setChecked(on);
+    ToolBar1->setVisible(on);
+}
+
+void TForm1::Statusbar2Click() { setStatusBarShown(!Statusbar2->isChecked()); }
+
+void TForm1::setStatusBarShown(bool on)
+{
+    Statusbar2->setChecked(on);
+    StatusBar1->setVisible(on);
+}
+
+void TForm1::aotopClick() { setAlwaysOnTop(!aotop->isChecked()); }
+
+void TForm1::setAlwaysOnTop(bool on)
+{
+    aotop->setChecked(on);
     Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, invert(aotop));
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
     QWindow* window = windowHandle();
     if (!window) {
         // Not made yet: the flag goes along when it is.
@@ -143,16 +160,14 @@ void TForm1::saveexitClick() { invert(saveexit); }
 
 void TForm1::CheckUpdatetoStart1Click() { invert(CheckUpdatetoStart1); }
 
-void TForm1::RecoveryJournal1Click()
+void TForm1::RecoveryJournal1Click() { setRecoveryJournal(!RecoveryJournal1->isChecked()); }
+
+void TForm1::setRecoveryJournal(bool on)
 {
-    invert(RecoveryJournal1);
-    applyRecoveryJournal();
+    RecoveryJournal1->setChecked(on);
+    document_.setJournalFolder(on ? localPath(stateFolder()) : std::string());
 }
 
-void TForm1::applyRecoveryJournal()
-{
-    document_.setJournalFolder(RecoveryJournal1->isChecked() ? localPath(stateFolder()) : std::string());
-}
 void TForm1::ReloadChanged1Click() { invert(ReloadChanged1); }
 
 // Left and Top are the outer corner of the window (Qt's pos() and move()
@@ -161,10 +176,32 @@ void TForm1::ReloadChanged1Click() { invert(ReloadChanged1); }
 // exactly what it wrote, so a window does not creep or grow from run to run,
 // whatever frame the window manager draws; the frame's own size is not known
 // before the window is first shown, so an outer size could not be restored.
+std::span<const TForm1::SwitchSetting> TForm1::switchSettings()
+{
+    static const SwitchSetting switches[] = {
+        {&Settings::settingsSave, &TForm1::saveexit},
+        // The widths follow at the next resize.
+        {&Settings::autoResize, &TForm1::Autoresize1},
+        {&Settings::label, &TForm1::Label1, &TForm1::setLabelRow},
+        {&Settings::toolBar, &TForm1::oolbar1, &TForm1::setToolBarShown},
+        {&Settings::statusBar, &TForm1::Statusbar2, &TForm1::setStatusBarShown},
+        {&Settings::alwaysOnTop, &TForm1::aotop, &TForm1::setAlwaysOnTop},
+        {&Settings::numbersByValue, &TForm1::NumbersByValue1},
+        // The grid's headers follow both marks once they are set.
+        {&Settings::rowNumbers, &TForm1::RowNumbers1},
+        {&Settings::columnNames, &TForm1::ColumnNames1},
+        {&Settings::updateCheck, &TForm1::CheckUpdatetoStart1},
+        {&Settings::recoveryJournal, &TForm1::RecoveryJournal1, &TForm1::setRecoveryJournal},
+        {&Settings::reloadChanged, &TForm1::ReloadChanged1},
+    };
+    return switches;
+}
+
 Settings TForm1::currentSettings() const
 {
     Settings s;
-    s.settingsSave = saveexit->isChecked();
+    for (const SwitchSetting& on : switchSettings())
+        s.*on.member = (this->*on.item)->isChecked();
     s.top = pos().y();
     s.left = pos().x();
     s.width = width();
@@ -172,23 +209,12 @@ Settings TForm1::currentSettings() const
     s.openFilterIndex = openFilterIndex_;
     s.saveFilterIndex = saveFilterIndex_;
     s.exportFilterIndex = exportFilterIndex_;
-    s.autoResize = Autoresize1->isChecked();
-    s.label = Label1->isChecked();
-    s.toolBar = oolbar1->isChecked();
-    s.statusBar = Statusbar2->isChecked();
-    s.alwaysOnTop = aotop->isChecked();
-    s.rowNumbers = RowNumbers1->isChecked();
-    s.columnNames = ColumnNames1->isChecked();
     s.Line1Color = Line1Color;
     s.Line2Color = Line2Color;
     s.FontColor = FontColor;
     s.engineIndex = selectedEngineIndex_;
     s.languageIndex = currentLanguageIndex_;
     s.languageName = encodeText(currentLanguageName_);
-    s.updateCheck = CheckUpdatetoStart1->isChecked();
-    s.numbersByValue = NumbersByValue1->isChecked();
-    s.recoveryJournal = RecoveryJournal1->isChecked();
-    s.reloadChanged = ReloadChanged1->isChecked();
     s.lineBreaks = static_cast<int>(document_.lineBreakPolicy());
     return s;
 }
@@ -200,7 +226,6 @@ void TForm1::readSettings()
     Settings s = currentSettings();
     const std::vector<std::string> colorErrors = s.readFrom(IniFile(settingsPath()));
 
-    saveexit->setChecked(s.settingsSave);
     // A stored place is only a wish: the window must fit the screens there
     // are now and stay within reach. What it gets is what closing writes.
     // The design place, which is also what a missing key gives, is made to
@@ -218,22 +243,12 @@ void TForm1::readSettings()
     openFilterIndex_ = s.openFilterIndex;
     saveFilterIndex_ = s.saveFilterIndex;
     exportFilterIndex_ = s.exportFilterIndex;
-    // The widths follow at the next resize.
-    Autoresize1->setChecked(s.autoResize);
-    // Each run inverts the mark and sets the label row to match it.
-    Label1->setChecked(s.label);
-    Label1Click();
-    Label1Click();
-    oolbar1->setChecked(s.toolBar);
-    ToolBar1->setVisible(s.toolBar);
-    Statusbar2->setChecked(s.statusBar);
-    StatusBar1->setVisible(s.statusBar);
-    aotop->setChecked(s.alwaysOnTop);
-    aotopClick();
-    aotopClick();
-    NumbersByValue1->setChecked(s.numbersByValue);
-    RowNumbers1->setChecked(s.rowNumbers);
-    ColumnNames1->setChecked(s.columnNames);
+    for (const SwitchSetting& on : switchSettings()) {
+        if (on.apply)
+            (this->*on.apply)(s.*on.member);
+        else
+            (this->*on.item)->setChecked(s.*on.member);
+    }
     StringGrid1->setHeadersShown(s.rowNumbers, s.columnNames);
     // A colour that cannot be read keeps its start value; the error is told
     // once and the later keys still apply.
@@ -246,10 +261,6 @@ void TForm1::readSettings()
     selectedEngineIndex_ = s.engineIndex;
     currentLanguageIndex_ = s.languageIndex;
     currentLanguageName_ = decodeText(s.languageName);
-    CheckUpdatetoStart1->setChecked(s.updateCheck);
-    RecoveryJournal1->setChecked(s.recoveryJournal);
-    applyRecoveryJournal();
-    ReloadChanged1->setChecked(s.reloadChanged);
     versionUrl_ = QString::fromStdString(s.versionUrl);
     setLineBreaks(s.lineBreaks);
 }

@@ -118,9 +118,10 @@ TEST_F(BlockEditingTest, BlocksAreSelectedWithTheMouseTheKeysAndTheHeaders)
          [this] {
              this->form->RowNumbers1->trigger();
              QApplication::processEvents();
+             // The header keeps no sections: the rows' places are the grid's.
              QHeaderView* header = this->grid()->verticalHeader();
              QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                               QPoint(5, header->sectionViewportPosition(4) + header->sectionSize(4) / 2));
+                               QPoint(5, this->grid()->rowViewportPosition(4) + this->grid()->rowHeight(4) / 2));
          },
          {0, 4, 5, 4},
          {0, 4}},

@@ -22,7 +22,7 @@ int pictureNumber(const QIcon& icon)
         return -1;
     const QImage shown = icon.pixmap(16, 16).toImage();
     for (int n = 0; n < PictureCount; ++n)
-        if (picture(n).pixmap(16, 16).toImage() == shown)
+        if (picture(Picture(n)).pixmap(16, 16).toImage() == shown)
             return n;
     return -2;
 }

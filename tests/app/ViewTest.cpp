@@ -353,6 +353,33 @@ TEST_F(ViewTest, AlwaysOnTopKeepsTheWindowWhereItIsWithItsFocus)
 // The label row and the column names above it end where the rows below them
 // begin, after every switch and change of the font, so Ctrl+Home shows the
 // cursor in a row the user can see.
+TEST_F(ViewTest, RowNumbersOfManyRowsArePaintedWithoutAHeaderSectionPerRow)
+{
+    start();
+    const int rows = 300000;
+    form->cellTable().setRowCount(rows);
+    form->RowNumbers1->trigger();
+    press(Qt::Key_End, Qt::ControlModifier);
+    settle();
+    QHeaderView* numbers = grid()->verticalHeader();
+    ASSERT_TRUE(numbers->isVisible());
+    EXPECT_EQ(numbers->count(), 0);
+
+    // The last row is on screen, its number painted beside it, whole.
+    const int last = rows - 1;
+    const int y = grid()->rowViewportPosition(last);
+    ASSERT_GE(y, 0);
+    ASSERT_LT(y + grid()->rowHeight(last), grid()->viewport()->height());
+    EXPECT_GE(numbers->width(), numbers->fontMetrics().horizontalAdvance(QString::number(rows)));
+    const QImage image = numbers->viewport()->grab().toImage();
+    EXPECT_TRUE(hasInk(image, QRect(0, y, image.width(), grid()->rowHeight(last)), Qt::black));
+
+    // A click on it selects the row.
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, QPoint(5, y + grid()->rowHeight(last) / 2));
+    EXPECT_EQ(form->cellTable().selection(), (GridRect{0, last, form->cellTable().colCount() - 1, last}));
+    EXPECT_EQ(form->cellTable().current().row, last);
+}
+
 TEST_F(ViewTest, HeadersNeverCoverTheRowsBelowThem)
 {
     struct Step {

@@ -13,6 +13,9 @@ inline constexpr int MinWindowHeight = 350;
 
 // Everything settings.cfg holds. Each member starts at the value the main
 // window has before the file is read, which is also what a missing key gives.
+// A setting is a member here and its row in the key table of Settings.cpp
+// (section, key, and a rule when it needs one), which alone reads and writes
+// it; the window takes it in currentSettings and applies it in readSettings.
 struct Settings {
     bool settingsSave = true; // "Save Settings when Exit"
     int top = 238;

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,66 @@ bool asciiBytes(std::string_view bytes)
         any |= static_cast<unsigned char>(c);
     return any < 0x80;
 }
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool equalFolded(std::string_view bytes, std::string_view lowered)
+{
+    for (std::size_t i = 0; i < lowered.size(); ++i)
+        if (foldAscii(bytes[i]) != lowered[i])
+            return false;
+    return true;
+}
+
+// Where `needle` (ASCII, lower case) first stands in `bytes` with their ASCII
+// letters folded, without a folded copy: memchr finds each place where its
+// first character stands in either case. A byte beyond ASCII never equals
+// one of the needle's.
+std::size_t findFolded(std::string_view bytes, std::string_view needle)
+{
+    constexpr std::size_t none = std::string_view::npos;
+    if (needle.empty() || needle.size() > bytes.size())
+        return none;
+    const std::size_t lastStart = bytes.size() - needle.size();
+    auto next = [&](char c, std::size_t from) {
+        if (from > lastStart)
+            return none;
+        const void* at = std::memchr(bytes.data() + from, c, lastStart - from + 1);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data()) : none;
+    };
+    const char lower = needle[0];
+    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
+    std::size_t atLower = next(lower, 0);
+    std::size_t atUpper = upper == lower ? none : next(upper, 0);
+    for (;;) {
+        const std::size_t at = std::min(atLower, atUpper);
+        if (at == none)
+            return none;
+        if (equalFolded(bytes.substr(at + 1), needle.substr(1)))
+            return at;
+        if (at == atLower)
+            atLower = next(lower, at + 1);
+        else
+            atUpper = next(upper, at + 1);
+    }
+}
+
+// The characters beyond ASCII that lower-case to an ASCII letter as
+// lowerKeepingLength lowers them, found in QChar's own mapping (KELVIN SIGN
+// to "k"); a character beyond the BMP keeps its case there.
+const std::vector<std::pair<char16_t, char>>& foldingToAscii()
+{
+    static const std::vector<std::pair<char16_t, char>> folds = [] {
+        std::vector<std::pair<char16_t, char>> found;
+        for (char32_t u = 0x80; u <= 0xFFFF; ++u) {
+            const char32_t lower = QChar::toLower(u);
+            if (!QChar::isSurrogate(u) && lower < 0x80)
+                found.push_back({static_cast<char16_t>(u), static_cast<char>(lower)});
+        }
+        return found;
+    }();
+    return folds;
+}
 } // namespace
 
 CellPattern::CellPattern(const QString& text, const SearchOptions& options, DocumentEncoding encoding)
@@ -56,6 +119,19 @@ CellPattern::CellPattern(const QString& text, const SearchOptions& options, Docu
     needle_ = options.matchCase ? text : lowerKeepingLength(text);
     if (asciiBytes(needle_.toStdString()))
         asciiNeedle_ = needle_.toLatin1().toStdString();
+    if (asciiNeedle_.empty() || options.matchCase)
+        return;
+    for (const auto& [character, letter] : foldingToAscii())
+        if (asciiNeedle_.find(letter) != std::string::npos)
+            if (std::optional<std::string> stored = encoding_.encode(QString(QChar(character))))
+                foldingBytes_.push_back(std::move(*stored));
+}
+
+bool CellPattern::mayFoldBeyondAscii(std::string_view bytes) const
+{
+    return std::any_of(foldingBytes_.begin(), foldingBytes_.end(), [bytes](const std::string& stored) {
+        return bytes.find(stored) != std::string_view::npos;
+    });
 }
 
 bool CellPattern::isValid() const
@@ -95,12 +171,19 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
         return CellMatch{{}, static_cast<int>(match->start), static_cast<int>(match->length)};
     }
     const int length = static_cast<int>(text_.size());
-    if (!asciiNeedle_.empty() && options_.matchCase) {
+    if (!asciiNeedle_.empty() && (options_.matchCase || !mayFoldBeyondAscii(bytes))) {
         // An ASCII byte is that character in every stored form, and is never
-        // part of another character, so the bytes are searched as they are.
-        if (options_.wholeCell)
-            return bytes == asciiNeedle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
-        const std::size_t at = bytes.find(asciiNeedle_);
+        // part of another character, so the bytes are searched as they are,
+        // their ASCII letters folded without matchCase: only those can then
+        // lower-case to the needle's characters. A cell holding a character
+        // that folds to one of them (KELVIN SIGN to "k") is folded as text below.
+        const bool folded = !options_.matchCase;
+        if (options_.wholeCell) {
+            const bool equal = bytes.size() == asciiNeedle_.size() &&
+                               (folded ? equalFolded(bytes, asciiNeedle_) : bytes == asciiNeedle_);
+            return equal ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
+        }
+        const std::size_t at = folded ? findFolded(bytes, asciiNeedle_) : bytes.find(asciiNeedle_);
         if (at == std::string_view::npos)
             return std::nullopt;
         // Characters before the match may take several bytes each.
@@ -108,25 +191,6 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
                                        ? static_cast<qsizetype>(at)
                                        : encoding_.decode(bytes.substr(0, at)).size();
         return CellMatch{{}, static_cast<int>(position), length};
-    }
-    if (!asciiNeedle_.empty()) {
-        // Folded in one pass; a cell beyond ASCII is folded as text below, as
-        // some of its characters fold to ASCII letters (KELVIN SIGN to "k").
-        lowered_.resize(bytes.size());
-        unsigned char any = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            any |= c;
-            lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        }
-        if (any < 0x80) {
-            if (options_.wholeCell)
-                return lowered_ == asciiNeedle_ ? std::optional(CellMatch{{}, 0, length}) : std::nullopt;
-            const std::size_t at = lowered_.find(asciiNeedle_);
-            if (at == std::string::npos)
-                return std::nullopt;
-            return CellMatch{{}, static_cast<int>(at), length};
-        }
     }
     QString text = encoding_.decode(bytes);
     if (!options_.matchCase)
@@ -150,15 +214,7 @@ bool CellPattern::mayMatchInRow(std::string_view rowBytes)
     // meet can only add matches that are none.
     if (options_.matchCase)
         return rowBytes.find(asciiNeedle_) != std::string_view::npos;
-    lowered_.resize(rowBytes.size());
-    unsigned char any = 0;
-    for (std::size_t i = 0; i < rowBytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(rowBytes[i]);
-        any |= c;
-        lowered_[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    // Beyond ASCII some letters fold to ASCII ones: each cell decides.
-    return any >= 0x80 || lowered_.find(asciiNeedle_) != std::string::npos;
+    return findFolded(rowBytes, asciiNeedle_) != std::string_view::npos || mayFoldBeyondAscii(rowBytes);
 }
 
 std::optional<std::string> CellPattern::replaced(std::string_view bytes, const QString& replacement)

@@ -88,6 +88,9 @@ private:
     // The shown text of an ASCII cell without a new string each time.
     QStringView shown(std::string_view bytes);
     bool isAsciiOnly(std::string_view bytes) const;
+    // Whether the bytes hold a character beyond ASCII that lower-cases to a
+    // letter of the needle, which the folded byte search would miss.
+    bool mayFoldBeyondAscii(std::string_view bytes) const;
 
     QString text_;
     SearchOptions options_;
@@ -96,7 +99,9 @@ private:
     std::string asciiNeedle_; // the same, when it is ASCII; else empty
     CellRegex expression_;
     QString shown_;
-    std::string lowered_;
+    // The stored forms of the characters mayFoldBeyondAscii() looks for;
+    // only without matchCase.
+    std::vector<std::string> foldingBytes_;
 };
 
 enum class SearchDirection { Forward, Backward };

@@ -236,6 +236,7 @@ private:
         const std::size_t middle = splits(rows.size()) ? rows.size() / 2 : rows.size();
         const std::uint64_t halves = middle < rows.size() ? 2 : 1;
         Keys later;
+        makeRoom(rows, middle, later);
         runOnBothCores(
             middle < rows.size(),
             [&] {
@@ -257,10 +258,30 @@ private:
                            std::make_move_iterator(later.texts.end()));
     }
 
+    // Room for the keys of both halves in the first half's buffers, so that
+    // neither grows nor is copied when the second joins it: a buffer of a
+    // hundred megabytes that grows touches fresh pages twice, and a page
+    // touched for the first time costs more here than the keys written to it.
+    // The length of the rank strings is guessed from the first rows; only the
+    // pages written to are ever touched.
+    void makeRoom(const std::vector<int>& rows, std::size_t middle, Keys& later)
+    {
+        const std::size_t sample = std::min<std::size_t>(rows.size(), 4096);
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < sample; ++i)
+            bytes += table_.cell(column_, rows[i]).size();
+        const std::size_t perRow = sample == 0 ? 0 : bytes / sample + 1;
+        keys_.ranks.reserve(perRow * rows.size() * 5 / 4);
+        later.ranks.reserve(perRow * (rows.size() - middle) * 5 / 4);
+        keys_.ascii.reserve(rows.size());
+        later.ascii.reserve(rows.size() - middle);
+        keys_.texts.reserve(rows.size());
+        later.texts.reserve(rows.size() - middle);
+    }
+
     template <class Report>
     void readKeys(const int* begin, const int* end, Keys& keys, Report&& report) const
     {
-        keys.ascii.reserve(static_cast<std::size_t>(end - begin));
         for (const int* r = begin; r != end; ++r) {
             report(static_cast<std::size_t>(r - begin));
             const std::string_view bytes = table_.cell(column_, *r);
@@ -528,6 +549,8 @@ private:
         while (a < aEnd && t < tEnd) {
             if (a + Ahead < aEnd)
                 __builtin_prefetch(keys_.ranks.data() + (ascii[a + Ahead].offset & ~SameAsBefore));
+            if (t + Ahead < tEnd)
+                __builtin_prefetch(texts[t + Ahead].text.constData());
             if (!known) {
                 spellRanks(ascii[a], spelt);
                 c = collator.compare(spelt, texts[t].text);

@@ -109,6 +109,13 @@ TEST(FindCells, MatchesCaseOnlyWhenAskedAndCountsShownCharacters)
         // Lower-casing U+0130 must not lengthen the text before the match.
         {"dotted capital I keeps positions", "İİab", "AB", false, 2},
         {"NUL bytes are characters", std::string("a\0ab", 4), "AB", false, 2},
+        // Letters beyond ASCII that lower-case to the text's ASCII letters.
+        {"KELVIN SIGN folds to k", "x\xE2\x84\xAA" "ab", "KAB", false, 1},
+        {"dotted capital I is no i", "éxİb", "IB", false, -1},
+        {"a letter beyond ASCII folding to another letter", "x\xE2\x84\xAA" "ab", "iab", false, -1},
+        {"a match after text beyond ASCII", "ÉÉ xAbC", "abc", false, 4},
+        {"a first letter in both cases", "aaBA ab", "ab", false, 1},
+        {"the needle's start at the cell's end", "xa", "ab", false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +366,9 @@ TEST(ReplaceCells, TheLookAtAWholeRowMissesNoCell)
          Case,
          GridCoord{1, 1}},
         {"whole cell", {{0, 0, "abc"}, {1, 1, "ab"}}, "ab", Whole, GridCoord{1, 1}},
+        {"whole cell folding beyond ASCII", {{0, 0, "ak"}, {1, 0, "\xE2\x84\xAA" "a"}}, "KA", Whole,
+         GridCoord{1, 0}},
+        {"whole cell beyond ASCII", {{0, 0, "\xC3\xA9"}, {1, 1, "E"}}, "e", Whole, GridCoord{1, 1}},
         {"an empty cell by a regular expression",
          {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}},
          "^$",

@@ -57,6 +57,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
     createStatusBar();
     connectEditing();
     connectBlocks();
+    connectFilter();
     connectOnline();
     createEncodingCommands();
     createSeparatorCommands();

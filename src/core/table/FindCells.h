@@ -23,20 +23,26 @@ struct CellMatch {
     int length = 0;
 };
 
+// The rows a search visits while a filter hides the others: the table rows
+// shown, ascending. None: every row.
+using ShownRows = const std::vector<int>*;
+
 // One Find Next: the first cell in reading order that holds `text`, starting
 // in the selection's top row at the column right of its left column, and
 // going on row by row from column 0 down to the last row; there is no
 // wrap-around. Without `matchCase` both sides are lower-cased first. An
 // empty text never matches.
 std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase,
-                                      WorkProgress& progress = WorkProgress::unwatched());
+                                      WorkProgress& progress = WorkProgress::unwatched(),
+                                      ShownRows shown = nullptr);
 
 // Find Previous of the same dialog (Shift+F3): findNextCell() going back,
 // from the column left of the selection's left column in its top row, and
 // then row by row from the last column up to the first row below the fixed
 // rows; there is no wrap-around either.
 std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase,
-                                          WorkProgress& progress = WorkProgress::unwatched());
+                                          WorkProgress& progress = WorkProgress::unwatched(),
+                                          ShownRows shown = nullptr);
 
 // ---- Find and Replace -------------------------------------------------------
 
@@ -107,7 +113,7 @@ enum class SearchDirection { Forward, Backward };
 // where the regular expression ran out of budget.
 std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern, const GridRect& area,
                                     GridCoord from, SearchDirection direction,
-                                    WorkProgress& progress = WorkProgress::unwatched());
+                                    WorkProgress& progress = WorkProgress::unwatched(), ShownRows shown = nullptr);
 
 // Replace All: each cell of `area` that holds a match, with its new text, in
 // reading order. Reads the table only, so it may run beside the window.
@@ -115,7 +121,8 @@ std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern
 // ExpressionTooComplex with that cell (the first such in reading order):
 // then nothing is to be changed at all, as the cells after it are unknown.
 CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
-                        const GridRect& area, WorkProgress& progress = WorkProgress::unwatched());
+                        const GridRect& area, WorkProgress& progress = WorkProgress::unwatched(),
+                        ShownRows shown = nullptr);
 
 // What redo of a Replace All makes of a cell's text before it: the text with
 // its matches replaced, or the text itself.

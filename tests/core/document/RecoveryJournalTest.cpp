@@ -94,7 +94,7 @@ void userStep(TableDocument& document, std::mt19937& random)
     const int row = fixed + pick(rows - fixed);
     table.setCurrent(col, row);
     table.setSelection({col, row, col, row});
-    switch (pick(17)) {
+    switch (pick(19)) {
     case 0:
     case 1:
     case 2:
@@ -157,7 +157,24 @@ void userStep(TableDocument& document, std::mt19937& random)
     case 14:
         history.clearBlock({0, row, col, row});
         break;
-    case 15:
+    case 15: {
+        // A paste into the rows a filter shows, past the table's end.
+        const int lower = row + 2 + pick(2);
+        const int right = col + pick(2);
+        CellTexts after;
+        after.add({col, row}, someText(random));
+        after.add({right, lower}, someText(random));
+        history.setCellsGrowing(TableCommand::Paste, after, std::max(cols, right + 1), std::max(rows, lower + 1));
+        break;
+    }
+    case 16:
+        // The rows a filter shows of a block, a hidden one between them.
+        if (rows - fixed >= 4) {
+            const int first = fixed + pick(rows - fixed - 3);
+            history.deleteRowRuns({{first, 1}, {first + 2, 1 + pick(2)}});
+        }
+        break;
+    case 17:
         history.undo();
         break;
     default:

@@ -7,10 +7,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A thin adapter that shows the cell table to Qt's views. The table stays the
 // one owner of the texts, the current cell and the selection; the model only
 // translates and passes the table's news on as signals.
+//
+// While a filter is on, the model's rows are the table rows it shows, in the
+// table's order: row v of the model is table row shownRows()[v]. Rows that
+// edits bring in are shown, rows they take out go from the list, and rows
+// that move (a sort, its undo) take their being shown with them; hidden rows
+// stay in the table, which saving and the exports write whole.
 class GridModel : public QAbstractTableModel, public CellTableListener {
     Q_OBJECT
 
@@ -32,6 +39,22 @@ public:
     // the work before it can paint.
     void replaceTable(const std::function<void()>& change);
 
+    // ---- The rows shown ------------------------------------------------------
+    // Shows only the table rows listed (ascending, the label row among them),
+    // and marks the filtered columns in the header; or every row again.
+    void showRows(std::vector<int> rows, std::vector<int> filteredColumns);
+    void markFilteredColumns(std::vector<int> filteredColumns);
+    void showAllRows();
+    bool filtered() const { return filtered_; }
+    // The table rows shown while filtered; empty otherwise.
+    const std::vector<int>& shownRows() const { return shown_; }
+    // The table row of a row of the model, and the row of the model that
+    // shows a table row (a hidden one: the next shown row, else the last).
+    int tableRow(int row) const;
+    int modelRow(int tableRow) const;
+    // headerData() of a column: true while the filter has a condition on it.
+    static constexpr int FilteredRole = Qt::UserRole + 1;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     // No role hands out more than ShownTextLimit characters of a cell.
@@ -44,7 +67,7 @@ public:
     // shown there, since storing the editor's text would cut it.
     bool editableInPlace(const QModelIndex& index) const;
     // The label row, while it is on, is shown by the horizontal header; the
-    // vertical header numbers the rows from 1.
+    // vertical header numbers the rows from 1 by their place in the table.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -55,6 +78,11 @@ signals:
     void labelRowChanged();
     void currentMoved();
     void widthsChanged();
+    // The table was replaced as a whole (opening, New): its filter is gone.
+    void filterDropped();
+    // While filtered: `count` columns came in before `col` (a negative
+    // count: went from it on), for the filter's conditions to follow.
+    void filteredColumnsMoved(int col, int count);
 
 private:
     void countsAboutToChange(int newCols, int newRows) override;
@@ -65,6 +93,15 @@ private:
     void fixedRowsChanged() override;
     void currentChanged() override;
     void columnWidthsChanged() override;
+    void rowsInserted(int row, int count) override;
+    void rowsRemoved(int row, int count) override;
+    void rowsReordered(int first, const std::vector<int>& order) override;
+    void columnsInserted(int col, int count) override;
+    void columnsRemoved(int col, int count) override;
+    // Tells the views of a new list of shown rows.
+    void showAgain(std::vector<int> rows);
+    // Every row shown again, the views not told; true when a filter was on.
+    bool dropFilter();
 
     CellTable& table_;
     TextStorer storer_;
@@ -74,4 +111,7 @@ private:
     int newRows_ = 0;
     // Inside replaceTable(): the table's news wait for its one reset.
     bool replacing_ = false;
+    bool filtered_ = false;
+    std::vector<int> shown_;
+    std::vector<int> filteredColumns_;
 };

@@ -95,7 +95,8 @@ public:
             background = option.palette.color(group, QPalette::Highlight);
             ink = option.palette.color(group, QPalette::HighlightedText);
         } else if (grid_->highlight_ &&
-                   grid_->highlight_->firstIn(grid_->model_->table().cell(index.column(), index.row()))) {
+                   grid_->highlight_->firstIn(
+                       grid_->model_->table().cell(index.column(), grid_->model_->tableRow(index.row())))) {
             // Every match on screen, as a browser marks what it found.
             background = FoundBackground;
             ink = Qt::black;
@@ -202,13 +203,16 @@ protected:
 
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
+        // A column the filter has a condition on carries a mark in its top band.
+        const bool filtered = model()->headerData(logicalIndex, Qt::Horizontal, GridModel::FilteredRole).toBool();
+        const QString mark = filtered ? QStringLiteral("\u25BE") : QString();
         const QRect names = namesBand(rect);
         if (!names.isEmpty())
-            paintBand(painter, names, QString::fromStdString(columnName(logicalIndex)), Qt::AlignHCenter);
+            paintBand(painter, names, QString::fromStdString(columnName(logicalIndex)) + mark, Qt::AlignHCenter);
         const QRect label = rect.adjusted(0, names.height(), 0, 0);
         if (label.height() > 0) {
             QString text = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-            paintBand(painter, label, text, Qt::AlignLeft);
+            paintBand(painter, label, names.isEmpty() && filtered ? mark + text : text, Qt::AlignLeft);
         }
     }
 
@@ -460,8 +464,9 @@ void StringGrid::followTable()
     const CellTable& table = model_->table();
     GridCoord cur = table.current();
     GridRect sel = table.selection();
-    QModelIndex curIndex = model_->index(cur.row, cur.col);
-    QItemSelection wanted(model_->index(sel.top, sel.left), model_->index(sel.bottom, sel.right));
+    QModelIndex curIndex = model_->index(model_->modelRow(cur.row), cur.col);
+    QItemSelection wanted(model_->index(model_->modelRow(sel.top), sel.left),
+                          model_->index(model_->modelRow(sel.bottom), sel.right));
     if (curIndex == currentIndex() && selectionModel()->selection() == wanted)
         return;
     syncing_ = true;
@@ -516,11 +521,13 @@ void StringGrid::reportToTable()
         return;
     CellTable& table = model_->table();
     syncing_ = true;
-    table.setCurrent(current.column(), current.row());
-    // The table keeps one rectangle: the selected range holding the current cell.
+    table.setCurrent(current.column(), model_->tableRow(current.row()));
+    // The table keeps one rectangle: the selected range holding the current
+    // cell. Under a filter it spans the hidden rows between the shown ones.
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         if (range.contains(current)) {
-            table.setSelection({range.left(), range.top(), range.right(), range.bottom()});
+            table.setSelection({range.left(), model_->tableRow(range.top()), range.right(),
+                                model_->tableRow(range.bottom())});
             break;
         }
     }

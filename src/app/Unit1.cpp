@@ -64,6 +64,7 @@ TForm1::TForm1(const QString& commandLine, QWidget* parent, std::unique_ptr<CsvR
     connectEditing();
     connectMatches();
     connectBlocks();
+    connectFilter();
     connectOnline();
     createEncodingCommands();
     createSeparatorCommands();

@@ -10,6 +10,7 @@
 #include "table/GridSort.h"
 #include "table/ReadBeside.h"
 #include "table/SelectionFigures.h"
+#include "table/RowFilter.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -97,6 +98,9 @@ public:
     // Blocks of cells, rows and columns anywhere, headers (Unit1Blocks.cpp).
     QAction *Cut1, *Clear1, *SelectAll1, *InsertRowAbove1, *InsertRowBelow1, *InsertColumnLeft1,
         *InsertColumnRight1, *DeleteRows1, *DeleteColumns1, *RowNumbers1, *ColumnNames1;
+    // Filtering rows (Unit1Filter.cpp).
+    QMenu* Filter1;
+    QAction *FilterBySelectedValue1, *AddSelectedValueToFilter1, *FilterColumn1, *ColumnValues1, *ClearFilter1;
     // The grid's context menu, and the engine menu of the Search Online button.
     QMenu* GridMenu1;
     QMenu* PopupMenu1;
@@ -234,6 +238,13 @@ public slots:
     void DeleteColumns1Click();
     void RowNumbers1Click();
     void ColumnNames1Click();
+
+    // ---- Filtering rows (Unit1Filter.cpp) ----------------------------------
+    void FilterBySelectedValue1Click();
+    void AddSelectedValueToFilter1Click();
+    void FilterColumn1Click();
+    void ColumnValues1Click();
+    void ClearFilter1Click();
 
     // ---- Export, screenshot and printing (Unit1Export.cpp) -----------------
     void Export1Click();
@@ -472,6 +483,33 @@ private:
     // cell's text, which Paste takes as it is.
     bool pasteBlock();
 
+    // ---- Filtering rows (Unit1Filter.cpp) ----------------------------------
+    // The status panel of the rows shown, and the news that change it.
+    void connectFilter();
+    void showFilterStatus();
+    // Shows the rows that meet `filter` (every row for an empty one), worked
+    // out beside the window; a cancel or an expression over budget leaves
+    // the filter as it was. A filter change is no step of the history.
+    void applyFilter(RowFilter filter);
+    // The filter with the current cell's text as a condition on its column.
+    void filterBySelectedValue(RowFilter filter);
+    // "B", or "B (Price)" with the label row on: a column in the dialogs.
+    QString columnCaption(int col) const;
+    bool filtered() const;
+    // The rows the grid shows among top .. bottom: each of them without a
+    // filter. For the commands that act on the rows shown only.
+    std::vector<int> shownRowsIn(int top, int bottom) const;
+    // The current cell's row is shown: under a filter that hides every row
+    // it is not, and the commands on it do nothing.
+    bool currentRowShown() const;
+    // Empties the cells of the rectangle in the rows shown (Delete, Cut).
+    void clearShownCells(const GridRect& rect, TableCommand command);
+    // The rows of the rectangle the grid shows.
+    int shownRowCount(const GridRect& rect) const;
+    // Paste of a block under a filter: its rows go to the rows shown from the
+    // current one down, and past the last of them to new rows at the end.
+    void pasteBlockInShownRows(const CellBlock& block);
+
     // ---- Localisation (Unit1Localisation.cpp) ------------------------------
     // Every caption of this window from texts_: on each LanguageChange,
     // which langtolang sends once the language's texts are read.
@@ -536,6 +574,10 @@ private:
     // build's endpoint unless settings.cfg names another ("Update" "Url").
     // Read at start-up, never written back.
     QString versionUrl_;
+    // Filtering rows (Unit1Filter.cpp): the conditions of the rows shown,
+    // and the status panel that counts them.
+    RowFilter filter_;
+    QLabel* filterPanel_ = nullptr;
     // Editing, sort and find (Unit1Editing.cpp): the find dialog, one for the
     // window's life, so its text stays between searches.
     FindDialog* FindDialog1 = nullptr;

@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
+#include "GridModel.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
 #include "StringGrid.h"
 #include "table/BlockText.h"
+#include "table/CellTexts.h"
 #include "text/TextCodec.h"
 
 #include <QAction>
@@ -56,7 +58,13 @@ bool TForm1::copyBlock()
     BlockForms forms;
     const bool done =
         runLongWork(this, withoutAmpersands(texts_[TextKey::Copy]), [&](WorkProgress& progress) {
-            forms = blockToTabTextAndHtml(document_.table(), sel, progress);
+            if (!filtered()) {
+                forms = blockToTabTextAndHtml(document_.table(), sel, progress);
+                return;
+            }
+            // The rows a filter hides stay out of the copy, as spreadsheets leave them.
+            const CellTable shown = shownBlock(document_.table(), sel, model_->shownRows());
+            forms = blockToTabTextAndHtml(shown, {0, 0, shown.colCount() - 1, shown.rowCount() - 1}, progress);
         });
     if (!done)
         return true;
@@ -119,6 +127,12 @@ bool TForm1::pasteBlock()
         if (!document_.table().encoding().isUtf8())
             block = std::move(stored);
     }
+    if (!currentRowShown())
+        return true;
+    if (filtered()) {
+        pasteBlockInShownRows(block);
+        return true;
+    }
     const GridCoord cur = document_.table().current();
     document_.history().pasteBlock(cur.col, cur.row, std::move(block));
     return true;
@@ -129,12 +143,28 @@ void TForm1::Cut1Click()
     const GridRect sel = document_.table().selection();
     if (!copyBlock())
         return;
-    document_.history().clearBlock(sel, TableCommand::Cut);
+    clearShownCells(sel, TableCommand::Cut);
 }
 
 void TForm1::Clear1Click()
 {
-    document_.history().clearBlock(document_.table().selection());
+    clearShownCells(document_.table().selection(), TableCommand::Clear);
+}
+
+void TForm1::clearShownCells(const GridRect& rect, TableCommand command)
+{
+    if (!filtered()) {
+        document_.history().clearBlock(rect, command);
+        return;
+    }
+    // The cells of the rows shown that hold text, each emptied.
+    CellTexts emptied;
+    for (int r : shownRowsIn(rect.top, rect.bottom))
+        document_.table().rows().forEachCell(r, rect.right + 1, [&](int c, std::string_view text) {
+            if (c >= rect.left && !text.empty())
+                emptied.add({c, r}, {});
+        });
+    document_.history().changeCells(command, emptied, [](std::string_view) { return std::string(); });
 }
 
 void TForm1::SelectAll1Click()
@@ -145,13 +175,13 @@ void TForm1::SelectAll1Click()
 void TForm1::InsertRowAbove1Click()
 {
     const GridRect sel = document_.table().selection();
-    document_.history().insertRows(sel.top, rowsOf(sel));
+    document_.history().insertRows(sel.top, shownRowCount(sel));
 }
 
 void TForm1::InsertRowBelow1Click()
 {
     const GridRect sel = document_.table().selection();
-    document_.history().insertRows(sel.bottom + 1, rowsOf(sel));
+    document_.history().insertRows(sel.bottom + 1, shownRowCount(sel));
 }
 
 void TForm1::InsertColumnLeft1Click()
@@ -169,7 +199,19 @@ void TForm1::InsertColumnRight1Click()
 void TForm1::DeleteRows1Click()
 {
     const GridRect sel = document_.table().selection();
-    document_.history().deleteRows(sel.top, rowsOf(sel));
+    if (!filtered()) {
+        document_.history().deleteRows(sel.top, rowsOf(sel));
+        return;
+    }
+    // The rows shown go, in runs of neighbours; the hidden ones between stay.
+    std::vector<std::pair<int, int>> runs;
+    for (int r : shownRowsIn(sel.top, sel.bottom)) {
+        if (!runs.empty() && runs.back().first + runs.back().second == r)
+            ++runs.back().second;
+        else
+            runs.push_back({r, 1});
+    }
+    document_.history().deleteRowRuns(runs);
 }
 
 void TForm1::DeleteColumns1Click()

@@ -235,6 +235,23 @@ const Entry SearchMenu[] = {
      .handler = &TForm1::Searchonline1Click},
 };
 
+// Filtering rows (Unit1Filter.cpp): a filter change is no step of the history.
+const Entry FilterMenu[] = {
+    {.item = COMPONENT(FilterBySelectedValue1), .caption = TextKey::FilterBySelectedValue, .shortcut = Qt::Key_F8,
+     .editor = CellEditor::Commit, .handler = &TForm1::FilterBySelectedValue1Click},
+    {.item = COMPONENT(AddSelectedValueToFilter1), .caption = TextKey::AddSelectedValueToFilter,
+     .shortcut = Qt::SHIFT | Qt::Key_F8, .editor = CellEditor::Commit, .handler = &TForm1::AddSelectedValueToFilter1Click},
+    separator,
+    {.item = COMPONENT(FilterColumn1), .caption = TextKey::FilterColumn, .shortcut = Qt::CTRL | Qt::Key_F8,
+     .editor = CellEditor::Commit, .handler = &TForm1::FilterColumn1Click},
+    // Alt+Down opens a spreadsheet's list of a column's values too.
+    {.item = COMPONENT(ColumnValues1), .caption = TextKey::ColumnValues, .shortcut = Qt::ALT | Qt::Key_Down,
+     .editor = CellEditor::Commit, .handler = &TForm1::ColumnValues1Click},
+    separator,
+    {.item = COMPONENT(ClearFilter1), .caption = TextKey::ClearFilter, .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_F8,
+     .editor = CellEditor::Close, .handler = &TForm1::ClearFilter1Click},
+};
+
 const Entry ViewMenu[] = {
     // "oolbar1" is the form's name for the Toolbar item, its "T" lost; kept.
     {.item = COMPONENT(oolbar1), .caption = TextKey::Toolbar, .shortcut = Qt::Key_F4, .check = Check::On,
@@ -299,6 +316,7 @@ const Entry MainMenu[] = {
     {.menu = COMPONENT(File1), .caption = TextKey::File, .entries = FileMenu},
     {.menu = COMPONENT(Edit1), .caption = TextKey::Edit, .entries = EditMenu},
     {.menu = COMPONENT(Search1), .caption = TextKey::Search, .entries = SearchMenu},
+    {.menu = COMPONENT(Filter1), .caption = TextKey::RowFilter, .entries = FilterMenu},
     {.menu = COMPONENT(View1), .caption = TextKey::View, .entries = ViewMenu},
     // The saved position is checked once the files' items are there.
     {.menu = COMPONENT(Language1), .caption = TextKey::Language, .entries = LanguageMenu,

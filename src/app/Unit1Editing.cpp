@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "GridModel.h"
+
 #include "FindDialog.h"
 #include "LongWork.h"
 #include "MessageBoxes.h"
@@ -52,7 +54,14 @@ void TForm1::Add2Click()
 
 void TForm1::Remove2Click()
 {
-    document_.history().setRowCount(document_.table().rowCount() - 1);
+    // Under a filter the last row shown goes: a hidden one is never lost.
+    if (filtered()) {
+        const std::vector<int>& shown = model_->shownRows();
+        if (!shown.empty() && shown.back() >= document_.table().fixedRows())
+            document_.history().deleteRows(shown.back(), 1);
+    } else {
+        document_.history().setRowCount(document_.table().rowCount() - 1);
+    }
     Resized();
 }
 
@@ -65,7 +74,7 @@ bool TForm1::gridIsActiveControl() const
 
 void TForm1::DeleteSelected1Click()
 {
-    if (!gridIsActiveControl())
+    if (!gridIsActiveControl() || !currentRowShown())
         return;
     // A table of two rows or fewer keeps its rows: the current one is emptied.
     document_.history().deleteRow(document_.table().current().row);
@@ -81,6 +90,8 @@ void TForm1::Paste1Click()
     // Whole: line breaks and delimiters stay inside the one cell, and so do
     // the tabs of a cell copied here.
     GridCoord cur = document_.table().current();
+    if (!currentRowShown())
+        return;
     if (std::optional<std::string> bytes = storedText(clip->text()))
         document_.history().setCell(cur.col, cur.row, *bytes);
 }
@@ -103,26 +114,25 @@ bool TForm1::sortRows(const std::vector<SortKey>& keys, TableCommand command, Te
     bool sorted = runLongWork(this, withoutAmpersands(texts_[caption]), [&](WorkProgress& progress) {
         order = sortedRowOrder(document_.table(), keys, progress);
     });
-    if (sorted)
-        // A sort by one key is kept as the sort it was, so that the journal can
-        // make it again; one by several keys as the order it gave.
-        document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command,
-                                        keys.size() == 1 ? std::optional(SortRequest{keys[0].column, keys[0].options})
-                                                         : std::nullopt);
-    return sorted;
+    if (!sorted)
+        return false;
+    // A sort by one key is kept as the sort it was, so that the journal can
+    // make it again; one by several keys as the order it gave.
+    document_.history().reorderRows(document_.table().fixedRows(), std::move(order), command,
+                                    keys.size() == 1 ? std::optional(SortRequest{keys[0].column, keys[0].options})
+                                                     : std::nullopt);
+    // The rows shown moved with the sort; the filter is read again on them.
+    if (filtered())
+        applyFilter(filter_);
+    return true;
 }
 
 void TForm1::SortRows1Click()
 {
     const CellTable& table = document_.table();
-    // Columns go by their labels where the label row names them.
     QStringList columns;
-    for (int c = 0; c < table.colCount(); ++c) {
-        const QString letters = QString::fromStdString(columnName(c));
-        const QString label = table.fixedRows() > 0 ? table.encoding().decode(table.cell(c, 0)) : QString();
-        columns << (label.isEmpty() ? texts_.format(TextKey::ColumnNamed, letters)
-                                    : label + QStringLiteral(" (") + letters + QLatin1Char(')'));
-    }
+    for (int c = 0; c < table.colCount(); ++c)
+        columns << columnCaption(c);
     SortDialog dialog(columns, {table.current().col, {false, NumbersByValue1->isChecked()}}, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -185,12 +195,14 @@ void TForm1::findFromDialog(SearchDirection direction)
 {
     const QString text = FindDialog1->findText();
     const bool matchCase = FindDialog1->matchCase();
+    // Under a filter only the rows shown are visited.
+    const ShownRows shown = filtered() ? &model_->shownRows() : nullptr;
     std::optional<CellMatch> match;
     const bool searched =
         runLongWork(this, withoutAmpersands(texts_[TextKey::Find]), [&](WorkProgress& progress) {
             match = direction == SearchDirection::Forward
-                        ? findNextCell(document_.table(), text, matchCase, progress)
-                        : findPreviousCell(document_.table(), text, matchCase, progress);
+                        ? findNextCell(document_.table(), text, matchCase, progress, shown)
+                        : findPreviousCell(document_.table(), text, matchCase, progress, shown);
         });
     if (!searched)
         return;
@@ -248,12 +260,13 @@ void TForm1::ReplaceDialog1Find(bool backward)
     const bool inSelection = ReplaceDialog1->inSelection();
     const GridRect area = searchArea(document_.table(), inSelection);
     const GridCoord from = document_.table().current();
+    const ShownRows shown = filtered() ? &model_->shownRows() : nullptr;
     std::optional<CellMatch> match;
     bool searched = false;
     try {
         searched = runLongWork(this, withoutAmpersands(texts_[TextKey::Replace]), [&](WorkProgress& progress) {
             match = findInArea(document_.table(), *pattern, area, from,
-                               backward ? SearchDirection::Backward : SearchDirection::Forward, progress);
+                               backward ? SearchDirection::Backward : SearchDirection::Forward, progress, shown);
         });
     } catch (const ExpressionTooComplex& tooComplex) {
         showTooComplex(tooComplex, TextKey::Replace);
@@ -287,6 +300,11 @@ void TForm1::ReplaceDialog1Replace()
     if (!pattern)
         return;
     const GridCoord at = document_.table().current();
+    // A row the filter hides is not replaced in; the search goes on.
+    if (!currentRowShown()) {
+        ReplaceDialog1Find(false);
+        return;
+    }
     std::optional<std::string> after;
     try {
         after = pattern->replaced(document_.table().cell(at.col, at.row), ReplaceDialog1->replaceText());
@@ -307,11 +325,12 @@ void TForm1::ReplaceDialog1ReplaceAll()
         return;
     const QString replacement = ReplaceDialog1->replaceText();
     const GridRect area = searchArea(document_.table(), ReplaceDialog1->inSelection());
+    const ShownRows shown = filtered() ? &model_->shownRows() : nullptr;
     CellTexts changes;
     bool done = false;
     try {
         done = runLongWork(this, withoutAmpersands(texts_[TextKey::ReplaceAll]), [&](WorkProgress& progress) {
-            changes = replaceInArea(document_.table(), *pattern, replacement, area, progress);
+            changes = replaceInArea(document_.table(), *pattern, replacement, area, progress, shown);
         });
     } catch (const ExpressionTooComplex& tooComplex) {
         // Nothing is changed: what the cells after it would become is unknown.

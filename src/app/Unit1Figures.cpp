@@ -36,7 +36,12 @@ void TForm1::showSelectionFigures()
 {
     const CellTable& table = document_.table();
     const GridRect block = table.selection();
-    const std::uint64_t cells = std::uint64_t(block.right - block.left + 1) * std::uint64_t(block.bottom - block.top + 1);
+    // Under a filter only the rows shown count, as Copy takes only them.
+    std::optional<std::vector<int>> shown;
+    if (filtered())
+        shown = shownRowsIn(block.top, block.bottom);
+    const std::uint64_t rows = shown ? shown->size() : std::uint64_t(block.bottom - block.top + 1);
+    const std::uint64_t cells = std::uint64_t(block.right - block.left + 1) * rows;
     figuresWork_ = 0;
     figuresBeside_.stop();
     if (cells < 2) {
@@ -46,7 +51,7 @@ void TForm1::showSelectionFigures()
     const CellNumbers numbers(QLocale(), table.encoding());
     FiguresPanel1->show();
     if (cells <= FiguresAtOnceCells) {
-        showFigures(selectionFigures(table, block, numbers));
+        showFigures(selectionFigures(table, block, numbers, WorkProgress::unwatched(), shown ? &*shown : nullptr));
         return;
     }
     FiguresPanel1->setText(texts_[TextKey::SelectionCounting]);
@@ -54,16 +59,18 @@ void TForm1::showSelectionFigures()
     FiguresPanel1->setToolTip(QString());
     // The figures come back on the work's thread; the window takes them in
     // its own turn, and only those of the block still selected.
-    figuresWork_ = figuresBeside_.start([this, &table, block, numbers](std::uint64_t work, WorkProgress& progress) {
-        const SelectionFigures figures = selectionFigures(table, block, numbers, progress);
-        QMetaObject::invokeMethod(
-            this,
-            [this, work, figures] {
-                if (work == figuresWork_)
-                    showFigures(figures);
-            },
-            Qt::QueuedConnection);
-    });
+    figuresWork_ = figuresBeside_.start(
+        [this, &table, block, numbers, shown = std::move(shown)](std::uint64_t work, WorkProgress& progress) {
+            const SelectionFigures figures =
+                selectionFigures(table, block, numbers, progress, shown ? &*shown : nullptr);
+            QMetaObject::invokeMethod(
+                this,
+                [this, work, figures] {
+                    if (work == figuresWork_)
+                        showFigures(figures);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TForm1::showFigures(const SelectionFigures& figures)

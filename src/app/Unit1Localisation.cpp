@@ -40,6 +40,7 @@ void TForm1::showTexts()
     checkingPanel_->setText(texts_[TextKey::CheckingUpdates]);
     showEncodingTexts();
     showSeparatorTexts();
+    showFilterStatus();
     showHistory();
     showSelectionFigures();
     markAccelerators(menuBar());

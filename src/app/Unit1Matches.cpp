@@ -63,8 +63,11 @@ void TForm1::showMatchPlace()
         FindDialog1->setMatchesText(texts_[TextKey::SelectionCounting]);
         // The count comes back on the work's thread; the window takes it in
         // its own turn, and only the count it asked for last.
-        matchesWork_ = matchesBeside_.start([this, &table, pattern](std::uint64_t work, WorkProgress& progress) {
-            MatchCounts counts = countMatches(table, pattern, progress);
+        // Under a filter the rows Find visits: those shown, as they are now.
+        std::vector<int> shown = filtered() ? model_->shownRows() : std::vector<int>();
+        matchesWork_ = matchesBeside_.start([this, &table, pattern, shown = std::move(shown)](std::uint64_t work,
+                                                                                             WorkProgress& progress) {
+            MatchCounts counts = countMatches(table, pattern, progress, shown);
             QMetaObject::invokeMethod(
                 this,
                 [this, work, counts = std::move(counts)] {

@@ -238,14 +238,14 @@ TEST_F(FormFixture, ASaveThatWouldLoseBytesThatDidNotDecodeAsksFirst)
     }
 }
 
-// Lines end as the Line breaks setting says; "As in the file" keeps the
-// file's first line break.
+// Lines end as the Line breaks setting says; "As in the file" keeps each
+// untouched line's own line break.
 TEST_F(FormFixture, LineBreaksFollowTheSetting)
 {
     struct Case {
         int setting;
         std::string expected;
-    } cases[] = {{0, "a,b\r\nc,d\r\n"}, {1, "a,b\nc,d\n"}, {2, "a,b\rc,d\r"}};
+    } cases[] = {{0, "a,b\r\nc,d\r\n"}, {1, "a,b\nc,d\n"}, {2, "a,b\rc,d\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         writeFile("settings.cfg",
@@ -391,9 +391,8 @@ std::string utf16Line(const std::string& tail)
 INSTANTIATE_TEST_SUITE_P(
     Files, UntouchedSaveTest,
     testing::Values(
-        // Every row is saved with a line break, also the last one of a file
-        // that ends without one.
-        UntouchedCase{"FiveBytesWithNuls", "a\0b\0c"s, u("UTF-8"), "a\0b\0c\r\n"s},
+        // An untouched file that ends without a line break keeps that.
+        UntouchedCase{"FiveBytesWithNuls", "a\0b\0c"s, u("UTF-8"), "a\0b\0c"s},
         UntouchedCase{"OddLength", utf16Line("\xE9\r\n"s), u("windows-1252"), utf16Line("\xE9\r\n"s)},
         UntouchedCase{"UnpairedHighSurrogate", utf16Line("\x3D\xD8z\0\r\n"s), u("windows-1252"),
                       utf16Line("\x3D\xD8z\0\r\n"s)},

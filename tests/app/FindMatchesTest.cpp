@@ -94,6 +94,22 @@ TEST_F(FindMatchesTest, MatchCaseCountsOnlyThatCaseAndTheLabelRowIsNotSearched)
     EXPECT_EQ(countedMatches(), QStringLiteral("1 of 2"));
 }
 
+TEST_F(FindMatchesTest, UnderAFilterOnlyTheRowsShownAreCountedAndMarked)
+{
+    start();
+    fill({{"keep", "ab"}, {"drop", "ab"}, {"keep", "xab"}, {"drop", "ab"}, {"keep", ""}});
+    form->cellTable().setCurrent(0, 0);
+    form->FilterBySelectedValue1->trigger();
+    ASSERT_EQ(form->StringGrid1->model()->rowCount(), 3);
+    form->cellTable().setCurrent(0, 0);
+    findNext(QStringLiteral("ab"));
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{1, 0}));
+    EXPECT_EQ(countedMatches(), QStringLiteral("1 of 2"));
+    // The grid's second row is table row 2, which holds a match.
+    EXPECT_TRUE(markedAsMatch(1, 1));
+    EXPECT_FALSE(markedAsMatch(1, 2));
+}
+
 TEST_F(FindMatchesTest, ALargeTableIsCountedBesideTheWindow)
 {
     start();

@@ -185,3 +185,94 @@ TEST(GridModel, HandsOutAtMostTheLimitOfAHugeCell)
     EXPECT_EQ(model.data(lines, Qt::EditRole).toString(), QStringLiteral("a\r\nb"));
     EXPECT_TRUE(model.editableInPlace(lines));
 }
+
+// Under a filter the model's rows are the table rows shown: rows that come in
+// are shown, rows that go leave the list, rows that move take their being
+// shown along, and the label row stays on top. A list of flags kept here
+// beside the table follows the same changes.
+TEST(GridModel, AFilteredModelFollowsTheRowsItShows)
+{
+    QStringList findings;
+    checkerFindings = &findings;
+    QtMessageHandler previous = qInstallMessageHandler(collectFindings);
+
+    CellTable table;
+    table.setColCount(2);
+    table.setRowCount(30);
+    for (int r = 0; r < 30; ++r)
+        table.setCell(0, r, std::to_string(r));
+    GridModel model(table);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::mt19937 random(5);
+    std::vector<bool> shown(30, true);
+    auto showSome = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            shown[static_cast<std::size_t>(r)] = r < table.fixedRows() || random() % 3 == 0;
+            if (shown[static_cast<std::size_t>(r)])
+                rows.push_back(r);
+        }
+        model.showRows(rows, {0});
+    };
+    showSome();
+    for (int step = 0; step < 300; ++step) {
+        const int rows = table.rowCount();
+        const int at = static_cast<int>(random() % static_cast<unsigned>(rows));
+        switch (random() % 7) {
+        case 0:
+            table.insertRows(at, 2);
+            shown.insert(shown.begin() + at, 2, true);
+            break;
+        case 1:
+            if (rows - table.fixedRows() > 3 && at >= table.fixedRows() && at + 2 <= rows) {
+                table.removeRows(at, 2);
+                shown.erase(shown.begin() + at, shown.begin() + at + 2);
+            }
+            break;
+        case 2: {
+            const int first = table.fixedRows();
+            std::vector<int> order(static_cast<std::size_t>(rows - first));
+            for (int i = 0; i < rows - first; ++i)
+                order[static_cast<std::size_t>(i)] = rows - 1 - i;
+            table.reorderRows(first, order);
+            std::reverse(shown.begin() + first, shown.end());
+            break;
+        }
+        case 3:
+            table.setRowCount(rows + 1);
+            shown.push_back(true);
+            break;
+        case 4:
+            if (rows > 3) {
+                table.setRowCount(rows - 1);
+                shown.pop_back();
+            }
+            break;
+        case 5:
+            table.setFixedRows(static_cast<int>(random() % 2));
+            shown[0] = shown[0] || table.fixedRows() > 0;
+            break;
+        case 6:
+            showSome();
+            break;
+        }
+        ASSERT_TRUE(model.filtered());
+        std::vector<int> expected;
+        for (int r = 0; r < table.rowCount(); ++r)
+            if (shown[static_cast<std::size_t>(r)])
+                expected.push_back(r);
+        ASSERT_EQ(model.shownRows(), expected) << "step " << step;
+        for (int m = 0; m < model.rowCount(); ++m) {
+            ASSERT_EQ(model.index(m, 0).data(Qt::EditRole).toString().toStdString(),
+                      std::string(table.cell(0, expected[static_cast<std::size_t>(m)])));
+            ASSERT_EQ(model.headerData(m, Qt::Vertical, Qt::DisplayRole).toInt(), expected[static_cast<std::size_t>(m)] + 1);
+            ASSERT_EQ(model.modelRow(expected[static_cast<std::size_t>(m)]), m);
+        }
+    }
+    model.showAllRows();
+    EXPECT_EQ(model.rowCount(), table.rowCount());
+
+    qInstallMessageHandler(previous);
+    checkerFindings = nullptr;
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}

@@ -226,6 +226,34 @@ TEST_F(LongWorkTest, CancelledSaveExportAndSortChangeNothing)
     EXPECT_EQ(readFile("t.csv"), "a\r\nc\r\n");
 }
 
+TEST_F(LongWorkTest, ACancelledFilterKeepsTheRowsShownAsTheyWere)
+{
+    start(writeFile("t.csv", "a\r\nb\r\na\r\n"));
+    auto* model = form->StringGrid1->model();
+    form->cellTable().setCurrent(0, 0);
+
+    // Filter by Selected Value, cancelled: every row stays shown.
+    auto seenFilter = answerNextWork(true);
+    press(Qt::Key_F8);
+    ASSERT_TRUE(seenFilter->shown);
+    EXPECT_EQ(seenFilter->label, "Filter");
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_FALSE(form->ClearFilter1->isEnabled());
+
+    // Let go, it shows the two rows of "a"; a cancelled list of the column's
+    // values leaves them so.
+    auto filtered = answerNextWork(false);
+    press(Qt::Key_F8);
+    EXPECT_TRUE(filtered->shown);
+    EXPECT_EQ(model->rowCount(), 2);
+    auto seenValues = answerNextWork(true);
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(seenValues->shown);
+    EXPECT_EQ(seenValues->label, "Column Values...");
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(LongWorkTest, CancelledFindAndReplaceAllChangeNothing)
 {
     start(writeFile("t.csv", "a\r\nb\r\nneedle\r\n"));

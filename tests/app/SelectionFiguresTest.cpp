@@ -72,6 +72,17 @@ TEST_F(SelectionFiguresTest, ABlockShowsItsFiguresAndOneCellNone)
     EXPECT_FALSE(figures()->isVisible());
 }
 
+TEST_F(SelectionFiguresTest, UnderAFilterOnlyTheRowsShownCount)
+{
+    start();
+    fill({{"a", "1"}, {"b", "20"}, {"a", "3"}, {"b", "40"}, {"a", "5"}});
+    form->cellTable().setCurrent(0, 0);
+    form->FilterBySelectedValue1->trigger();
+    ASSERT_EQ(form->StringGrid1->model()->rowCount(), 3);
+    press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(figures()->text(), QStringLiteral("Count: 6   Numbers: 3   Sum: 9   Average: 3   Min: 1   Max: 5"));
+}
+
 TEST_F(SelectionFiguresTest, ALargeBlockIsCountedBesideTheWindowAndOnlyTheLastOneShows)
 {
     start();

@@ -77,8 +77,8 @@ TEST_F(SortByColumnsTest, TwoKeysSortBelowTheLabelRowAsOneStepThatUndoes)
     start();
     fillCities();
     const QStringList offered =
-        sortBy({{"City (A)", false, false}, {"Pop (B)", true, true}});
-    EXPECT_EQ(offered, QStringList({"City (A)", "Pop (B)", "# (C)"}));
+        sortBy({{"A (City)", false, false}, {"B (Pop)", true, true}});
+    EXPECT_EQ(offered, QStringList({"A (City)", "B (Pop)", "C (#)"}));
     EXPECT_EQ(numbers(), (std::vector<std::string>{"#", "4", "2", "1", "3", "5"}));
     EXPECT_EQ(form->Undo1->text().remove(QLatin1Char('&')), "Undo Sort by Columns");
 
@@ -90,7 +90,7 @@ TEST_F(SortByColumnsTest, ThenByNoneAddsNoKeyAndCancelSortsNothing)
 {
     start();
     fillCities();
-    sortBy({{"Pop (B)", false, true}, {"(none)", false, false}, {"(none)", false, false}});
+    sortBy({{"B (Pop)", false, true}, {"(none)", false, false}, {"(none)", false, false}});
     EXPECT_EQ(numbers(), (std::vector<std::string>{"#", "2", "3", "1", "4", "5"}));
 
     onNextModal<SortDialog>([](SortDialog* dialog) { dialog->reject(); }, form.get());
@@ -103,8 +103,8 @@ TEST_F(SortByColumnsTest, WithoutALabelRowColumnsGoByTheirLettersAndRowZeroTakes
 {
     start();
     fill({{"b", "2"}, {"a", "1"}, {"B", "0"}});
-    const QStringList offered = sortBy({{"Column A", false, false}, {"Column B", false, true}});
-    EXPECT_EQ(offered, QStringList({"Column A", "Column B"}));
+    const QStringList offered = sortBy({{"A", false, false}, {"B", false, true}});
+    EXPECT_EQ(offered, QStringList({"A", "B"}));
     EXPECT_EQ(tableRows(), (Rows{{"a", "1"}, {"B", "0"}, {"b", "2"}}));
 }
 

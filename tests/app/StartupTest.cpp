@@ -82,7 +82,7 @@ TEST_F(StartupTest, WindowStartsWithItsDesignLayout)
     EXPECT_EQ(form->size(), QSize(650, 496));
 
     EXPECT_EQ(menuCaptions(form->menuBar()->actions()),
-              QStringList({"File", "Edit", "Search", "View", "Language", "Settings", "Help"}));
+              QStringList({"File", "Edit", "Search", "Filter", "View", "Language", "Settings", "Help"}));
     EXPECT_EQ(menuCaptions(form->File1->actions()),
               QStringList({"New", "Open...", "Open with Options...", "Recent Files", "-", "Save", "Save as...",
                            "Reopen with Encoding", "Reopen with Separator", "Export...", "Screenshot", "-",

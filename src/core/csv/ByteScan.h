@@ -39,4 +39,8 @@ inline int firstMarked(Word marks)
         return std::countl_zero(marks) / 8;
 }
 
+// How many bytes matches() marked. A multiply adds the marks up in the top
+// byte, where a popcount without the instruction would be a library call.
+inline int markedCount(Word marks) { return static_cast<int>(((marks >> 7) * 0x0101010101010101ULL) >> 56); }
+
 } // namespace bytescan

@@ -301,14 +301,14 @@ void TCSVDocument::SaveToStream(OutputStream& stream)
     writer.flush();
 }
 
-void CsvWriter::row(const RowStore& rows, int r, int count, bool quoteFirst)
+void CsvWriter::row(const RowStore& rows, int r, int count, bool quoteFirst, bool quoteAll)
 {
     // Most rows hold nothing to quote; one look at all their bytes tells.
-    const bool plain = !quoteFirst && !needsQuoting(rows.rowBytes(r));
+    const bool plain = !quoteFirst && !quoteAll && !needsQuoting(rows.rowBytes(r));
     rows.forEachCell(r, count, [&](int c, std::string_view text) {
         if (c > 0)
             delimiter();
-        if (c == 0 && quoteFirst)
+        if ((c == 0 && quoteFirst) || quoteAll)
             quoted(text);
         else if (plain)
             plainField(text);

@@ -233,8 +233,9 @@ public:
     // Row `r` of `rows` as one line: `count` fields (cells the row lacks are
     // empty), each quoted where it needs, then the line end. Every writer of
     // rows goes through here, so what the tests check is what Save writes.
-    // `quoteFirst` quotes the first field whatever it holds.
-    void row(const RowStore& rows, int r, int count, bool quoteFirst = false);
+    // `quoteFirst` quotes the first field whatever it holds, `quoteAll`
+    // every field.
+    void row(const RowStore& rows, int r, int count, bool quoteFirst = false, bool quoteAll = false);
     void flush();
 
     // True when the text holds CR, LF, the delimiter or the quote. Checking

@@ -4,6 +4,7 @@
 #include "csv/ByteScan.h"
 #include "csv/SplitParse.h"
 #include "files/ByteStream.h"
+#include "files/FileSnapshot.h"
 #include "table/CellTable.h"
 #include "text/Transcoding.h"
 
@@ -303,24 +304,45 @@ LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEnc
 namespace {
 // The rows of the file whose first bytes are `head`, in the encoding found
 // for them.
-CsvFileRows readRows(FileInputStream& file, const std::string& head, const RecognisedEncoding& found,
-                     char delimiter, WorkProgress& progress, std::int64_t cutNear)
+// The rows of a file stored as it is, parsed into the store: for a file that
+// no copy can be made of. UTF-8 only if all of it is UTF-8, which the parse
+// checks on the way.
+CsvFileRows parseStored(FileInputStream& file, const std::string& head, const RecognisedEncoding& stored,
+                        char delimiter, WorkProgress& progress, std::int64_t cutNear)
+{
+    const auto skip = static_cast<std::int64_t>(stored.markLength);
+    Utf8Check check;
+    bool utf8 = true;
+    std::unique_ptr<FileInputStream> another = file.another();
+    CsvFileRows result =
+        parseRows(file, another.get(), skip, std::string_view(head).substr(stored.markLength), delimiter, cutNear,
+                  progress, stored.provisional ? &check : nullptr, utf8);
+    result.encoding = utf8 ? stored.encoding : DocumentEncoding::windows1252();
+    return result;
+}
+
+CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::string& head,
+                     const RecognisedEncoding& found, char delimiter, WorkProgress& progress, std::int64_t cutNear)
 {
     const std::int64_t size = file.size();
     progress.setTotal(static_cast<std::uint64_t>(size));
 
-    // Stored as the file has it: UTF-8 only if all of it is UTF-8, which the
-    // parse checks on the way at the cost of one pass over bytes that are in
-    // the cache anyway.
+    // Stored as the file has it: the rows stay in a copy of the file and are
+    // read there. UTF-8 only if all of it is UTF-8.
     auto readStored = [&](const RecognisedEncoding& stored) {
-        const auto skip = static_cast<std::int64_t>(stored.markLength);
-        Utf8Check check;
+        // The index tells the progress: the kernel's copy and the check of
+        // UTF-8 are the quicker passes.
+        progress.reach(static_cast<std::uint64_t>(stored.markLength));
+        std::shared_ptr<const FileSnapshot> snapshot = FileSnapshot::take(file, path, progress);
+        if (!snapshot)
+            return parseStored(file, head, stored, delimiter, progress, cutNear);
+        const std::string_view text = snapshot->bytes().substr(std::min(stored.markLength, snapshot->bytes().size()));
         bool utf8 = true;
-        progress.reach(static_cast<std::uint64_t>(skip));
-        std::unique_ptr<FileInputStream> another = file.another();
-        CsvFileRows result =
-            parseRows(file, another.get(), skip, std::string_view(head).substr(stored.markLength), delimiter,
-                      cutNear, progress, stored.provisional ? &check : nullptr, utf8);
+        const RowIndex index = RowIndex::build(text, delimiter, progress, cutNear, stored.provisional ? &utf8 : nullptr);
+        CsvFileRows result;
+        result.rowCount = static_cast<int>(index.rowCount());
+        result.colCount = index.colCount();
+        result.rows = RowStore::overFile(std::move(snapshot), text, index, delimiter);
         result.encoding = utf8 ? stored.encoding : DocumentEncoding::windows1252();
         return result;
     };
@@ -371,7 +393,7 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
     try {
         FileInputStream file(path);
         const std::string head = readHead(file);
-        return readRows(file, head, recognise(head, file.size(), chosen), delimiter, progress, cutNear);
+        return readRows(file, path, head, recognise(head, file.size(), chosen), delimiter, progress, cutNear);
     } catch (const TableTooLarge&) {
         throw TabrixError::cannotOpen(path, EFBIG);
     }
@@ -392,7 +414,7 @@ OpenedCsvFile openCsvFile(const std::string& path, const OpenChoices& choices, W
         if (opened.head.empty)
             return opened;
         opened.delimiter = choices.delimiter.value_or(opened.head.delimiter);
-        opened.file = readRows(file, head, found, opened.delimiter, progress, cutNear);
+        opened.file = readRows(file, path, head, found, opened.delimiter, progress, cutNear);
         return opened;
     } catch (const TableTooLarge&) {
         throw TabrixError::cannotOpen(path, EFBIG);

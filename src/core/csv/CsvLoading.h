@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/WorkProgress.h"
+#include "csv/RowIndex.h"
 #include "files/FileIdentity.h"
 #include "table/RowStore.h"
 #include "text/DocumentEncoding.h"
@@ -66,21 +67,19 @@ struct CsvFileRows {
     bool replaced = false;
 };
 
-// Where opening cuts the text in two, to parse the parts on two threads: by
-// the file's size (the middle of a large file, nothing of a small one), not
-// at all, or near a given byte of the text after the byte-order mark
-// (decoded, for a transcoded encoding). The cut is the first row start after
-// that byte; the rows are the same wherever it falls.
-inline constexpr std::int64_t CutBySize = -1;
-inline constexpr std::int64_t NoCut = 0;
-
 // Reads the file's rows, parsed with the delimiter and '"' as the quote, in
 // the chosen encoding or the one its bytes show. A byte-order mark is set
-// aside, not read as text. Every field of a file stored as it is (UTF-8,
-// single-byte encodings) is kept byte for byte (a CR LF inside a quoted field
-// too); other encodings are stored as UTF-8. Touches no table, so it may run
+// aside, not read as text. A file stored as it is (UTF-8, single-byte
+// encodings) is copied whole into a snapshot of its own (FileSnapshot) and
+// indexed (RowIndex); its rows are read where they lie in that copy, each
+// parsed when it is asked for, and every field is its bytes there (a CR LF
+// inside a quoted field too). Other encodings are decoded to UTF-8 and parsed
+// into the store. Touches no table, so it may run
 // beside the window that shows one; reports the bytes read to `progress` and
-// stops with WorkCancelled when asked.
+// stops with WorkCancelled when asked. `cutNear` tells where the text is cut
+// to read it on two threads (CutBySize, NoCut, or a byte of the text after
+// the byte-order mark, decoded for a transcoded encoding); the rows are the
+// same wherever it falls.
 CsvFileRows readCsvFile(const std::string& path, char delimiter,
                         WorkProgress& progress = WorkProgress::unwatched(),
                         const std::optional<DocumentEncoding>& chosen = {}, std::int64_t cutNear = CutBySize);

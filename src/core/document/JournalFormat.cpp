@@ -227,6 +227,7 @@ JournalEntry readEntry(Reader& in, JournalKind kind)
         e.sort.options.numbersByValue = in.byte() != 0;
         break;
     case JournalKind::Order:
+    case JournalKind::RowRuns:
         e.count = in.integer();
         for (std::size_t n = in.count(4); n > 0; --n)
             e.order.push_back(in.integer());
@@ -368,6 +369,7 @@ void appendEntry(std::string& out, const JournalEntry& e)
             putByte(out, e.sort.options.numbersByValue ? 1 : 0);
             break;
         case JournalKind::Order:
+        case JournalKind::RowRuns:
             putInt(out, e.count);
             putInt(out, static_cast<int>(e.order.size()));
             for (int index : e.order)

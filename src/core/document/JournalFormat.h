@@ -47,12 +47,13 @@ enum class JournalKind : std::uint8_t {
     Sort,       // reorderRows by a sort: `count` (the first row), `sort`
     Order,      // reorderRows by an order alone: `count` (the first row), `order`
     ReplaceAll, // changeCells by a Replace All: `replace`
-    Cells,      // changeCells by a rule alone: `cells` (the texts after)
+    Cells,      // changeCells by a rule alone, or setCellsGrowing (Paste): `cells` (the texts after)
     Undo,
     Redo,
     Recode,     // every cell converted to `after` (an encoding name), `count` its mark
     Snapshot,   // the whole table, when an undo or redo reached back past the base:
                 // `block` all stored rows, `rect` (cols, rows, fixed rows, -)
+    RowRuns,    // deleteRowRuns: `order` each run's first row and count in turn
 };
 
 // One record after the base. Each kind uses the members its comment names,

@@ -5,6 +5,7 @@
 #include "table/GridSort.h"
 #include "text/CellRegex.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -39,10 +40,18 @@ bool fits(const JournalEntry& e, const CellTable& table)
     case JournalKind::ReplaceAll:
         return within(e.replace.area, table);
     case JournalKind::Cells:
+        // A paste grows the table to hold its cells.
         for (std::size_t i = 0; i < e.cells.size(); ++i)
-            if (e.cells.cell(i).col >= table.colCount() || e.cells.cell(i).row >= table.rowCount())
+            if (e.cells.cell(i).col < 0 || e.cells.cell(i).row < 0 ||
+                (e.command != TableCommand::Paste &&
+                 (e.cells.cell(i).col >= table.colCount() || e.cells.cell(i).row >= table.rowCount())))
                 return false;
         return true;
+    case JournalKind::RowRuns:
+        for (std::size_t i = 0; i + 1 < e.order.size(); i += 2)
+            if (e.order[i] < table.fixedRows() || e.order[i + 1] <= 0 || e.order[i] + e.order[i + 1] > table.rowCount())
+                return false;
+        return e.order.size() % 2 == 0;
     default:
         return true;
     }
@@ -73,6 +82,17 @@ void changeCells(TableHistory& history, const CellTable& table, const JournalEnt
         const auto found = rule->find(before);
         return found == rule->end() ? std::string(before) : found->second;
     });
+}
+
+// A paste into the rows a filter showed: the table grows to hold its last cells.
+void pasteCells(TableHistory& history, const JournalEntry& e)
+{
+    int cols = 0, rows = 0;
+    for (std::size_t i = 0; i < e.cells.size(); ++i) {
+        cols = std::max(cols, e.cells.cell(i).col + 1);
+        rows = std::max(rows, e.cells.cell(i).row + 1);
+    }
+    history.setCellsGrowing(e.command, e.cells, cols, rows);
 }
 
 // Makes the step again; false when it changed nothing.
@@ -132,8 +152,18 @@ void makeAgain(TableDocument& document, const JournalEntry& e, ReplayOutcome& ou
         replaceAll(history, table, e.replace);
         break;
     case JournalKind::Cells:
-        changeCells(history, table, e);
+        if (e.command == TableCommand::Paste)
+            pasteCells(history, e);
+        else
+            changeCells(history, table, e);
         break;
+    case JournalKind::RowRuns: {
+        std::vector<std::pair<int, int>> runs;
+        for (std::size_t i = 0; i + 1 < e.order.size(); i += 2)
+            runs.emplace_back(e.order[i], e.order[i + 1]);
+        history.deleteRowRuns(runs);
+        break;
+    }
     default:
         break;
     }

@@ -186,6 +186,16 @@ void RecoveryJournal::rowsSorted(TableCommand command, const TableFocus& focus, 
     made(e);
 }
 
+void RecoveryJournal::rowRunsDeleted(const TableFocus& focus, const std::vector<std::pair<int, int>>& runs)
+{
+    JournalEntry e = step(JournalKind::RowRuns, TableCommand::DeleteRows, focus);
+    for (const auto& [at, count] : runs) {
+        e.order.push_back(at);
+        e.order.push_back(count);
+    }
+    made(e);
+}
+
 void RecoveryJournal::rowsOrdered(TableCommand command, const TableFocus& focus, int first,
                                   const std::vector<int>& order)
 {

@@ -57,6 +57,7 @@ public:
     std::string error() const;
 
     void based(const CellTable& table, std::uint64_t nextSerial) override;
+    void rowRunsDeleted(const TableFocus& focus, const std::vector<std::pair<int, int>>& runs) override;
     void cellSet(TableCommand command, const TableFocus& focus, int col, int row, std::string_view before,
                  std::string_view after) override;
     void countSet(TableCommand command, const TableFocus& focus, int count) override;

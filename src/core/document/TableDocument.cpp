@@ -95,7 +95,8 @@ void TableDocument::clear()
 
 void TableDocument::write(const QString& path, WorkProgress& progress) const
 {
-    saveCsvTable(table_, delimiter_, localPath(path), progress, lineBreak());
+    saveCsvTable(table_, delimiter_, localPath(path), progress, lineBreak(),
+                 lineBreakPolicy_ == LineBreakPolicy::AsFile);
 }
 
 void TableDocument::written(const QString& path)

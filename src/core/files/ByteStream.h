@@ -47,6 +47,8 @@ public:
     // two threads read one file at two places, and a file renamed over in
     // between cannot make them read two different files.
     std::unique_ptr<FileInputStream> another() const;
+    // The open file, for a copy made of it whole.
+    int descriptor() const { return fd_; }
 
 private:
     FileInputStream() = default;

@@ -31,6 +31,18 @@ void CellTable::setColCount(int count)
 
 void CellTable::setRowCount(int count)
 {
+    const int old = rows_;
+    resizeRows(count);
+    if (!listener_)
+        return;
+    if (rows_ > old)
+        listener_->rowsInserted(old, rows_ - old);
+    else if (rows_ < old)
+        listener_->rowsRemoved(rows_, old - rows_);
+}
+
+void CellTable::resizeRows(int count)
+{
     count = std::max(count, 1);
     if (count == rows_)
         return;
@@ -167,10 +179,12 @@ void CellTable::removeRow(int row)
         if (last <= store_.rowCount())
             store_.insertRow(last);
     }
-    setRowCount(rows_ - 1);
+    resizeRows(rows_ - 1);
     // Removing the last row leaves no shown row whose text changed.
     if (listener_ && row < rows_)
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
+    if (listener_)
+        listener_->rowsRemoved(row, 1);
 }
 
 void CellTable::insertRow(int row, const std::vector<std::string>& stored)
@@ -182,9 +196,11 @@ void CellTable::insertRow(int row, const std::vector<std::string>& stored)
         store_.insertRow(row);
     if (!stored.empty())
         store_.setRowTexts(row, stored);
-    setRowCount(rows_ + 1);
-    if (listener_)
+    resizeRows(rows_ + 1);
+    if (listener_) {
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
+        listener_->rowsInserted(row, 1);
+    }
 }
 
 void CellTable::reorderRows(int first, const std::vector<int>& order)
@@ -194,8 +210,10 @@ void CellTable::reorderRows(int first, const std::vector<int>& order)
     if (store_.rowCount() < needed)
         store_.clearRow(needed - 1); // extends the stored rows
     store_.reorderRows(first, order);
-    if (listener_ && !order.empty())
+    if (listener_ && !order.empty()) {
         listener_->cellsChanged(0, first, cols_ - 1, std::min(needed, rows_) - 1);
+        listener_->rowsReordered(first, order);
+    }
 }
 
 CellBlock CellTable::block(const GridRect& rect) const
@@ -255,9 +273,11 @@ void CellTable::insertRows(int row, int count)
     aboutToChange();
     if (row < store_.rowCount())
         store_.insertRows(row, count);
-    setRowCount(rows_ + count);
-    if (listener_)
+    resizeRows(rows_ + count);
+    if (listener_) {
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
+        listener_->rowsInserted(row, count);
+    }
 }
 
 void CellTable::insertRows(int row, const CellBlock& stored)
@@ -275,9 +295,11 @@ void CellTable::insertRows(int row, const CellBlock& stored)
         if (!cells.empty())
             store_.spliceRow(row + r, 0, 0, cells);
     }
-    setRowCount(rows_ + count);
-    if (listener_)
+    resizeRows(rows_ + count);
+    if (listener_) {
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
+        listener_->rowsInserted(row, count);
+    }
 }
 
 CellBlock CellTable::removeRows(int row, int count)
@@ -290,9 +312,11 @@ CellBlock CellTable::removeRows(int row, int count)
                            [&](int, std::string_view text) { removed.appendCell(text); });
     }
     store_.eraseRows(row, count);
-    setRowCount(rows_ - count);
+    resizeRows(rows_ - count);
     if (listener_ && row < rows_)
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
+    if (listener_)
+        listener_->rowsRemoved(row, count);
     return removed;
 }
 
@@ -308,6 +332,7 @@ void CellTable::insertCols(int col, int count)
     if (listener_) {
         listener_->cellsChanged(col, 0, cols_ - 1, rows_ - 1);
         listener_->columnWidthsChanged();
+        listener_->columnsInserted(col, count);
     }
 }
 
@@ -329,6 +354,7 @@ void CellTable::insertCols(int col, const CellBlock& stored, const std::vector<i
     if (listener_) {
         listener_->cellsChanged(col, 0, cols_ - 1, rows_ - 1);
         listener_->columnWidthsChanged();
+        listener_->columnsInserted(col, static_cast<int>(widths.size()));
     }
 }
 
@@ -351,6 +377,7 @@ CellBlock CellTable::removeCols(int col, int count)
         if (col < cols_)
             listener_->cellsChanged(col, 0, cols_ - 1, rows_ - 1);
         listener_->columnWidthsChanged();
+        listener_->columnsRemoved(col, count);
     }
     return removed;
 }

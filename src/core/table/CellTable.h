@@ -26,6 +26,16 @@ public:
     virtual void fixedRowsChanged() = 0;
     virtual void currentChanged() = 0;
     virtual void columnWidthsChanged() = 0;
+    // Where rows came in or went, told last, after every other news of the
+    // change: `count` rows now from `row` on, or no longer; or rows first ..
+    // first + order.size() - 1 became those at the listed indexes. A view of
+    // some rows only follows them; one of every row has nothing to do.
+    virtual void rowsInserted(int /*row*/, int /*count*/) {}
+    virtual void rowsRemoved(int /*row*/, int /*count*/) {}
+    virtual void rowsReordered(int /*first*/, const std::vector<int>& /*order*/) {}
+    // The same for columns: `count` columns now from `col` on, or no longer.
+    virtual void columnsInserted(int /*col*/, int /*count*/) {}
+    virtual void columnsRemoved(int /*col*/, int /*count*/) {}
 };
 
 struct GridCoord {
@@ -162,6 +172,9 @@ private:
         if (beforeChange_)
             beforeChange_();
     }
+    // setRowCount() without the news of where rows came or went, for the
+    // changes that tell it themselves.
+    void resizeRows(int count);
 
     CellTableListener* listener_ = nullptr;
     std::function<void()> beforeChange_;

@@ -278,6 +278,8 @@ GridCoord stepped(GridCoord at, int left, int right, SearchDirection direction)
     return at.col <= left ? GridCoord{right, at.row - 1} : GridCoord{at.col - 1, at.row};
 }
 
+bool isShown(ShownRows shown, int row) { return !shown || std::binary_search(shown->begin(), shown->end(), row); }
+
 // Fewer rows are searched on one core: a second thread costs more to start
 // than it saves.
 constexpr std::size_t SplitRows = 4096;
@@ -287,8 +289,8 @@ constexpr std::size_t SplitRows = 4096;
 // stops as soon as the earlier half has a match, which always wins.
 class StretchSearch {
 public:
-    StretchSearch(const CellTable& table, const CellPattern& pattern, WorkProgress& progress)
-        : table_(table), pattern_(pattern), progress_(progress)
+    StretchSearch(const CellTable& table, const CellPattern& pattern, WorkProgress& progress, ShownRows shown)
+        : table_(table), pattern_(pattern), progress_(progress), shown_(shown)
     {
     }
 
@@ -374,7 +376,7 @@ private:
                                    const std::atomic<bool>* stop) const
     {
         std::optional<CellMatch> found;
-        if (!own.mayMatchInRow(table_.rows().rowBytes(row)))
+        if (!isShown(shown_, row) || !own.mayMatchInRow(table_.rows().rowBytes(row)))
             return found;
         bool stopped = false;
         table_.rows().forEachCell(row, to + 1, [&](int c, std::string_view text) {
@@ -406,6 +408,7 @@ private:
     const CellTable& table_;
     const CellPattern& pattern_;
     WorkProgress& progress_;
+    ShownRows shown_;
 };
 
 // The area within the shown cells, or an empty one (right < left).
@@ -421,7 +424,7 @@ GridRect shownPart(const CellTable& table, GridRect area)
 // Find Next and Find Previous of the Find dialog: from beside the selection's
 // top left cell to the end (or the start) of the table, without wrapping.
 std::optional<CellMatch> findFromSelection(const CellTable& table, const QString& text, bool matchCase,
-                                           SearchDirection direction, WorkProgress& progress)
+                                           SearchDirection direction, WorkProgress& progress, ShownRows shown)
 {
     const CellPattern pattern(text, {matchCase, false, false}, table.encoding());
     if (!pattern.isValid())
@@ -433,24 +436,25 @@ std::optional<CellMatch> findFromSelection(const CellTable& table, const QString
     stretch.last = direction == SearchDirection::Forward ? GridCoord{right, table.rowCount() - 1}
                                                          : GridCoord{0, table.fixedRows()};
     progress.setTotal(static_cast<std::uint64_t>(stretch.rows()));
-    return StretchSearch(table, pattern, progress).find(stretch, 0);
+    return StretchSearch(table, pattern, progress, shown).find(stretch, 0);
 }
 } // namespace
 
 std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase,
-                                      WorkProgress& progress)
+                                      WorkProgress& progress, ShownRows shown)
 {
-    return findFromSelection(table, text, matchCase, SearchDirection::Forward, progress);
+    return findFromSelection(table, text, matchCase, SearchDirection::Forward, progress, shown);
 }
 
 std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase,
-                                          WorkProgress& progress)
+                                          WorkProgress& progress, ShownRows shown)
 {
-    return findFromSelection(table, text, matchCase, SearchDirection::Backward, progress);
+    return findFromSelection(table, text, matchCase, SearchDirection::Backward, progress, shown);
 }
 
 std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern, const GridRect& area,
-                                    GridCoord from, SearchDirection direction, WorkProgress& progress)
+                                    GridCoord from, SearchDirection direction, WorkProgress& progress,
+                                    ShownRows shown)
 {
     const GridRect a = shownPart(table, area);
     if (!pattern.isValid() || a.right < a.left || a.bottom < a.top)
@@ -467,7 +471,7 @@ std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern
     const Stretch round{a.left, a.right, start, inside ? from : end, direction};
     const std::uint64_t restRows = rest.isEmpty() ? 0 : static_cast<std::uint64_t>(rest.rows());
     progress.setTotal(restRows + (inside ? static_cast<std::uint64_t>(round.rows()) : 0));
-    StretchSearch search(table, pattern, progress);
+    StretchSearch search(table, pattern, progress, shown);
     if (std::optional<CellMatch> match = search.find(rest, 0))
         return match;
     if (!inside)
@@ -476,7 +480,7 @@ std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern
 }
 
 CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
-                        const GridRect& area, WorkProgress& progress)
+                        const GridRect& area, WorkProgress& progress, ShownRows shownRows)
 {
     const GridRect shown = shownPart(table, area);
     CellTexts changes;
@@ -500,7 +504,7 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
                 else if (progress.cancelRequested())
                     throw WorkCancelled{};
             }
-            if (!own.mayMatchInRow(table.rows().rowBytes(r)))
+            if (!isShown(shownRows, r) || !own.mayMatchInRow(table.rows().rowBytes(r)))
                 continue;
             bool stopped = false;
             table.rows().forEachCell(r, shown.right + 1, [&](int c, std::string_view text) {
@@ -547,9 +551,14 @@ std::uint64_t matchesInRow(const CellTable& table, CellPattern& pattern, int row
     return count;
 }
 
+bool isShown(const std::vector<int>& shown, int row)
+{
+    return shown.empty() || std::binary_search(shown.begin(), shown.end(), row);
+}
+
 // Stretches first .. last - 1 of the rows from `firstRow`, each into its place.
-void countStretches(const CellTable& table, CellPattern pattern, int firstRow, std::size_t first, std::size_t last,
-                    std::vector<std::uint64_t>& counts, WorkProgress& progress)
+void countStretches(const CellTable& table, CellPattern pattern, int firstRow, const std::vector<int>& shown,
+                    std::size_t first, std::size_t last, std::vector<std::uint64_t>& counts, WorkProgress& progress)
 {
     const int cols = table.colCount();
     const int rows = table.rowCount();
@@ -560,7 +569,8 @@ void countStretches(const CellTable& table, CellPattern pattern, int firstRow, s
         for (int r = top; r < bottom; ++r) {
             if (pattern.costly() && progress.cancelRequested())
                 throw WorkCancelled{};
-            count += matchesInRow(table, pattern, r, cols);
+            if (isShown(shown, r))
+                count += matchesInRow(table, pattern, r, cols);
         }
         counts[s] = count;
         progress.advance(static_cast<std::uint64_t>(bottom - top));
@@ -568,10 +578,12 @@ void countStretches(const CellTable& table, CellPattern pattern, int firstRow, s
 }
 } // namespace
 
-MatchCounts countMatches(const CellTable& table, const CellPattern& pattern, WorkProgress& progress)
+MatchCounts countMatches(const CellTable& table, const CellPattern& pattern, WorkProgress& progress,
+                         std::vector<int> shown)
 {
     MatchCounts counts;
     counts.firstRow_ = table.fixedRows();
+    counts.shown_ = std::move(shown);
     const int rows = table.rowCount() - counts.firstRow_;
     if (!pattern.isValid() || rows <= 0)
         return counts;
@@ -581,8 +593,11 @@ MatchCounts countMatches(const CellTable& table, const CellPattern& pattern, Wor
     const std::size_t middle = worthBothCores(static_cast<std::size_t>(rows), SplitRows) ? stretches / 2 : stretches;
     runOnBothCores(
         middle < stretches,
-        [&] { countStretches(table, pattern, counts.firstRow_, 0, middle, counts.stretches_, progress); },
-        [&] { countStretches(table, pattern, counts.firstRow_, middle, stretches, counts.stretches_, progress); });
+        [&] { countStretches(table, pattern, counts.firstRow_, counts.shown_, 0, middle, counts.stretches_, progress); },
+        [&] {
+            countStretches(table, pattern, counts.firstRow_, counts.shown_, middle, stretches, counts.stretches_,
+                           progress);
+        });
     for (std::uint64_t c : counts.stretches_)
         counts.total_ += c;
     return counts;
@@ -600,7 +615,8 @@ std::uint64_t MatchCounts::before(const CellTable& table, CellPattern& pattern, 
         count += stretches_[s];
     const int cols = table.colCount();
     for (int r = firstRow_ + static_cast<int>(stretch) * StretchRows; r < cell.row; ++r)
-        count += matchesInRow(table, pattern, r, cols);
+        if (isShown(shown_, r))
+            count += matchesInRow(table, pattern, r, cols);
     table.rows().forEachCell(cell.row, std::min(cell.col, cols), [&](int, std::string_view text) {
         count += pattern.firstIn(text).has_value();
     });

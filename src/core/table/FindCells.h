@@ -24,20 +24,26 @@ struct CellMatch {
     int length = 0;
 };
 
+// The rows a search visits while a filter hides the others: the table rows
+// shown, ascending. None: every row.
+using ShownRows = const std::vector<int>*;
+
 // One Find Next: the first cell in reading order that holds `text`, starting
 // in the selection's top row at the column right of its left column, and
 // going on row by row from column 0 down to the last row; there is no
 // wrap-around. Without `matchCase` both sides are lower-cased first. An
 // empty text never matches.
 std::optional<CellMatch> findNextCell(const CellTable& table, const QString& text, bool matchCase,
-                                      WorkProgress& progress = WorkProgress::unwatched());
+                                      WorkProgress& progress = WorkProgress::unwatched(),
+                                      ShownRows shown = nullptr);
 
 // Find Previous of the same dialog (Shift+F3): findNextCell() going back,
 // from the column left of the selection's left column in its top row, and
 // then row by row from the last column up to the first row below the fixed
 // rows; there is no wrap-around either.
 std::optional<CellMatch> findPreviousCell(const CellTable& table, const QString& text, bool matchCase,
-                                          WorkProgress& progress = WorkProgress::unwatched());
+                                          WorkProgress& progress = WorkProgress::unwatched(),
+                                          ShownRows shown = nullptr);
 
 // ---- Find and Replace -------------------------------------------------------
 
@@ -111,21 +117,25 @@ public:
 
     std::uint64_t total() const { return total_; }
     // The cells that hold a match before `cell` in reading order; `pattern`
-    // must be the one counted with, and the table as it was then.
+    // must be the one counted with, and the table and the rows shown as
+    // they were then.
     std::uint64_t before(const CellTable& table, CellPattern& pattern, GridCoord cell) const;
 
 private:
-    friend MatchCounts countMatches(const CellTable&, const CellPattern&, WorkProgress&);
+    friend MatchCounts countMatches(const CellTable&, const CellPattern&, WorkProgress&, std::vector<int>);
     int firstRow_ = 0;
+    std::vector<int> shown_; // empty: every row
     std::vector<std::uint64_t> stretches_;
     std::uint64_t total_ = 0;
 };
 
-// Counts them; reads the table only, so it may run beside the window, half
-// of the rows on the second core. Stops with WorkCancelled when asked. An
-// empty text, or an expression that does not compile, matches nowhere.
+// Counts them; under a filter in the rows `shown` lists only (ascending),
+// as the searches visit them, none listed meaning every row. Reads the table
+// only, so it may run beside the window, half of the rows on the second
+// core. Stops with WorkCancelled when asked. An empty text, or an expression
+// that does not compile, matches nowhere.
 MatchCounts countMatches(const CellTable& table, const CellPattern& pattern,
-                         WorkProgress& progress = WorkProgress::unwatched());
+                         WorkProgress& progress = WorkProgress::unwatched(), std::vector<int> shown = {});
 
 // Find Next and Find Previous of the Replace dialog: the first cell of `area`
 // holding a match, in reading order from the cell after `from` (or going
@@ -134,7 +144,7 @@ MatchCounts countMatches(const CellTable& table, const CellPattern& pattern,
 // where the regular expression ran out of budget.
 std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern, const GridRect& area,
                                     GridCoord from, SearchDirection direction,
-                                    WorkProgress& progress = WorkProgress::unwatched());
+                                    WorkProgress& progress = WorkProgress::unwatched(), ShownRows shown = nullptr);
 
 // Replace All: each cell of `area` that holds a match, with its new text, in
 // reading order. Reads the table only, so it may run beside the window.
@@ -142,7 +152,8 @@ std::optional<CellMatch> findInArea(const CellTable& table, CellPattern& pattern
 // ExpressionTooComplex with that cell (the first such in reading order):
 // then nothing is to be changed at all, as the cells after it are unknown.
 CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, const QString& replacement,
-                        const GridRect& area, WorkProgress& progress = WorkProgress::unwatched());
+                        const GridRect& area, WorkProgress& progress = WorkProgress::unwatched(),
+                        ShownRows shown = nullptr);
 
 // What redo of a Replace All makes of a cell's text before it: the text with
 // its matches replaced, or the text itself.

@@ -2,6 +2,7 @@
 
 #include "base/BothCores.h"
 #include "base/TabrixError.h"
+#include "csv/RowIndex.h"
 
 #include <algorithm>
 #include <cassert>
@@ -31,7 +32,8 @@ RowStore::RowStore(RowStore&& other) noexcept
       blocks_(std::exchange(other.blocks_, {})), tail_(std::exchange(other.tail_, nullptr)),
       blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
       openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
-      garbage_(std::exchange(other.garbage_, 0))
+      garbage_(std::exchange(other.garbage_, 0)), file_(std::move(other.file_)), made_(std::move(other.made_)),
+      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_), fileEnd_(other.fileEnd_)
 {
 }
 
@@ -47,6 +49,12 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         openEnds_ = std::exchange(other.openEnds_, {});
         allocated_ = std::exchange(other.allocated_, 0);
         garbage_ = std::exchange(other.garbage_, 0);
+        file_ = std::move(other.file_);
+        made_ = std::move(other.made_);
+        fileDelimiter_ = other.fileDelimiter_;
+        fileWidth_ = other.fileWidth_;
+        quotesEveryField_ = other.quotesEveryField_;
+        fileEnd_ = other.fileEnd_;
     }
     return *this;
 }
@@ -57,6 +65,8 @@ int RowStore::cellCount(int row) const
         return 0;
     if (open_ && row == rowCount() - 1)
         return static_cast<int>(openEnds_.size());
+    if (rows_[row].cells == FileRowCells)
+        return fileCellCount(rows_[row]);
     return static_cast<int>(rows_[row].cells);
 }
 
@@ -71,6 +81,8 @@ std::string_view RowStore::cell(int col, int row) const
         std::uint32_t begin = col ? openEnds_[col - 1] : 0;
         return {r.data + begin, openEnds_[col] - begin};
     }
+    if (r.cells == FileRowCells)
+        return fileCell(r, col);
     if (col >= static_cast<int>(r.cells))
         return {};
     std::uint32_t begin = col ? endOf(r, col - 1) : 0;
@@ -156,8 +168,9 @@ void RowStore::appendCell(std::string_view text)
         if (last.cells != 0) {
             // Reopen a sealed row by rewriting it at the tail.
             std::vector<std::string_view> cells;
-            for (std::uint32_t i = 0; i < last.cells; ++i)
-                cells.push_back(cell(static_cast<int>(i), rowCount() - 1));
+            const int count = cellCount(rowCount() - 1);
+            for (int i = 0; i < count; ++i)
+                cells.push_back(cell(i, rowCount() - 1));
             cells.push_back(text);
             writeRow(rowCount() - 1, cells);
             return;
@@ -241,7 +254,11 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
     rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
 }
 
-std::size_t RowStore::footprint(const RowRef& r) { return r.bytes + endWidth(r.bytes) * r.cells; }
+std::size_t RowStore::footprint(const RowRef& r)
+{
+    // A file row lies in the file, not in the blocks.
+    return r.cells == FileRowCells ? 0 : r.bytes + endWidth(r.bytes) * r.cells;
+}
 
 void RowStore::reclaim()
 {
@@ -484,11 +501,21 @@ void RowStore::appendRows(RowStore&& later, int at)
     }
     allocated_ += later.allocated_;
     garbage_ += later.garbage_;
+    if (!file_) {
+        file_ = std::move(later.file_);
+        made_ = std::move(later.made_);
+        fileDelimiter_ = later.fileDelimiter_;
+    }
     later.clear();
 }
 
 void RowStore::clear()
 {
+    fileWidth_ = 0;
+    quotesEveryField_ = false;
+    fileEnd_ = nullptr;
+    file_.reset();
+    made_.reset();
     rows_.clear();
     rows_.shrink_to_fit();
     blocks_.clear();
@@ -497,4 +524,111 @@ void RowStore::clear()
     openEnds_.clear();
     allocated_ = 0;
     garbage_ = 0;
+}
+
+// ---- Rows read where they lie ----
+
+RowStore RowStore::overFile(std::shared_ptr<const void> keep, std::string_view text, const RowIndex& index,
+                            char delimiter)
+{
+    RowStore store;
+    store.file_ = std::move(keep);
+    store.made_ = std::make_shared<MadeRows>();
+    store.fileDelimiter_ = delimiter;
+    store.fileWidth_ = index.colCount();
+    store.fileEnd_ = text.data() + text.size();
+    const std::size_t count = index.rowCount();
+    store.rows_.reserve(count);
+    // The rows refer to the bytes, which no row changes: a change rewrites
+    // the row in the blocks first.
+    char* bytes = const_cast<char*>(text.data());
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::uint64_t start = index.rowStart(r);
+        const std::uint64_t length = index.rowEnd(r) - start;
+        if (length > MaxRowBytes)
+            throw TableTooLarge{};
+        store.rows_.push_back(RowRef{bytes + start, FileRowCells, static_cast<std::uint32_t>(length)});
+    }
+    // The first rows tell the file's style; a look at every row would cost
+    // a parse of the file.
+    constexpr int StyleRows = 64;
+    bool quoted = count > 0;
+    for (int r = 0; quoted && r < std::min<int>(StyleRows, store.rowCount()); ++r) {
+        const std::string_view row = store.fileRowView(store.rows_[static_cast<std::size_t>(r)]);
+        filerow::forEachField(row, delimiter, [&](const filerow::Field& field) {
+            quoted = quoted && (!field.direct || (field.begin > 0 && row[field.begin - 1] == filerow::Quote));
+        });
+    }
+    store.quotesEveryField_ = quoted;
+    return store;
+}
+
+const RowStore::MadeRow& RowStore::madeRow(const RowRef& r) const
+{
+    std::lock_guard<std::mutex> hold(made_->lock);
+    auto [it, fresh] = made_->rows.try_emplace(r.data);
+    MadeRow& made = it->second;
+    if (fresh) {
+        const std::string_view bytes = fileRowView(r);
+        filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
+            if (field.direct)
+                made.text.append(bytes.substr(field.begin, field.end - field.begin));
+            else
+                filerow::decodeField(bytes.substr(field.begin, field.end - field.begin), made.text);
+            made.ends.push_back(static_cast<std::uint32_t>(made.text.size()));
+        });
+    }
+    return made;
+}
+
+std::string_view RowStore::fileCell(const RowRef& r, int col) const
+{
+    const std::string_view bytes = fileRowView(r);
+    std::string_view text;
+    int at = 0;
+    bool direct = true;
+    filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
+        if (at++ != col)
+            return;
+        direct = field.direct;
+        if (direct)
+            text = bytes.substr(field.begin, field.end - field.begin);
+    });
+    if (!direct)
+        return madeRow(r).cell(static_cast<std::size_t>(col));
+    return text;
+}
+
+std::string_view RowStore::fileRowText(const RowRef& r) const
+{
+    bool direct = true;
+    filerow::forEachField(fileRowView(r), fileDelimiter_,
+                          [&](const filerow::Field& field) { direct = direct && field.direct; });
+    return direct ? fileRowView(r) : std::string_view(madeRow(r).text);
+}
+
+int RowStore::fileCellCount(const RowRef& r) const
+{
+    int count = 0;
+    filerow::forEachField(fileRowView(r), fileDelimiter_, [&](const filerow::Field&) { ++count; });
+    return count;
+}
+
+RowStore::FileRowParts RowStore::fileRowParts(int row) const
+{
+    const std::string_view bytes = fileRowBytes(row);
+    if (bytes.empty())
+        return {};
+    std::size_t end = bytes.size();
+    // A row before the last ends where the next begins, with its line break.
+    if (bytes.data() + bytes.size() == fileEnd_)
+        end = filerow::forEachField(bytes, fileDelimiter_, [](const filerow::Field&) {});
+    else
+        end -= bytes.back() == '\n' && end >= 2 && bytes[end - 2] == '\r' ? 2 : 1;
+    std::size_t breakEnd = end;
+    if (breakEnd < bytes.size() && bytes[breakEnd] == '\r')
+        ++breakEnd;
+    if (breakEnd < bytes.size() && bytes[breakEnd] == '\n')
+        ++breakEnd;
+    return {bytes.substr(0, end), bytes.substr(end, breakEnd - end)};
 }

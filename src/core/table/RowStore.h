@@ -1,14 +1,19 @@
 #pragma once
 
 #include "table/BlockSupply.h"
+#include "table/FileRow.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+class RowIndex;
 
 // Rows of byte-string cells in compact storage: the texts of a row lie back
 // to back in a large arena block, followed by the end offset of each cell,
@@ -30,6 +35,15 @@
 // ends by moving every row into fresh blocks and freeing the old ones, so
 // that editing a table any number of times holds at most a quarter more
 // than its text. Appending (filling a table from a file) never moves a row.
+//
+// Rows can also be read where they lie (overFile()): such a row refers to its
+// bytes in the file and is parsed when a cell of it is asked for, so opening
+// a file stores nothing of its text. Its cells are views of the file's bytes,
+// save those few whose text differs from them (a doubled quote, text after a
+// closing quote): the row's texts are then made once, kept aside under a
+// lock (readers may be on two threads) and valid as long as the store. A
+// change of such a row's cells first rewrites it in the blocks, where it stays;
+// moving rows moves only their references.
 class RowStore {
 public:
     // A row of at most this many bytes of text keeps its cell ends in 16
@@ -60,11 +74,15 @@ public:
     void forEachCell(int row, int count, F&& f) const;
     // The texts of the row's cells back to back, for a look at all of them
     // at once; empty for a row that does not exist.
+    // For a row read from its file that holds its texts as they are, its
+    // bytes there: every cell's text lies in them whole, with more between.
     std::string_view rowBytes(int row) const
     {
         if (row < 0 || row >= rowCount())
             return {};
         const RowRef& r = rows_[row];
+        if (r.cells == FileRowCells)
+            return fileRowText(r);
         return {r.data, r.bytes};
     }
 
@@ -131,6 +149,37 @@ public:
     // makes memory ready, and the memory it holds ready.
     void shareSupply(RowStore& other);
 
+    // ---- Rows read where they lie ----------------------------------------------
+    // The rows of `text` at the starts that `index` found there, parsed with
+    // the delimiter and '"' as the quote when they are read; `keep` holds the
+    // bytes for as long as the store refers to them. Raises TableTooLarge for
+    // a row longer than MaxRowBytes.
+    static RowStore overFile(std::shared_ptr<const void> keep, std::string_view text, const RowIndex& index,
+                             char delimiter);
+    // The row is one of the file's and none of its cells was changed since.
+    bool isFileRow(int row) const { return row >= 0 && row < rowCount() && rows_[row].cells == FileRowCells; }
+    // Such a row's bytes in the file, its line break included (for the
+    // last, any line breaks after it too); empty for any other row.
+    std::string_view fileRowBytes(int row) const
+    {
+        return isFileRow(row) ? std::string_view(rows_[row].data, rows_[row].bytes) : std::string_view();
+    }
+    // The delimiter the file's rows are read with.
+    char fileDelimiter() const { return fileDelimiter_; }
+    // The field count of the file's widest row.
+    int fileWidth() const { return fileWidth_; }
+    // The file quotes every field (as far as its first rows tell), so that a
+    // row written anew is quoted throughout too.
+    bool fileQuotesEveryField() const { return quotesEveryField_; }
+    // A file row as a save copies it: its text, up to its line break, and
+    // the line break ("\r\n", "\n", "\r"; empty for a last row that has
+    // none). The empty lines after the file's last row are no part of it.
+    struct FileRowParts {
+        std::string_view text;
+        std::string_view lineBreak;
+    };
+    FileRowParts fileRowParts(int row) const;
+
     // Bytes of cell text and offsets held, garbage included.
     std::size_t bytesAllocated() const { return allocated_; }
     // Of those, the bytes that no row uses any more (the unused room at the
@@ -142,10 +191,31 @@ public:
 
 private:
     struct RowRef {
-        char* data = nullptr; // cell bytes, then `cells` end offsets
+        char* data = nullptr; // cell bytes, then `cells` end offsets; or a file row's bytes
         std::uint32_t cells = 0;
         std::uint32_t bytes = 0;
     };
+    // The cell count that marks a row read where it lies in the file.
+    static constexpr std::uint32_t FileRowCells = 0xFFFFFFFF;
+    // The texts of a file row whose cells are not all its bytes.
+    struct MadeRow {
+        std::string text;
+        std::vector<std::uint32_t> ends;
+        std::string_view cell(std::size_t i) const
+        {
+            const std::uint32_t begin = i ? ends[i - 1] : 0;
+            return std::string_view(text).substr(begin, ends[i] - begin);
+        }
+    };
+    struct MadeRows {
+        std::mutex lock;
+        std::unordered_map<const char*, MadeRow> rows;
+    };
+    std::string_view fileRowView(const RowRef& r) const { return {r.data, r.bytes}; }
+    const MadeRow& madeRow(const RowRef& r) const;
+    std::string_view fileCell(const RowRef& r, int col) const;
+    std::string_view fileRowText(const RowRef& r) const;
+    int fileCellCount(const RowRef& r) const;
 
     static std::uint32_t endOf(const RowRef& r, std::uint32_t i);
     void seal();
@@ -175,6 +245,12 @@ private:
     std::vector<std::uint32_t> openEnds_;
     std::size_t allocated_ = 0;
     std::size_t garbage_ = 0;
+    std::shared_ptr<const void> file_; // the bytes that file rows refer to
+    std::shared_ptr<MadeRows> made_;
+    char fileDelimiter_ = ',';
+    int fileWidth_ = 0;
+    bool quotesEveryField_ = false;
+    const char* fileEnd_ = nullptr;
 };
 
 inline std::uint32_t RowStore::endOf(const RowRef& r, std::uint32_t i)
@@ -194,6 +270,26 @@ template <class F>
 void RowStore::forEachCell(int row, int count, F&& f) const
 {
     int col = 0;
+    if (isFileRow(row)) {
+        const RowRef& r = rows_[row];
+        const std::string_view bytes = fileRowView(r);
+        const MadeRow* made = nullptr;
+        filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
+            if (col >= count)
+                return;
+            if (field.direct) {
+                f(col, bytes.substr(field.begin, field.end - field.begin));
+            } else {
+                if (!made)
+                    made = &madeRow(r);
+                f(col, made->cell(static_cast<std::size_t>(col)));
+            }
+            ++col;
+        });
+        for (; col < count; ++col)
+            f(col, std::string_view());
+        return;
+    }
     // The open last row keeps its ends aside; it goes a cell at a time.
     if (row >= 0 && row < rowCount() && !(open_ && row == rowCount() - 1)) {
         const RowRef& r = rows_[row];

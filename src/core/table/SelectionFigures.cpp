@@ -61,13 +61,15 @@ struct Partial {
     }
 };
 
-Partial figuresOfRows(const CellTable& table, int left, int right, int top, int bottom, CellNumbers numbers,
-                      WorkProgress& progress)
+// Rows `rows[first]` .. `rows[last - 1]`, or without a list rows first .. last - 1.
+Partial figuresOfRows(const CellTable& table, int left, int right, const std::vector<int>* rows, std::size_t first,
+                      std::size_t last, CellNumbers numbers, WorkProgress& progress)
 {
     Partial partial;
     const std::uint64_t width = static_cast<std::uint64_t>(right - left + 1);
     std::uint64_t sinceLook = 0;
-    for (int row = top; row <= bottom; ++row) {
+    for (std::size_t i = first; i < last; ++i) {
+        const int row = rows ? (*rows)[i] : static_cast<int>(i);
         for (int col = left; col <= right; ++col) {
             const std::string_view text = table.cell(col, row);
             if (text.empty())
@@ -88,19 +90,25 @@ Partial figuresOfRows(const CellTable& table, int left, int right, int top, int 
 } // namespace
 
 SelectionFigures selectionFigures(const CellTable& table, const GridRect& block, const CellNumbers& numbers,
-                                  WorkProgress& progress)
+                                  WorkProgress& progress, const std::vector<int>* shown)
 {
     if (block.right < block.left || block.bottom < block.top)
         return {};
+    // The block's rows: a stretch of the list, or of the table.
+    std::size_t first = static_cast<std::size_t>(block.top), last = static_cast<std::size_t>(block.bottom) + 1;
+    if (shown) {
+        first = static_cast<std::size_t>(std::lower_bound(shown->begin(), shown->end(), block.top) - shown->begin());
+        last = static_cast<std::size_t>(std::upper_bound(shown->begin(), shown->end(), block.bottom) - shown->begin());
+    }
     const std::uint64_t width = static_cast<std::uint64_t>(block.right - block.left + 1);
-    const std::uint64_t height = static_cast<std::uint64_t>(block.bottom - block.top + 1);
+    const std::uint64_t height = last - first;
     progress.setTotal(width * height);
-    const int middle = block.top + static_cast<int>(height / 2);
+    const std::size_t middle = first + height / 2;
     Partial upper, lower;
     runOnBothCores(
         worthBothCores(width * height, FiguresSplitCells) && height > 1,
-        [&] { upper = figuresOfRows(table, block.left, block.right, block.top, middle - 1, numbers, progress); },
-        [&] { lower = figuresOfRows(table, block.left, block.right, middle, block.bottom, numbers, progress); });
+        [&] { upper = figuresOfRows(table, block.left, block.right, shown, first, middle, numbers, progress); },
+        [&] { lower = figuresOfRows(table, block.left, block.right, shown, middle, last, numbers, progress); });
     upper.add(lower);
     return upper.result();
 }

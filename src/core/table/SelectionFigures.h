@@ -5,6 +5,7 @@
 #include "text/CellNumbers.h"
 
 #include <cstdint>
+#include <vector>
 
 // What the status bar tells of a block of cells: how many hold text, how
 // many of those hold a number (by the rule of "Compare Numbers by Value",
@@ -21,8 +22,10 @@ struct SelectionFigures {
 };
 
 // The figures of the cells of `block` (stored texts, as the grid shows
-// them). Reads the table only, so it may run beside the window; on a large
-// block the lower rows are read on the second core. Stops with
-// WorkCancelled when asked.
+// them); under a filter, of the rows `shown` lists only (ascending, those of
+// the block among them). Reads the table only, so it may run beside the
+// window; on a large block the lower rows are read on the second core.
+// Stops with WorkCancelled when asked.
 SelectionFigures selectionFigures(const CellTable& table, const GridRect& block, const CellNumbers& numbers,
-                                  WorkProgress& progress = WorkProgress::unwatched());
+                                  WorkProgress& progress = WorkProgress::unwatched(),
+                                  const std::vector<int>* shown = nullptr);

@@ -1,6 +1,7 @@
 #include "table/TableHistory.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -329,6 +330,68 @@ private:
     CellBlock kept_;
     std::vector<int> widths_;
 };
+// Cells given texts of their own (a paste that skips hidden rows): their
+// texts before and after, and the counts, which the paste may grow.
+class CellsStep : public TableStep {
+public:
+    CellsStep(TableCommand command, const TableFocus& focus, CellTexts before, CellTexts after,
+              const Shape& shapeBefore, const Shape& shapeAfter)
+        : TableStep(command, focus), before_(std::move(before)), after_(std::move(after)),
+          shapeBefore_(shapeBefore), shapeAfter_(shapeAfter)
+    {
+    }
+    std::size_t bytes() const override { return sizeof *this + before_.bytes() + after_.bytes(); }
+
+protected:
+    void takeBack(CellTable& table) const override
+    {
+        table.setCells(before_);
+        shapeBefore_.applyTo(table);
+    }
+    void makeAgain(CellTable& table) const override
+    {
+        shapeAfter_.applyTo(table);
+        table.setCells(after_);
+    }
+
+private:
+    CellTexts before_;
+    CellTexts after_;
+    Shape shapeBefore_;
+    Shape shapeAfter_;
+};
+
+// Several runs of rows taken out as one step (the rows shown of a block
+// under a filter), the lowest run first, so that each keeps its place.
+class RunsStep : public TableStep {
+public:
+    RunsStep(const TableFocus& focus, std::vector<std::unique_ptr<LinesStep>> runs)
+        : TableStep(TableCommand::DeleteRows, focus), runs_(std::move(runs))
+    {
+    }
+    std::size_t bytes() const override
+    {
+        std::size_t total = sizeof *this;
+        for (const auto& run : runs_)
+            total += run->bytes();
+        return total;
+    }
+
+protected:
+    void takeBack(CellTable& table) const override
+    {
+        for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+            (*run)->undo(table);
+    }
+    void makeAgain(CellTable& table) const override
+    {
+        for (const auto& run : runs_)
+            run->redo(table);
+    }
+
+private:
+    std::vector<std::unique_ptr<LinesStep>> runs_;
+};
 } // namespace
 
 void TableFocus::applyTo(CellTable& table) const
@@ -549,6 +612,50 @@ void TableHistory::clearBlock(const GridRect& rect, TableCommand command)
     step->apply(table_);
     if (recorder_)
         recorder_->blockCleared(command, focus, rect);
+    step->setFocusAfter(TableFocus::of(table_));
+    push(std::move(step));
+}
+
+void TableHistory::setCellsGrowing(TableCommand command, CellTexts after, int cols, int rows)
+{
+    finishTyping();
+    if (after.empty())
+        return;
+    const TableFocus focus = TableFocus::of(table_);
+    const Shape shape = Shape::of(table_);
+    CellTexts before;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        before.add(after.cell(i), table_.cell(after.cell(i).col, after.cell(i).row));
+    table_.setColCount(std::max(table_.colCount(), cols));
+    table_.setRowCount(std::max(table_.rowCount(), rows));
+    table_.setCells(after);
+    // The counts it grew to are those that hold its last cells.
+    if (recorder_)
+        recorder_->cellsChanged(command, focus, after);
+    auto step = std::make_unique<CellsStep>(command, focus, std::move(before), std::move(after), shape,
+                                            Shape::of(table_));
+    step->setFocusAfter(TableFocus::of(table_));
+    push(std::move(step));
+}
+
+void TableHistory::deleteRowRuns(const std::vector<std::pair<int, int>>& runs)
+{
+    finishTyping();
+    if (runs.empty())
+        return;
+    const TableFocus focus = TableFocus::of(table_);
+    std::vector<std::pair<int, int>> lowestFirst = runs;
+    std::sort(lowestFirst.begin(), lowestFirst.end(), std::greater<>());
+    std::vector<std::unique_ptr<LinesStep>> steps;
+    for (const auto& [at, count] : lowestFirst) {
+        auto step = std::make_unique<LinesStep>(TableCommand::DeleteRows, TableFocus::of(table_), at, count);
+        step->doFirst(table_);
+        step->setFocusAfter(TableFocus::of(table_));
+        steps.push_back(std::move(step));
+    }
+    if (recorder_)
+        recorder_->rowRunsDeleted(focus, runs);
+    auto step = std::make_unique<RunsStep>(focus, std::move(steps));
     step->setFocusAfter(TableFocus::of(table_));
     push(std::move(step));
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The commands that change a table, as the history names its steps.
@@ -87,6 +88,9 @@ public:
     // A Replace All, or cells changed by a rule that came without one.
     virtual void cellsReplaced(const TableFocus& focus, const ReplaceRequest& request) = 0;
     virtual void cellsChanged(TableCommand command, const TableFocus& focus, const CellTexts& after) = 0;
+    // Runs of rows, each (first row, count), taken out in one step: the rows
+    // a filter shows of a block.
+    virtual void rowRunsDeleted(const TableFocus& focus, const std::vector<std::pair<int, int>>& runs) = 0;
     // The step numbered `serial` was undone or redone; the table is as it is after that.
     virtual void undone(std::uint64_t serial, const CellTable& table) = 0;
     virtual void redone(std::uint64_t serial, const CellTable& table) = 0;
@@ -202,6 +206,15 @@ public:
     // Empties the rectangle's cells (Delete; Cut after its copy). The step
     // keeps the rectangle's old texts.
     void clearBlock(const GridRect& rect, TableCommand command = TableCommand::Clear);
+    // Cells set to texts of their own, in one step (Paste of a block that
+    // skips the rows a filter hides): the counts grow to at least `cols` and
+    // `rows` first, which must be those that hold the last of the cells (the
+    // journal tells the counts by the cells). The step keeps the texts
+    // before and after.
+    void setCellsGrowing(TableCommand command, CellTexts after, int cols, int rows);
+    // Several runs of rows, each (first row, count), taken out in one step
+    // as deleteRows() takes one out.
+    void deleteRowRuns(const std::vector<std::pair<int, int>>& runs);
     // `count` empty rows or columns come in before `at`: the step keeps only
     // where and how many.
     void insertRows(int at, int count);

@@ -94,7 +94,7 @@ void userStep(TableDocument& document, std::mt19937& random)
     const int row = fixed + pick(rows - fixed);
     table.setCurrent(col, row);
     table.setSelection({col, row, col, row});
-    switch (pick(18)) {
+    switch (pick(19)) {
     case 0:
     case 1:
     case 2:
@@ -157,16 +157,26 @@ void userStep(TableDocument& document, std::mt19937& random)
     case 14:
         history.clearBlock({0, row, col, row});
         break;
-    case 15:
-        history.undo();
-        break;
-    case 16: {
-        // By several keys: kept as the order it gave.
-        const std::vector<SortKey> keys = {{col, SortOptions{pick(2) == 1, pick(2) == 1}},
-                                           {pick(cols), SortOptions{pick(2) == 1, pick(2) == 1}}};
-        history.reorderRows(fixed, sortedRowOrder(table, keys), TableCommand::SortByColumns);
+    case 15: {
+        // A paste into the rows a filter shows, past the table's end.
+        const int lower = row + 2 + pick(2);
+        const int right = col + pick(2);
+        CellTexts after;
+        after.add({col, row}, someText(random));
+        after.add({right, lower}, someText(random));
+        history.setCellsGrowing(TableCommand::Paste, after, std::max(cols, right + 1), std::max(rows, lower + 1));
         break;
     }
+    case 16:
+        // The rows a filter shows of a block, a hidden one between them.
+        if (rows - fixed >= 4) {
+            const int first = fixed + pick(rows - fixed - 3);
+            history.deleteRowRuns({{first, 1}, {first + 2, 1 + pick(2)}});
+        }
+        break;
+    case 17:
+        history.undo();
+        break;
     default:
         history.redo();
         break;
@@ -560,3 +570,27 @@ TEST_F(RecoveryJournalTest, AChangeOfEncodingIsReplayedBetweenTheSteps)
     recovered.history().undo();
     EXPECT_FALSE(recovered.history().canUndo());
 }
+namespace {
+// A sort by several keys is journalled as the order it gave, and replays as
+// it was made, undone and made again.
+TEST_F(RecoveryJournalTest, ASortBySeveralKeysReplaysAsItsOrder)
+{
+    for (int seed = 0; seed < 40; ++seed) {
+        TableDocument document;
+        document.setJournalFolder(folder());
+        ASSERT_TRUE(document.open(QString::fromStdString(csvPath())));
+        std::mt19937 random(seed);
+        for (int i = 0; i < 5; ++i)
+            userStep(document, random);
+        CellTable& table = document.table();
+        const std::vector<SortKey> keys = {{0, SortOptions{true, false}}, {1, SortOptions{false, true}}};
+        document.history().reorderRows(table.fixedRows(), sortedRowOrder(table, keys), TableCommand::SortByColumns);
+        document.history().undo();
+        document.history().redo();
+        const JournalContents contents = readJournal(journalBytes(document));
+        TableDocument recovered;
+        recoverInto(recovered, contents);
+        ASSERT_EQ(snapshot(recovered.table()), snapshot(document.table())) << seed;
+    }
+}
+} // namespace

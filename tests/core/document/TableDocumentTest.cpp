@@ -122,7 +122,8 @@ TEST_F(TableDocumentTest, ASaveEndsLinesAsThePolicySays)
         std::string lineBreak;
     } cases[] = {
         {"a,b\rc,d\r", LineBreakPolicy::AsFile, "\r"},   {"a,b\nc,d\n", LineBreakPolicy::AsFile, "\n"},
-        {"a,b", LineBreakPolicy::AsFile, "\r\n"},        {"a,b\nc,d\n", LineBreakPolicy::Windows, "\r\n"},
+        // A file whose last line has no line break keeps it so.
+        {"a,b", LineBreakPolicy::AsFile, ""},            {"a,b\nc,d\n", LineBreakPolicy::Windows, "\r\n"},
         {"a,b\r\nc,d\r\n", LineBreakPolicy::Unix, "\n"},
     };
     for (const auto& c : cases) {

@@ -635,3 +635,38 @@ TEST(ReplaceCells, AStopRequestEndsARegularExpressionSearchBeforeItsNextCell)
 } // namespace
 
 } // namespace replacing
+
+// Under a filter the searches visit the rows shown only, on one core and on
+// both.
+TEST(FindCells, UnderAFilterOnlyTheRowsShownAreVisited)
+{
+    for (int rows : {12, 20000}) {
+        SCOPED_TRACE(rows);
+        CellTable table;
+        table.setColCount(2);
+        table.setRowCount(rows);
+        for (int r = 0; r < rows; ++r)
+            table.setCell(1, r, r % 3 == 0 ? "hit" : "miss");
+        std::vector<int> shown;
+        for (int r = 0; r < rows; ++r)
+            if (r % 2 == 1)
+                shown.push_back(r);
+        table.setCurrent(0, 0);
+        const std::optional<CellMatch> next = findNextCell(table, QStringLiteral("hit"), false,
+                                                           WorkProgress::unwatched(), &shown);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->cell, (GridCoord{1, 3}));
+        table.setCurrent(0, rows - 1);
+        const std::optional<CellMatch> previous = findPreviousCell(table, QStringLiteral("hit"), false,
+                                                                   WorkProgress::unwatched(), &shown);
+        ASSERT_TRUE(previous);
+        EXPECT_EQ(previous->cell.row % 6, 3);
+
+        const CellPattern pattern(QStringLiteral("hit"), {}, table.encoding());
+        const CellTexts changes =
+            replaceInArea(table, pattern, QStringLiteral("x"), {0, 0, 1, rows - 1}, WorkProgress::unwatched(), &shown);
+        ASSERT_EQ(changes.size(), static_cast<std::size_t>((rows + 2) / 6));
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            EXPECT_EQ(changes.cell(i).row % 6, 3);
+    }
+}

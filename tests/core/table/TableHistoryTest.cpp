@@ -1,3 +1,4 @@
+#include "table/CellTexts.h"
 #include "table/TableHistory.h"
 
 #include "table/GridSort.h"
@@ -143,6 +144,18 @@ const Command Commands[] = {
     {"label row on", nullptr, [](TableHistory& h, CellTable&) { h.setLabelRow(1); }, TableCommand::LabelRow},
     {"label row off", [](CellTable& t) { t.setFixedRows(1); },
      [](TableHistory& h, CellTable&) { h.setLabelRow(0); }, TableCommand::LabelRow},
+    {"paste into rows 1 and 3 and a new row and column beyond them", nullptr,
+     [](TableHistory& h, CellTable&) {
+         CellTexts after;
+         after.add({2, 1}, "p1");
+         after.add({3, 1}, "wide");
+         after.add({2, 3}, "p3");
+         after.add({2, 6}, "new");
+         h.setCellsGrowing(TableCommand::Paste, after, 4, 7);
+     },
+     TableCommand::Paste},
+    {"delete rows 1 and 3 to 4, keeping 2 between", nullptr,
+     [](TableHistory& h, CellTable&) { h.deleteRowRuns({{1, 1}, {3, 2}}); }, TableCommand::DeleteRows},
 };
 
 TEST(TableHistory, EveryCommandIsOneStepThatUndoesAndRedoesExactly)

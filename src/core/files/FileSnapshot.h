@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/WorkProgress.h"
+#include "files/ByteStream.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The bytes of an open file as they were when it was opened, in a copy that
+// belongs to this process alone: an unnamed file (O_TMPFILE) beside the
+// file, or in the temporary folder when that folder takes none, shared with
+// the original's blocks where the file system clones (FICLONE) and copied
+// by the kernel where it does not, then mapped read-only.
+//
+// Rows are read where they lie in that copy. Another program may append to
+// the file, truncate it, rewrite it or rename another over it: the copy
+// stays as it was, so what is shown and what a save copies from it is never
+// part old and part new, and no access can fault on a page that a shorter
+// file no longer has (SIGBUS). A save over the file itself replaces the file,
+// never the copy. A file that changes while it is copied (its size, times or
+// identity differ after the copy from before) is copied again, and after a
+// few such tries the open fails with "Stream read error".
+class FileSnapshot {
+public:
+    // Copies the file open in `file`, whose name is `path`; stops with
+    // WorkCancelled when `progress` asks. Null when there is no room for a
+    // copy (no folder takes a temporary file, or the disk or quota is full):
+    // the caller then holds the rows itself.
+    static std::shared_ptr<const FileSnapshot> take(const FileInputStream& file, const std::string& path,
+                                                    WorkProgress& progress = WorkProgress::unwatched());
+    ~FileSnapshot();
+    FileSnapshot(const FileSnapshot&) = delete;
+    FileSnapshot& operator=(const FileSnapshot&) = delete;
+
+    std::string_view bytes() const { return {static_cast<const char*>(map_), size_}; }
+
+    // A test's seam: called once the copy is made and before it is checked,
+    // so that a test can change the file there.
+    using CopiedHook = void (*)(const std::string& path);
+    static void afterCopy(CopiedHook hook);
+
+private:
+    FileSnapshot() = default;
+
+    void* map_ = nullptr;
+    std::size_t size_ = 0;
+};

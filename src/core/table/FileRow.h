@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// A row as a delimited file holds it, read as TCSVParser reads it with '"'
+// as the quote: the row's fields found in its bytes without copying them.
+// Most fields are their bytes in the file: a plain field, or a quoted one
+// whose closing quote ends it and that doubles no quote. Only the others
+// need their text made (decodeField).
+namespace filerow {
+
+constexpr char Quote = '"';
+
+struct Field {
+    std::size_t begin = 0; // in the row's bytes
+    std::size_t end = 0;
+    // [begin, end) is the field's text; otherwise it is the field as the
+    // file writes it, from its opening quote on, for decodeField.
+    bool direct = true;
+    // False for a quoted field whose quote is never closed: it runs to the
+    // end of the bytes, and a line break after them would be its text.
+    bool closed = true;
+};
+
+inline bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Where the field that starts at `at` ends: at the delimiter, line break or
+// end of bytes after it.
+inline std::size_t plainEnd(std::string_view row, std::size_t at, char delimiter)
+{
+    while (at < row.size() && row[at] != delimiter && !isLineBreak(row[at]))
+        ++at;
+    return at;
+}
+
+// Calls f(Field) for each field of the row that begins `row` (its line
+// break and whatever follows are not read), in order. Returns where the
+// row's line break begins (row.size() when it has none).
+template <class F>
+std::size_t forEachField(std::string_view row, char delimiter, F&& f)
+{
+    std::size_t at = 0;
+    if (row.empty() || isLineBreak(row[0]))
+        return 0; // a row without cells
+    for (;;) {
+        Field field;
+        std::size_t next;
+        if (at < row.size() && row[at] == Quote) {
+            std::size_t from = at + 1;
+            for (;;) {
+                const void* q = from < row.size() ? std::memchr(row.data() + from, Quote, row.size() - from) : nullptr;
+                if (!q) { // the quote is never closed: the field runs to the end
+                    next = row.size();
+                    field = field.direct ? Field{at + 1, next, true, false} : Field{at, next, false, false};
+                    break;
+                }
+                const auto quote = static_cast<std::size_t>(static_cast<const char*>(q) - row.data());
+                if (quote + 1 < row.size() && row[quote + 1] == Quote) {
+                    field.direct = false; // "" stands for one "
+                    from = quote + 2;
+                    continue;
+                }
+                next = quote + 1;
+                if (next < row.size() && row[next] != delimiter && !isLineBreak(row[next])) {
+                    // Text after the closing quote belongs to the field.
+                    next = plainEnd(row, next, delimiter);
+                    field.direct = false;
+                }
+                field = field.direct ? Field{at + 1, quote, true} : Field{at, next, false};
+                break;
+            }
+        } else {
+            next = plainEnd(row, at, delimiter);
+            field = Field{at, next, true};
+        }
+        f(field);
+        if (next >= row.size() || isLineBreak(row[next]))
+            return next;
+        at = next + 1; // past the delimiter
+    }
+}
+
+// Appends the text of a field that is not direct: `field` from its opening
+// quote to its end.
+inline void decodeField(std::string_view field, std::string& out)
+{
+    std::size_t at = 1;
+    while (at < field.size()) {
+        const char c = field[at];
+        if (c != Quote) {
+            out += c;
+            ++at;
+        } else if (at + 1 < field.size() && field[at + 1] == Quote) {
+            out += Quote;
+            at += 2;
+        } else {
+            out.append(field.substr(at + 1)); // after the closing quote, as it stands
+            return;
+        }
+    }
+}
+
+} // namespace filerow

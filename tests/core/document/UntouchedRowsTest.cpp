@@ -1,0 +1,206 @@
+#include "document/TableDocument.h"
+
+#include "CsvTestSupport.h"
+#include "TestFiles.h"
+#include "base/TabrixError.h"
+#include "files/FileSnapshot.h"
+#include "files/LocalPath.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Rows are read where they lie in a private copy of the file: what the user
+// did not change is saved byte for byte, and another program changing the
+// file meanwhile changes nothing that is shown or saved.
+namespace {
+class UntouchedRowsTest : public testing::Test {
+protected:
+    std::string file(const std::string& bytes, const char* name = "rows.csv") const
+    {
+        const std::string path = localPath(dir.filePath(QString::fromUtf8(name)));
+        testfiles::writeBytes(path, bytes);
+        return path;
+    }
+    static void open(TableDocument& document, const std::string& path)
+    {
+        ASSERT_TRUE(document.open(QString::fromStdString(path)));
+    }
+    // Another program, as a user's would: through the shell.
+    static void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+    QTemporaryDir dir;
+};
+
+const std::vector<std::string> untouchedFiles = {
+    "a;b\r\nc;d\r\n",
+    "a;b\nc;d\n",
+    "a;b\rc;d\r",
+    "mixed;breaks\r\nlf\nonly cr\rlast without one",
+    "\"quoted\";\"with \"\"doubles\"\"\"\r\n\"a\r\nline break\";\"x\"y\r\n",
+    "ragged;row;here\r\nshort\r\n\r\n;\r\nend",
+    "\xEF\xBB\xBFmarked;utf-8\r\n\xC3\xA4;\xC3\xB6\r\n",
+    "\xE4;legacy;\xFF\r\n",
+};
+
+TEST_F(UntouchedRowsTest, AnUntouchedFileIsSavedByteForByte)
+{
+    for (const std::string& bytes : untouchedFiles) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        const std::string path = file(bytes);
+        TableDocument document;
+        open(document, path);
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(path), bytes);
+        const std::string copy = localPath(dir.filePath("copy.csv"));
+        document.write(QString::fromStdString(copy));
+        EXPECT_EQ(testfiles::readBytes(copy), bytes);
+    }
+}
+
+// An explicit line break rewrites every row's and nothing else; an edited
+// row is written in full with the file's first line break, and the file's
+// last row gets one once it is no longer last.
+TEST_F(UntouchedRowsTest, OnlyEditedRowsAndChosenLineBreaksAreRewritten)
+{
+    const std::string bytes = "\"id\";\"text\"\r\n2;\"b\"\"x\"\n1;a;\r\n3;c";
+    const struct {
+        LineBreakPolicy policy;
+        const char* expected;
+    } cases[] = {
+        {LineBreakPolicy::Windows, "\"id\";\"text\"\r\n2;\"b\"\"x\"\r\n1;a;\r\n3;c\r\n"},
+        {LineBreakPolicy::Unix, "\"id\";\"text\"\n2;\"b\"\"x\"\n1;a;\n3;c\n"},
+    };
+    for (const auto& c : cases) {
+        TableDocument document;
+        document.setLineBreakPolicy(c.policy);
+        open(document, file(bytes));
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(document.path().toStdString()), c.expected);
+    }
+
+    TableDocument document;
+    const std::string path = file(bytes);
+    open(document, path);
+    document.history().setCell(1, 2, "A;");
+    document.table().reorderRows(1, {3, 2, 1});
+    document.save();
+    EXPECT_EQ(testfiles::readBytes(path), "\"id\";\"text\"\r\n3;c\r\n1;\"A;\";\r\n2;\"b\"\"x\"\n");
+}
+
+// A file that quotes every field gets its edited rows quoted throughout;
+// one that quotes some gets the quotes its text needs.
+TEST_F(UntouchedRowsTest, EditedRowsAreWrittenInTheFilesQuoting)
+{
+    const struct {
+        const char* file;
+        const char* saved;
+    } cases[] = {
+        {"\"id\";\"text\"\r\n\"1\";\"a\"\r\n", "\"id\";\"text\"\r\n\"1\";\"b\"\r\n"},
+        {"\"id\";text\r\n1;\"a\"\r\n", "\"id\";text\r\n1;b\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = file(c.file);
+        TableDocument document;
+        open(document, path);
+        document.history().setCell(1, 1, "b");
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(path), c.saved);
+    }
+}
+
+TEST_F(UntouchedRowsTest, AnotherProgramChangingTheOpenFileChangesNothingShownOrSaved)
+{
+    const std::string bytes = "a;b\r\nc;\"d\"\"e\"\r\nf;g\r\n";
+    const struct {
+        const char* name;
+        const char* command; // %s is the file
+    } changes[] = {
+        {"appends", "printf 'more;rows\\r\\n' >> '%s'"},
+        {"truncates", "truncate -s 0 '%s'"},
+        {"truncates within a row", "truncate -s 7 '%s'"},
+        {"rewrites in place", "printf 'x;y\\r\\nz;w\\r\\n12345678\\r\\n' | dd of='%s' conv=notrunc status=none"},
+        {"replaces", "printf 'other\\r\\n' > '%s.new' && mv '%s.new' '%s'"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::string path = file(bytes);
+        TableDocument document;
+        open(document, path);
+        EXPECT_EQ(document.table().cell(1, 0), "b");
+        std::string command = change.command;
+        for (std::size_t at; (at = command.find("%s")) != std::string::npos;)
+            command.replace(at, 2, path);
+        run(command);
+        // Between reads, and before a save.
+        EXPECT_EQ(document.table().cell(1, 1), "d\"e");
+        EXPECT_EQ(document.table().cell(0, 2), "f");
+        EXPECT_EQ(document.table().rowCount(), 3);
+        const std::string copy = localPath(dir.filePath("copy.csv"));
+        document.write(QString::fromStdString(copy));
+        EXPECT_EQ(testfiles::readBytes(copy), bytes);
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(path), bytes);
+        EXPECT_EQ(document.table().cell(1, 1), "d\"e");
+    }
+}
+
+// The copy is checked against the file after it is made: a file that
+// changed meanwhile is copied again, and one that never holds still fails.
+std::string changedPath;
+int changesLeft = 0;
+void changeWhileCopied(const std::string& path)
+{
+    if (changesLeft == 0 || path != changedPath)
+        return;
+    --changesLeft;
+    testfiles::writeBytes(path, "changed;" + std::to_string(changesLeft) + "\r\n");
+}
+
+TEST_F(UntouchedRowsTest, AFileChangedWhileItIsCopiedIsCopiedAgainOrRefused)
+{
+    FileSnapshot::afterCopy(changeWhileCopied);
+    changedPath = file("first;version\r\n");
+    changesLeft = 1;
+    TableDocument document;
+    open(document, changedPath);
+    EXPECT_EQ(document.table().cell(0, 0), "changed");
+    EXPECT_EQ(document.table().cell(1, 0), "0");
+
+    changesLeft = 100;
+    TableDocument never;
+    try {
+        never.open(QString::fromStdString(changedPath));
+        ADD_FAILURE() << "a file that never held still was opened";
+    } catch (const TabrixError& error) {
+        EXPECT_STREQ(error.what(), TabrixError::streamRead().what());
+    }
+    EXPECT_TRUE(never.path().isEmpty());
+    FileSnapshot::afterCopy(nullptr);
+}
+
+// Without room for the copy, the rows are held in memory, as they were
+// read then; the file opens and saves all the same.
+TEST_F(UntouchedRowsTest, WithoutRoomForACopyTheRowsAreHeldInMemory)
+{
+    const std::string bytes = "a;\"b\"\"c\"\r\nd;e\r\n";
+    const std::string path = file(bytes);
+    TableDocument document;
+    {
+        csvtest::FileSizeLimit full(4);
+        open(document, path);
+    }
+    EXPECT_FALSE(document.table().rows().isFileRow(0));
+    EXPECT_EQ(document.table().cell(1, 0), "b\"c");
+    run("truncate -s 0 '" + path + "'");
+    EXPECT_EQ(document.table().cell(0, 1), "d");
+    document.save();
+    EXPECT_EQ(testfiles::readBytes(path), "a;\"b\"\"c\"\r\nd;e\r\n");
+}
+
+} // namespace

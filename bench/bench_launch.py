@@ -21,7 +21,10 @@ import tempfile
 import time
 
 RUNS = 9
-GOAL_PER_100MB = 0.45
+# The goals for the generated files; another file is held to the larger
+# file's pace.
+GOAL_BY_ROWS = {1000000: 0.25, 10000000: 0.8}
+GOAL_PER_100MB = 0.075
 TIMEOUT = 60.0
 POLL = 0.002
 PLACE_AGAIN = 0.05
@@ -188,8 +191,8 @@ def main():
         program = program_copy(tabrix, folder)
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
         painted = [one_launch(program, data, rows, env, pyatspi, display) for _ in range(runs)]
-        goal = GOAL_PER_100MB * megabytes / 100
-        goal_text = "goal <= %.2f (%.2f s per 100 MB)" % (goal, GOAL_PER_100MB)
+        goal = GOAL_BY_ROWS.get(rows, GOAL_PER_100MB * megabytes / 100)
+        goal_text = "goal <= %.2f" % goal
         what = "launch to a filled, painted table, %d rows" % rows
         figure(what + ", median of %d" % runs, statistics.median(painted), "s", goal_text,
                statistics.median(painted) <= goal)

@@ -314,6 +314,18 @@ protected:
             option.text = numberOf(row);
             option.textAlignment = defaultAlignment();
             option.position = QStyleOptionHeader::Middle;
+            // The numbers of the selected rows stand out, as a header's
+            // highlighted sections do: bold where the selection meets the
+            // row, pressed where it holds the whole row.
+            const QItemSelectionModel* selection = grid_->selectionModel();
+            const bool met = selection->rowIntersectsSelection(row, QModelIndex());
+            if (met)
+                option.state |= QStyle::State_On;
+            if (selection->isRowSelected(row, QModelIndex()))
+                option.state |= QStyle::State_Sunken;
+            QFont font = this->font();
+            font.setBold(met);
+            painter.setFont(font);
             style()->drawControl(QStyle::CE_Header, &option, &painter, this);
         }
     }
@@ -511,6 +523,8 @@ void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
 void StringGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTableView::selectionChanged(selected, deselected);
+    if (verticalHeader()->isVisible())
+        verticalHeader()->viewport()->update();
     reportToTable();
 }
 

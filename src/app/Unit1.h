@@ -35,6 +35,7 @@ class QPrinter;
 class QPushButton;
 class QToolBar;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 class StringGrid;
 struct Settings;
@@ -130,6 +131,12 @@ public:
     NoticeBar* DiskBar1 = nullptr;
     QPushButton *DiskBarReload1 = nullptr, *DiskBarKeep1 = nullptr;
     QAction* ReloadChanged1 = nullptr;
+    // The bar that tells that the recovery journal stopped at a failed write
+    // (Unit1History.cpp), and the failure it tells.
+    NoticeBar* JournalBar1 = nullptr;
+    std::string journalFailureShown_;
+    // Looks again once the writer has had its second to write the last step.
+    QTimer* journalCheck_ = nullptr;
 
     // ---- Commands (Unit1Commands.cpp) ---------------------------------------
     // What a command does first with a cell edited in place: nothing, write
@@ -418,6 +425,7 @@ private:
     // document's watch of its file.
     void createDiskChangeBar();
     void showDiskChangeTexts();
+    void showJournalFailure();
     // The watch's news that the open file may have changed.
     void fileWatchNews();
     // Tells, on the bar, what another program did to the open file, or

@@ -7,6 +7,8 @@
 #include "StringGrid.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QTimer>
 #include <QToolButton>
 
 void TForm1::createHistoryCommands()
@@ -18,6 +20,13 @@ void TForm1::createHistoryCommands()
     connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::showHistory);
     connect(StringGrid1, &StringGrid::cellEditorClosed, this, [this] { document_.history().finishTyping(); });
     document_.history().setListener([this] { showHistory(); });
+    JournalBar1 = new NoticeBar(QStringLiteral("JournalBar1"), this);
+    JournalBar1->hide();
+    qobject_cast<QBoxLayout*>(centralWidget()->layout())->insertWidget(0, JournalBar1);
+    journalCheck_ = new QTimer(this);
+    journalCheck_->setSingleShot(true);
+    journalCheck_->setInterval(1500);
+    connect(journalCheck_, &QTimer::timeout, this, &TForm1::showJournalFailure);
     // Applying the settings may have switched the label row: the history
     // starts with the table as the window first shows it.
     document_.history().clear();
@@ -54,6 +63,23 @@ void TForm1::showHistory()
     // The bar's buttons say whether a reload loses edits.
     if (!DiskBar1->isHidden())
         showDiskChangeTexts();
+    showJournalFailure();
+    journalCheck_->start();
+}
+
+// The journal's writer gives up at a failed write, beside the window: the
+// next step tells the user that a crash would now lose the changes, until a
+// save or an open starts a journal again.
+void TForm1::showJournalFailure()
+{
+    // It matters only while there are changes that a crash could lose.
+    const std::string failure = document_.isModified() ? document_.journal().error() : std::string();
+    if (failure != journalFailureShown_) {
+        journalFailureShown_ = failure;
+        JournalBar1->setVisible(!failure.empty());
+    }
+    JournalBar1->setMessage(texts_.format(TextKey::JournalFailed, QString::fromLocal8Bit(failure)));
+    JournalBar1->setCloseHint(texts_[TextKey::Close]);
 }
 
 void TForm1::showFileName()

@@ -1,11 +1,15 @@
 #include "FormFixture.h"
 
+#include "NoticeBar.h"
+
 #include "TestFiles.h"
 #include "document/TableDocument.h"
 #include "files/LocalPath.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -178,4 +182,25 @@ TEST_F(RecoveryTest, AnUntitledTableIsRecoveredUntitled)
     EXPECT_EQ(form->cellTable().fixedRows(), 1);
     EXPECT_TRUE(form->Label1->isChecked());
     EXPECT_EQ(panel(2), QStringLiteral("Untitled *"));
+}
+
+// A journal that cannot be written is told above the grid, without a step
+// more, and a save leaves the table safe again.
+TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsToldAboveTheGrid)
+{
+    testfiles::writeBytes(localPath(folder.path()) + "/journal", "a file where the journals' folder goes");
+    start(writeFile("data.csv", "a,b\r\n"));
+    auto* bar = form->findChild<NoticeBar*>(QStringLiteral("JournalBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+
+    editCell(0, 0, "x");
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 10000);
+    EXPECT_TRUE(bar->text()->text().startsWith("The recovery journal could not be written ("));
+    EXPECT_TRUE(bar->text()->text().endsWith("): until the next save, a crash would lose the changes."));
+
+    auto saved = answerNextMessageBox();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(testfiles::readBytes(localPath(folder.path()) + "/data.csv"), "x,b\r\n");
+    EXPECT_TRUE(bar->isHidden());
 }

@@ -378,6 +378,13 @@ TEST_F(ViewTest, RowNumbersOfManyRowsArePaintedWithoutAHeaderSectionPerRow)
     QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, QPoint(5, y + grid()->rowHeight(last) / 2));
     EXPECT_EQ(form->cellTable().selection(), (GridRect{0, last, form->cellTable().colCount() - 1, last}));
     EXPECT_EQ(form->cellTable().current().row, last);
+
+    // The number of a row stands out once the row is selected.
+    const QRect above(0, grid()->rowViewportPosition(last - 1), image.width(), grid()->rowHeight(last - 1));
+    const QImage plain = numbers->viewport()->grab().toImage().copy(above);
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, above.center());
+    EXPECT_EQ(form->cellTable().current().row, last - 1);
+    EXPECT_NE(numbers->viewport()->grab().toImage().copy(above), plain);
 }
 
 TEST_F(ViewTest, HeadersNeverCoverTheRowsBelowThem)

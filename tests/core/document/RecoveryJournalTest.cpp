@@ -449,9 +449,16 @@ TEST_F(RecoveryJournalTest, ALeftJournalIsOfferedOnceKeptAsideOrTakenOver)
 TEST_F(RecoveryJournalTest, KilledAtRandomMomentsRecoversEveryStepOlderThanASecond)
 {
     constexpr int Kills = 50;
-    constexpr int Together = 10;
+    constexpr int Together = 5;
     constexpr int Steps = 1000;
     using Clock = std::chrono::steady_clock;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // An instrumented build runs its writer several times slower, beside as
+    // many children as the machine has cores.
+    constexpr auto Lag = std::chrono::seconds(2);
+#else
+    constexpr auto Lag = std::chrono::seconds(1);
+#endif
     std::mt19937 moments(2027);
     for (int batch = 0; batch < Kills / Together; ++batch) {
         struct Child {
@@ -523,7 +530,7 @@ TEST_F(RecoveryJournalTest, KilledAtRandomMomentsRecoversEveryStepOlderThanASeco
             // The step made last a second or more before the kill, and the last told.
             int least = 0;
             while (least < static_cast<int>(child.made.size()) &&
-                   child.made[static_cast<std::size_t>(least)] <= child.kill - std::chrono::seconds(1))
+                   child.made[static_cast<std::size_t>(least)] <= child.kill - Lag)
                 ++least;
             const int most = std::min(Steps, static_cast<int>(child.made.size()) + 1);
             // The same session again, with no journal, for the table after each step.

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -117,6 +118,18 @@ void checkFirstLine(const LinesHead& head, std::string_view text)
     require(head.lineBreak == lineBreak);
 }
 
+// Every stored cell of every row, to compare: the bytes of a row read where
+// it lies in its file hold its texts with more between them, those of a
+// rewritten row its texts alone.
+std::vector<std::vector<std::string>> cellsOf(const RowStore& rows)
+{
+    std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(rows.rowCount()));
+    for (int r = 0; r < rows.rowCount(); ++r)
+        for (int c = 0; c < rows.cellCount(r); ++c)
+            cells[static_cast<std::size_t>(r)].emplace_back(rows.cell(c, r));
+    return cells;
+}
+
 bool allUtf8(const RowStore& rows)
 {
     for (int r = 0; r < rows.rowCount(); ++r)
@@ -205,17 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every byte is a character of the document's encoding: the cells go
         // to UTF-8, and back to the same bytes where each byte stands for a
         // character of its own.
-        std::string before;
-        for (int r = 0; r < table.rows().rowCount(); ++r)
-            before += table.rows().rowBytes(r);
+        const std::vector<std::vector<std::string>> before = cellsOf(table.rows());
         require(table.convertTo(DocumentEncoding()));
         require(allUtf8(table.rows()));
-        if (table.convertTo(opened)) {
-            std::string after;
-            for (int r = 0; r < table.rows().rowCount(); ++r)
-                after += table.rows().rowBytes(r);
-            require(after == before);
-        }
+        if (table.convertTo(opened))
+            require(cellsOf(table.rows()) == before);
     } else if (allUtf8(table.rows())) {
         // The same cells saved in each Unicode encoding, all with a mark or
         // none (which quotes a first cell that begins like one), are the

@@ -16,6 +16,18 @@ bool beginsLikeByteOrderMark(std::string_view text)
 }
 
 namespace {
+// Whether the first cell must be quoted for the next open to read the mark
+// that is written, or none, and the cell whole: after UTF-16LE's mark a
+// first character U+0000 would make the four bytes UTF-32LE's mark.
+bool firstCellReadsAsMark(const CellTable& table)
+{
+    const DocumentEncoding& encoding = table.encoding();
+    const std::string_view cell = table.cell(0, 0);
+    if (!encoding.byteOrderMark())
+        return beginsLikeByteOrderMark(cell);
+    return encoding.name() == "UTF-16LE" && cell.starts_with('\0');
+}
+
 // Rows still as the file has them go out as their bytes there; rows that lie
 // one after the other in the file and keep their line breaks go out as one
 // run of bytes, so an untouched file is written in a few large writes.
@@ -96,7 +108,7 @@ void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out, Wor
     FileRowCopier fileRows(table, delimiter, lineEnding, keepFileLineBreaks);
     // A file that quotes every field gets its new rows in the same style.
     const bool quoteAll = table.rows().fileQuotesEveryField() && table.rows().fileDelimiter() == delimiter;
-    const bool quoteFirst = !table.encoding().byteOrderMark() && beginsLikeByteOrderMark(table.cell(0, 0));
+    const bool quoteFirst = firstCellReadsAsMark(table);
     for (int r = 0; r < table.rowCount(); ++r) {
         progress.reach(static_cast<std::uint64_t>(r));
         if (!(r == 0 && quoteFirst) && fileRows.copy(writer, r, r == table.rowCount() - 1))

@@ -17,7 +17,9 @@ class OutputStream;
 // `keepFileLineBreaks` it keeps its own line break too (and the file's last
 // row, when it stays last, its lack of one). A row written anew is quoted
 // throughout when the file's first rows quote every field. Without a mark,
-// a first cell that begins like one is quoted (see beginsLikeByteOrderMark).
+// a first cell that begins like one is quoted (see beginsLikeByteOrderMark);
+// after UTF-16LE's, one that begins with U+0000 (the two would read as
+// UTF-32LE's).
 // Cells stored beyond the counts are not written. The file is replaced
 // whole or not at all; errors name the path ("Cannot create file") or the
 // failed write ("Stream write error"). Reports the rows written to

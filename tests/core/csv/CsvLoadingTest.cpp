@@ -250,17 +250,20 @@ TEST_F(CsvTableFiles, AFirstCellThatBeginsLikeAByteOrderMarkComesBackWhole)
 {
     struct Case {
         const char* encoding;
+        bool mark;
         std::string firstCell;
     };
     const Case cases[] = {
-        {"UTF-8", "\xEF\xBB\xBFx"},          // a U+FEFF typed or pasted at the start
-        {"Windows-1252", "\xFF\xFEx"},        // "ÿþx"
-        {"Windows-1252", "\xEF\xBB\xBF"},    // "ï»¿"
+        {"UTF-8", false, "\xEF\xBB\xBFx"},       // a U+FEFF typed or pasted at the start
+        {"Windows-1252", false, "\xFF\xFEx"},     // "ÿþx"
+        {"Windows-1252", false, "\xEF\xBB\xBF"}, // "ï»¿"
+        {"UTF-16LE", true, "\0x"s},              // after the mark, FF FE 00 00: UTF-32LE's
+        {"UTF-16BE", true, "\0x"s},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.firstCell);
+        SCOPED_TRACE(c.encoding + testing::PrintToString(c.firstCell));
         CellTable table;
-        table.setEncoding(*DocumentEncoding::byName(c.encoding));
+        table.setEncoding(*DocumentEncoding::byName(c.encoding, c.mark));
         table.setColCount(2);
         table.setCell(0, 0, c.firstCell);
         table.setCell(1, 0, "y");
@@ -268,6 +271,9 @@ TEST_F(CsvTableFiles, AFirstCellThatBeginsLikeAByteOrderMarkComesBackWhole)
         saveCsvTable(table, ',', out);
         CellTable reopened;
         showCsvRows(reopened, readCsvFile(out, readLinesHead(out).delimiter));
+        // A mark must read back as the one written ("ï»¿" alone is valid UTF-8).
+        if (c.mark)
+            EXPECT_EQ(reopened.encoding().name(), c.encoding);
         EXPECT_EQ(reopened.cell(0, 0), c.firstCell);
         EXPECT_EQ(reopened.cell(1, 0), "y");
     }

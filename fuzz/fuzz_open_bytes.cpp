@@ -234,6 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char* name : {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"}) {
             const DocumentEncoding other = *DocumentEncoding::byName(name, mark);
             const std::string saved = savedAs(table, head.delimiter, other);
+            // After UTF-16LE's mark a first cell that begins with U+0000 is
+            // quoted, so that the mark reads back as that one.
+            if (other.name() == "UTF-16LE" && mark && table.cell(0, 0).starts_with('\0')) {
+                require(recogniseEncoding(saved, saved.size()).encoding == other);
+                continue;
+            }
             require(storedText(saved, other, lost) == utf8);
             require(!lost);
         }

@@ -27,6 +27,14 @@ inline std::unique_ptr<QTemporaryDir> useQuietProgramFolder()
     return folder;
 }
 
+// Shows the window at the size its paint figures are taken at, drawn once.
+inline void showAtBenchSize(TForm1& form)
+{
+    form.resize(1280, 900);
+    form.show();
+    QApplication::processEvents();
+}
+
 // Shows the window and reads the benchmark file into its table, as a user
 // would have it open; the table must hold the whole file.
 inline CellTable& showWithFile(TForm1& form, const std::string& path, const BenchExpectation& expect)

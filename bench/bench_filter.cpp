@@ -76,9 +76,7 @@ int main(int argc, char** argv)
     const auto folder = useQuietProgramFolder();
 
     TForm1 form;
-    form.resize(1280, 900);
-    form.show();
-    QApplication::processEvents();
+    showAtBenchSize(form);
     CellTable& table = form.cellTable();
     int wordCol = 2, amountCol = 1, textCol = 3;
     if (argc > 1) {

@@ -94,9 +94,7 @@ int main(int argc, char** argv)
     const auto folder = useQuietProgramFolder();
 
     TForm1 form;
-    form.resize(1280, 900);
-    form.show();
-    QApplication::processEvents();
+    showAtBenchSize(form);
     StringGrid& grid = *form.StringGrid1;
     CellTable& table = form.cellTable();
 

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -53,6 +54,7 @@ public:
         land_ = &land;
         landed_ = from;
         landLimit_ = limit;
+        unlanded_ = limit;
     }
 
     // Lands the part's own bytes up to `through` and the one after it, by
@@ -100,10 +102,12 @@ public:
     // The text ended: the last row is complete.
     void finish() { endRow(); }
 
-    // A row that begins at the end of the part's bytes was looked at before
-    // the next part's first byte may have landed; it has now.
-    void lookAtOpenRowAgain()
+    // The later part's bytes have landed too: a row that begins where this
+    // part's own bytes end, whose first byte was not looked at, is now, and
+    // the part may read on past its end.
+    void othersLanded()
     {
+        unlanded_ = SIZE_MAX;
         if (count_ > 0 && starts_[count_ - 1] < text_.size())
             cells_ = !isLineBreak(text_[starts_[count_ - 1]]);
     }
@@ -135,7 +139,8 @@ private:
             return false; // a line break at the end begins no row
         endRow();
         starts_[count_++] = at;
-        cells_ = !isLineBreak(text_[at]);
+        // Told again once that byte has landed, if it lies beyond the part's own.
+        cells_ = at >= unlanded_ || !isLineBreak(text_[at]);
         delimiters_ = 0;
         return stop(at);
     }
@@ -267,6 +272,8 @@ private:
     const RowIndex::Land* land_ = nullptr;
     std::size_t landed_ = 0;
     std::size_t landLimit_ = 0;
+    // Where the bytes that another part lands begin.
+    std::size_t unlanded_ = SIZE_MAX;
 };
 
 constexpr auto neverStop = [](std::uint64_t) { return false; };
@@ -370,7 +377,7 @@ RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& pr
                 second.read(cut, size, progress, neverStop, wholeUtf8 ? &secondCheck : nullptr, sequenceStart);
                 second.finish();
             });
-        first.lookAtOpenRowAgain();
+        first.othersLanded();
         if (checks)
             firstCheck.feed(text.substr(cut, sequenceStart - cut));
         if (wholeUtf8)

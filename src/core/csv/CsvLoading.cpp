@@ -330,15 +330,24 @@ CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::
     // Stored as the file has it: the rows stay in a copy of the file and are
     // read there. UTF-8 only if all of it is UTF-8.
     auto readStored = [&](const RecognisedEncoding& stored) {
-        // The index tells the progress: the kernel's copy and the check of
-        // UTF-8 are the quicker passes.
-        progress.reach(static_cast<std::uint64_t>(stored.markLength));
-        std::shared_ptr<const FileSnapshot> snapshot = FileSnapshot::take(file, path, progress);
+        // The index lands the copy as it reads it, and tells the progress:
+        // the copy and the check of UTF-8 are the quicker parts of a step.
+        RowIndex index;
+        std::string_view text;
+        bool utf8 = true;
+        std::shared_ptr<const FileSnapshot> snapshot =
+            FileSnapshot::take(file, path, progress, [&](FileSnapshot& copy) {
+                // A file changed meanwhile is read again from its start.
+                progress.reach(static_cast<std::uint64_t>(stored.markLength));
+                const std::size_t skip = std::min(stored.markLength, copy.bytes().size());
+                copy.land(0, skip);
+                text = copy.bytes().substr(skip);
+                utf8 = true;
+                index = RowIndex::build(text, delimiter, progress, cutNear, stored.provisional ? &utf8 : nullptr,
+                                        [&](std::size_t from, std::size_t to) { copy.land(skip + from, skip + to); });
+            });
         if (!snapshot)
             return parseStored(file, head, stored, delimiter, progress, cutNear);
-        const std::string_view text = snapshot->bytes().substr(std::min(stored.markLength, snapshot->bytes().size()));
-        bool utf8 = true;
-        const RowIndex index = RowIndex::build(text, delimiter, progress, cutNear, stored.provisional ? &utf8 : nullptr);
         CsvFileRows result;
         result.rowCount = static_cast<int>(index.rowCount());
         result.colCount = index.colCount();

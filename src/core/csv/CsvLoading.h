@@ -70,7 +70,7 @@ struct CsvFileRows {
 // Reads the file's rows, parsed with the delimiter and '"' as the quote, in
 // the chosen encoding or the one its bytes show. A byte-order mark is set
 // aside, not read as text. A file stored as it is (UTF-8, single-byte
-// encodings) is copied whole into a snapshot of its own (FileSnapshot) and
+// encodings) is copied into a snapshot of its own (FileSnapshot) while it is
 // indexed (RowIndex); its rows are read where they lie in that copy, each
 // parsed when it is asked for, and every field is its bytes there (a CR LF
 // inside a quoted field too). Other encodings are decoded to UTF-8 and parsed

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -18,6 +19,9 @@ namespace {
 constexpr char Quote = '"';
 // Progress is told, and a cancel seen, after this many bytes.
 constexpr std::size_t ProgressStep = std::size_t{4} << 20;
+// Bytes that arrive are landed in whole, aligned runs of this many, as far
+// as the part's own bytes go.
+constexpr std::size_t LandBlock = std::size_t{2} << 20;
 // The widest row is kept for each run of this many rows of a part, so that
 // where the first core takes over some of the second's rows, the widths of
 // the rest stand without a look at each row.
@@ -44,6 +48,28 @@ public:
     {
     }
 
+    // The part's own bytes, [from, limit), arrive through `land` as it reads.
+    void landing(const RowIndex::Land& land, std::size_t from, std::size_t limit)
+    {
+        land_ = &land;
+        landed_ = from;
+        landLimit_ = limit;
+        unlanded_ = limit;
+    }
+
+    // Lands the part's own bytes up to `through` and the one after it, by
+    // which a row that begins at `through` is told to have cells or none.
+    void arrive(std::size_t through)
+    {
+        if (!land_)
+            return;
+        const std::size_t until = std::min(landLimit_, (through + 1 + LandBlock - 1) / LandBlock * LandBlock);
+        if (until > landed_) {
+            (*land_)(landed_, until);
+            landed_ = until;
+        }
+    }
+
     // For the part that holds the text's start, where the first row begins.
     void beginText()
     {
@@ -60,6 +86,7 @@ public:
     {
         while (at < to) {
             const std::size_t end = std::min(to, at + ProgressStep);
+            arrive(end);
             if (readSpan(at, end, stop))
                 return true;
             if (check && end > checkFrom) {
@@ -74,6 +101,16 @@ public:
 
     // The text ended: the last row is complete.
     void finish() { endRow(); }
+
+    // The later part's bytes have landed too: a row that begins where this
+    // part's own bytes end, whose first byte was not looked at, is now, and
+    // the part may read on past its end.
+    void othersLanded()
+    {
+        unlanded_ = SIZE_MAX;
+        if (count_ > 0 && starts_[count_ - 1] < text_.size())
+            cells_ = !isLineBreak(text_[starts_[count_ - 1]]);
+    }
 
     State state() const { return state_; }
     std::size_t count() const { return count_; }
@@ -102,7 +139,8 @@ private:
             return false; // a line break at the end begins no row
         endRow();
         starts_[count_++] = at;
-        cells_ = !isLineBreak(text_[at]);
+        // Told again once that byte has landed, if it lies beyond the part's own.
+        cells_ = at >= unlanded_ || !isLineBreak(text_[at]);
         delimiters_ = 0;
         return stop(at);
     }
@@ -231,6 +269,11 @@ private:
     std::uint64_t delimiters_ = 0; // of the row being read
     bool cells_ = false;           // the row being read has a cell
     std::vector<std::uint64_t> widest_;
+    const RowIndex::Land* land_ = nullptr;
+    std::size_t landed_ = 0;
+    std::size_t landLimit_ = 0;
+    // Where the bytes that another part lands begin.
+    std::size_t unlanded_ = SIZE_MAX;
 };
 
 constexpr auto neverStop = [](std::uint64_t) { return false; };
@@ -271,7 +314,7 @@ void RowIndex::release()
 }
 
 RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& progress, std::int64_t cutAt,
-                         bool* wholeUtf8)
+                         bool* wholeUtf8, const Land& land)
 {
     RowIndex index;
     const std::size_t size = text.size();
@@ -301,6 +344,9 @@ RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& pr
     auto* starts = static_cast<std::uint64_t*>(index.mapping_);
 
     Part first(text, delimiter, starts, State::FieldStart);
+    if (land)
+        first.landing(land, 0, cut > 0 ? cut : size);
+    first.arrive(0);
     first.beginText();
     std::uint64_t widest = 0;
     Utf8Check firstCheck, secondCheck;
@@ -318,21 +364,22 @@ RowIndex RowIndex::build(std::string_view text, char delimiter, WorkProgress& pr
         // The second half checks UTF-8 from the first byte after the cut
         // that begins a sequence; the first checks up to there.
         Part second(text, delimiter, starts + size, State::Plain);
+        if (land)
+            second.landing(land, cut, size);
         std::size_t sequenceStart = cut;
-        while (sequenceStart < size && sequenceStart < cut + 3 &&
-               (static_cast<unsigned char>(text[sequenceStart]) & 0xC0) == 0x80)
-            ++sequenceStart;
         runOnBothCores(
-            true,
+            true, [&] { first.read(0, cut, progress, neverStop, checks); },
             [&] {
-                first.read(0, cut, progress, neverStop, checks);
-                if (checks)
-                    firstCheck.feed(text.substr(cut, sequenceStart - cut));
-            },
-            [&] {
+                second.arrive(cut + 3);
+                while (sequenceStart < size && sequenceStart < cut + 3 &&
+                       (static_cast<unsigned char>(text[sequenceStart]) & 0xC0) == 0x80)
+                    ++sequenceStart;
                 second.read(cut, size, progress, neverStop, wholeUtf8 ? &secondCheck : nullptr, sequenceStart);
                 second.finish();
             });
+        first.othersLanded();
+        if (checks)
+            firstCheck.feed(text.substr(cut, sequenceStart - cut));
         if (wholeUtf8)
             *wholeUtf8 = firstCheck.finish() && secondCheck.finish();
         const State atCut = first.state();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 // Where opening cuts the text in two, to read the parts on two threads: by
@@ -28,6 +29,11 @@ inline constexpr std::int64_t NoCut = 0;
 // when the first half ends in another state at the cut, the first core reads
 // on from the cut until both readings meet at a row start, and the second's
 // rows from there on stand.
+//
+// A text that is still arriving (a copy being made, FileSnapshot) is read
+// as it lands: each half has its bytes landed a few megabytes at a time,
+// each just before it reads them, so that the copy runs on the same two
+// threads as the index and each piece is read while it is in the cache.
 class RowIndex {
 public:
     // Below this a second thread costs more than it saves.
@@ -44,10 +50,13 @@ public:
     // the bytes read to `progress` and stops with WorkCancelled when asked;
     // raises TableTooLarge past the rows or fields that a table counts.
     // With `wholeUtf8`, tells whether all of the text is UTF-8, checked in
-    // the same pass while the bytes are in the cache.
+    // the same pass while the bytes are in the cache. With `land`, no byte
+    // is read before land() was called for a range that holds it, on the
+    // thread that reads it; the ranges cover the text once.
+    using Land = std::function<void(std::size_t from, std::size_t to)>;
     static RowIndex build(std::string_view text, char delimiter,
                           WorkProgress& progress = WorkProgress::unwatched(), std::int64_t cutAt = CutBySize,
-                          bool* wholeUtf8 = nullptr);
+                          bool* wholeUtf8 = nullptr, const Land& land = {});
 
     std::size_t rowCount() const { return firstCount_ + secondCount_; }
     std::uint64_t rowStart(std::size_t row) const

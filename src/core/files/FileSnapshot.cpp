@@ -20,8 +20,6 @@ std::atomic<FileSnapshot::CopiedHook> copiedHook{nullptr};
 
 // Tries before a file that never holds still fails to open.
 constexpr int CopyTries = 3;
-// Progress is told, and a cancel seen, after this many bytes copied.
-constexpr std::size_t CopyStep = std::size_t{64} << 20;
 
 struct Descriptor {
     int fd = -1;
@@ -67,64 +65,74 @@ int unnamedFileFor(const std::string& path)
 // The copy cannot be held: the disk, the quota or the file system has no
 // room for it.
 struct NoRoom {};
+// The file gave fewer bytes than it had: it changed while it was copied.
+struct Shrunk {};
 
 bool noRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS; }
 
-// Copies `size` bytes of `from` into the empty `to`; false when the file
-// gave fewer bytes than that.
-bool copyWhole(int from, int to, std::size_t size, WorkProgress& progress)
+// Pieces are written in whole, aligned large pages where they can be: the
+// page cache then holds the copy in large folios, which are filled and
+// mapped at a fraction of the cost of small pages.
+constexpr std::size_t LandPiece = std::size_t{2} << 20;
+
+// The empty copy made as long as the file: its blocks set aside at once
+// where the file system can, so that a full disk is told before any byte is
+// copied.
+void sizeCopy(int to, std::size_t size)
 {
-    if (::ioctl(to, FICLONE, from) == 0)
-        return true;
-    loff_t in = 0, out = 0;
-    bool kernelCopies = true;
-    std::unique_ptr<char[]> buffer;
-    while (static_cast<std::size_t>(in) < size) {
-        const std::size_t want = std::min(CopyStep, size - static_cast<std::size_t>(in));
-        ssize_t n;
-        if (kernelCopies) {
-            n = ::copy_file_range(from, &in, to, &out, want, 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                kernelCopies = false;
-                continue;
-            }
-        } else {
-            if (!buffer)
-                buffer.reset(new char[CopyStep]);
-            n = ::pread(from, buffer.get(), want, in);
-            for (ssize_t written = 0; n > 0 && written < n;) {
-                const ssize_t w = ::pwrite(to, buffer.get() + written, static_cast<std::size_t>(n - written),
-                                           out + written);
-                if (w < 0 && noRoom(errno))
-                    throw NoRoom{};
-                if (w < 0 && errno != EINTR)
-                    throw TabrixError::streamRead();
-                written += std::max<ssize_t>(w, 0);
-            }
-            if (n > 0) {
-                in += n;
-                out += n;
-            }
-        }
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (noRoom(errno))
-                throw NoRoom{};
-            throw TabrixError::streamRead();
-        }
-        if (n == 0)
-            return false; // the file is shorter than it was
-        progress.advance(0); // the kernel's copy is told as no progress of its own: it is the quick part
-    }
-    return true;
+    if (::fallocate(to, 0, 0, static_cast<off_t>(size)) == 0)
+        return;
+    if (noRoom(errno))
+        throw NoRoom{};
+    if (::ftruncate(to, static_cast<off_t>(size)) == 0)
+        return;
+    if (noRoom(errno))
+        throw NoRoom{};
+    throw TabrixError::streamRead();
 }
 } // namespace
 
 void FileSnapshot::afterCopy(CopiedHook hook) { copiedHook.store(hook); }
 
+void FileSnapshot::land(std::size_t from, std::size_t to)
+{
+    if (cloned_ || from >= to)
+        return;
+    // One buffer for each thread that lands, kept for its next pieces.
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer)
+        buffer.reset(new char[LandPiece]);
+    for (std::size_t at = from; at < to;) {
+        const std::size_t pieceEnd = std::min(to, (at / LandPiece + 1) * LandPiece);
+        const ssize_t n = ::pread(from_, buffer.get(), pieceEnd - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw TabrixError::streamRead();
+        if (n == 0)
+            throw Shrunk{};
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::pwrite(to_, buffer.get() + written, static_cast<std::size_t>(n - written),
+                                       static_cast<off_t>(at) + written);
+            if (w < 0 && noRoom(errno))
+                throw NoRoom{};
+            if (w < 0 && errno != EINTR)
+                throw TabrixError::streamRead();
+            written += std::max<ssize_t>(w, 0);
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    landed_.fetch_add(to - from, std::memory_order_relaxed);
+}
+
 std::shared_ptr<const FileSnapshot> FileSnapshot::take(const FileInputStream& file, const std::string& path,
                                                        WorkProgress& progress)
+{
+    return take(file, path, progress, [](FileSnapshot& copy) { copy.land(0, copy.size_); });
+}
+
+std::shared_ptr<const FileSnapshot> FileSnapshot::take(const FileInputStream& file, const std::string& path,
+                                                       WorkProgress& progress, const Reader& read)
 {
     const int from = file.descriptor();
     for (int attempt = 0; attempt < CopyTries; ++attempt) {
@@ -135,28 +143,39 @@ std::shared_ptr<const FileSnapshot> FileSnapshot::take(const FileInputStream& fi
         Descriptor copy{unnamedFileFor(path)};
         if (copy.fd < 0)
             return nullptr;
-        bool whole = false;
+        std::shared_ptr<FileSnapshot> snapshot(new FileSnapshot);
+        snapshot->size_ = size;
+        snapshot->from_ = from;
+        snapshot->to_ = copy.fd;
+        snapshot->cloned_ = ::ioctl(copy.fd, FICLONE, from) == 0;
         try {
-            whole = copyWhole(from, copy.fd, size, progress);
+            if (!snapshot->cloned_)
+                sizeCopy(copy.fd, size);
+            if (size > 0) {
+                // Not populated: the pages are mapped as the reader reaches them.
+                void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, copy.fd, 0);
+                if (map == MAP_FAILED)
+                    throw TabrixError::streamRead();
+                snapshot->map_ = map;
+            }
+            progress.advance(0);
+            read(*snapshot);
         } catch (const NoRoom&) {
             return nullptr;
+        } catch (const Shrunk&) {
+            continue;
         }
         if (CopiedHook hook = copiedHook.load())
             hook(path);
         struct stat after {};
         if (::fstat(from, &after) != 0)
             throw TabrixError::streamRead();
-        if (!whole || !sameState(before, after))
+        if (!sameState(before, after))
             continue;
-        std::shared_ptr<FileSnapshot> snapshot(new FileSnapshot);
-        snapshot->size_ = size;
-        if (size > 0) {
-            // Mapped at once: every page is read by the index right after.
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, copy.fd, 0);
-            if (map == MAP_FAILED)
-                throw TabrixError::streamRead();
-            snapshot->map_ = map;
-        }
+        // Every byte is there: a reader that left some out has a fault of its own.
+        if (!snapshot->cloned_ && snapshot->landed_.load() != size)
+            throw TabrixError::streamRead();
+        snapshot->from_ = snapshot->to_ = -1;
         return snapshot;
     }
     throw TabrixError::streamRead();

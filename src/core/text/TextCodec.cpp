@@ -1,5 +1,6 @@
 #include "text/TextCodec.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,10 +23,13 @@ bool isValidUtf8(std::string_view bytes)
         if (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
+            const std::uint64_t high = word & 0x8080808080808080ull;
+            if (high == 0) {
                 p += 8;
                 continue;
             }
+            // Straight to the first byte that is not ASCII.
+            p += (std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high)) / 8;
         }
         unsigned char c = *p;
         if (c < 0x80) {

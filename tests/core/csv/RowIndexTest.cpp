@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -177,6 +179,87 @@ TEST(RowIndex, TellsWhetherTheTextIsUtf8AtEveryCut)
             EXPECT_EQ(utf8, expected);
         }
     }
+}
+
+// A text that arrives as it is read: every byte not yet landed reads as
+// something else, which would change the rows or the width if the index
+// looked at it; the index lands each byte once and reads only what landed.
+class ArrivingText {
+public:
+    ArrivingText(const std::string& text, char unlanded) : text_(text), bytes_(text.size(), unlanded) {}
+
+    RowIndex build(std::int64_t cut, bool* utf8 = nullptr)
+    {
+        return RowIndex::build(bytes_, ';', WorkProgress::unwatched(), cut, utf8,
+                               [this](std::size_t from, std::size_t to) {
+                                   std::copy(text_.begin() + static_cast<std::ptrdiff_t>(from),
+                                             text_.begin() + static_cast<std::ptrdiff_t>(to), bytes_.begin() + static_cast<std::ptrdiff_t>(from));
+                                   std::lock_guard hold(lock_);
+                                   landed_.emplace_back(from, to);
+                               });
+    }
+
+    // The ranges landed, in order, cover the text once.
+    void expectLandedOnce()
+    {
+        std::sort(landed_.begin(), landed_.end());
+        std::size_t covered = 0;
+        for (const auto& [from, to] : landed_) {
+            EXPECT_EQ(from, covered);
+            EXPECT_LT(from, to);
+            covered = to;
+        }
+        EXPECT_EQ(covered, text_.size());
+    }
+
+private:
+    const std::string& text_;
+    std::string bytes_;
+    std::mutex lock_;
+    std::vector<std::pair<std::size_t, std::size_t>> landed_;
+};
+
+TEST(RowIndex, AnArrivingTextIsReadOnlyWhereItHasLandedAtEveryCut)
+{
+    std::vector<std::string> texts;
+    for (const auto& c : parseCases)
+        texts.push_back(c.input);
+    // A row with no cells at the cut, whose width only its first byte tells.
+    texts.insert(texts.end(), {"\n\n\n\n\n\n"s, "\r\n\r\n\r\n"s, "a;b\n\n\"q\nq\";c\r\n\xC3\xA4\n"s});
+    for (const std::string& text : texts) {
+        const std::size_t cuts = std::max<std::size_t>(text.size(), 1);
+        for (std::size_t cut = 0; cut < cuts; ++cut) {
+            for (const char unlanded : {'x', '\n', '"', '\x80'}) {
+                SCOPED_TRACE(testing::PrintToString(text) + " cut at " + std::to_string(cut) + ", unlanded " +
+                             testing::PrintToString(unlanded));
+                bool utf8Expected = false, utf8 = true;
+                const RowIndex whole =
+                    RowIndex::build(text, ';', WorkProgress::unwatched(), static_cast<std::int64_t>(cut), &utf8Expected);
+                ArrivingText arriving(text, unlanded);
+                const RowIndex index = arriving.build(static_cast<std::int64_t>(cut), &utf8);
+                EXPECT_EQ(startsOf(index), startsOf(whole));
+                EXPECT_EQ(index.colCount(), whole.colCount());
+                EXPECT_EQ(utf8, utf8Expected);
+                if (!text.empty())
+                    arriving.expectLandedOnce();
+                if (testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A large text lands a few megabytes at a time on both cores; a row begins
+// at the end of every step, so each step looks at a byte beyond it.
+TEST(RowIndex, ALargeArrivingTextLandsAheadOfEachStep)
+{
+    const std::string blankLines(static_cast<std::size_t>(RowIndex::SplitBytes) * 2 + 3, '\n');
+    ArrivingText arriving(blankLines, 'x');
+    const RowIndex index = arriving.build(CutBySize);
+    // Rows without cells at the end of the text are none: here, all of them.
+    EXPECT_EQ(index.rowCount(), 0u);
+    EXPECT_EQ(index.colCount(), 0);
+    arriving.expectLandedOnce();
 }
 
 TEST(RowIndex, ACancelStopsTheScan)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -165,6 +166,28 @@ TEST(Transcoding, TheUtf8CheckInPiecesAgreesWithTheWhole)
                     ADD_FAILURE() << "cut at " << i << " and " << j;
             });
         EXPECT_EQ(differences, 0);
+    }
+}
+
+// Runs of ASCII are passed over a word at a time: a sequence anywhere in
+// or after a word is still looked at, whether it is UTF-8 or not.
+TEST(Transcoding, TheUtf8CheckSeesASequenceAtEveryPlaceInALongText)
+{
+    const std::pair<std::string, bool> sequences[] = {
+        {"\xC3\xA9"s, true},      {"\xE2\x82\xAC"s, true}, {"\xF0\x9F\x98\x80"s, true},
+        {"\xC3"s, false},          {"\x80"s, false},          {"\xC0\xAF"s, false},
+        {"\xED\xA0\x80"s, false}, {"\xFF"s, false},
+    };
+    for (const auto& [sequence, utf8] : sequences) {
+        for (std::size_t at = 0; at <= 24; ++at) {
+            SCOPED_TRACE(testing::PrintToString(sequence) + " at " + std::to_string(at));
+            std::string text(40, 'a');
+            text.insert(at, sequence);
+            EXPECT_EQ(isValidUtf8(text), utf8);
+            // A second one further on, after the first was passed over.
+            text.insert(at + sequence.size() + 9, sequence);
+            EXPECT_EQ(isValidUtf8(text), utf8);
+        }
     }
 }
 

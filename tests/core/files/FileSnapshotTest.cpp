@@ -1,0 +1,124 @@
+#include "base/TabrixError.h"
+#include "files/ByteStream.h"
+#include "files/FileSnapshot.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+using testfiles::writeBytes;
+
+namespace {
+
+class FileSnapshotTest : public ::testing::Test {
+protected:
+    std::string file(const std::string& bytes)
+    {
+        const std::string path = dir_.filePath("data.csv").toStdString();
+        writeBytes(path, bytes);
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+const std::string Original = "first;row\r\nsecond;row\r\n";
+
+// What another program does to the file while its copy is made, before the
+// reader has landed a byte of it.
+struct Change {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    std::string after;
+};
+
+TEST_F(FileSnapshotTest, AFileChangedWhileItLandsIsCopiedAndReadAgain)
+{
+    const Change changes[] = {
+        {"truncated", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 5), 0); }, "first"},
+        {"shortened", [](const std::string& path) { writeBytes(path, "short\r\n"); }, "short\r\n"},
+        {"appended to", [](const std::string& path) { writeBytes(path, Original + "third;row\r\n"); },
+         Original + "third;row\r\n"},
+        {"rewritten", [](const std::string& path) { writeBytes(path, "FIRST;ROW\r\nSECOND;ROW\r\n"); },
+         "FIRST;ROW\r\nSECOND;ROW\r\n"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::string path = file(Original);
+        FileInputStream opened(path);
+        int tries = 0;
+        std::string seen;
+        const auto snapshot =
+            FileSnapshot::take(opened, path, WorkProgress::unwatched(), [&](FileSnapshot& copy) {
+                if (tries++ == 0)
+                    change.make(path);
+                copy.land(0, copy.bytes().size());
+                seen = std::string(copy.bytes());
+            });
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(tries, 2);
+        EXPECT_EQ(snapshot->bytes(), change.after);
+        EXPECT_EQ(seen, change.after);
+        // Later changes leave the copy as it was.
+        writeBytes(path, "");
+        EXPECT_EQ(snapshot->bytes(), change.after);
+    }
+}
+
+TEST_F(FileSnapshotTest, AFileThatNeverHoldsStillIsRefused)
+{
+    const std::string path = file(Original);
+    FileInputStream opened(path);
+    int tries = 0;
+    try {
+        FileSnapshot::take(opened, path, WorkProgress::unwatched(), [&](FileSnapshot& copy) {
+            writeBytes(path, Original.substr(0, static_cast<std::size_t>(++tries)));
+            copy.land(0, copy.bytes().size());
+        });
+        ADD_FAILURE() << "a file that never held still was copied";
+    } catch (const TabrixError& error) {
+        EXPECT_STREQ(error.what(), TabrixError::streamRead().what());
+    }
+    EXPECT_EQ(tries, 3);
+}
+
+// Pieces landed by their readers in any order make the whole copy; a copy
+// with bytes that never landed is no copy of the file.
+TEST_F(FileSnapshotTest, EveryByteMustLand)
+{
+    std::string bytes;
+    for (int r = 0; bytes.size() < (std::size_t{5} << 20); ++r)
+        bytes += std::to_string(r) + ";row\r\n";
+    const std::string path = file(bytes);
+    FileInputStream opened(path);
+    const std::size_t third = bytes.size() / 3;
+    const auto snapshot = FileSnapshot::take(opened, path, WorkProgress::unwatched(), [&](FileSnapshot& copy) {
+        copy.land(2 * third, bytes.size());
+        copy.land(0, third);
+        copy.land(third, 2 * third);
+    });
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_TRUE(snapshot->bytes() == bytes);
+
+    EXPECT_THROW(FileSnapshot::take(opened, path, WorkProgress::unwatched(),
+                                    [&](FileSnapshot& copy) { copy.land(0, third); }),
+                 TabrixError);
+}
+
+TEST_F(FileSnapshotTest, ACancelStopsTheCopy)
+{
+    const std::string path = file(Original);
+    FileInputStream opened(path);
+    WorkProgress progress;
+    progress.requestCancel();
+    bool read = false;
+    EXPECT_THROW(FileSnapshot::take(opened, path, progress, [&](FileSnapshot&) { read = true; }), WorkCancelled);
+    EXPECT_FALSE(read);
+}
+
+} // namespace

@@ -7,11 +7,13 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -75,11 +77,25 @@ bool noRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG || 
 // mapped at a fraction of the cost of small pages.
 constexpr std::size_t LandPiece = std::size_t{2} << 20;
 
+// A copy that would leave less than this free on its file system is not
+// made: the rows are held in memory instead. Other programs the user runs
+// need that room more than the open file needs a copy, and one that found
+// the disk full for as long as the file stays open could lose its data.
+std::uint64_t roomToLeave(const struct statvfs& fs)
+{
+    constexpr std::uint64_t Most = std::uint64_t{2} << 30;
+    return std::min<std::uint64_t>(Most, std::uint64_t{fs.f_blocks} * fs.f_frsize / 10);
+}
+
 // The empty copy made as long as the file: its blocks set aside at once
 // where the file system can, so that a full disk is told before any byte is
 // copied.
 void sizeCopy(int to, std::size_t size)
 {
+    struct statvfs fs {};
+    if (::fstatvfs(to, &fs) == 0 &&
+        std::uint64_t{fs.f_bavail} * fs.f_frsize < std::uint64_t{size} + roomToLeave(fs))
+        throw NoRoom{};
     if (::fallocate(to, 0, 0, static_cast<off_t>(size)) == 0)
         return;
     if (noRoom(errno))

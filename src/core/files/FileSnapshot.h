@@ -38,9 +38,11 @@ public:
     // Copies the file open in `file`, whose name is `path`, handing each try
     // to `read`; stops with WorkCancelled when `progress` asks, and passes
     // on what `read` raises. Null when there is no room for a copy (no
-    // folder takes a temporary file, or the disk or quota is full, which the
-    // copy's blocks, set aside before any byte is copied, mostly tell at
-    // once): the caller then holds the rows itself.
+    // folder takes a temporary file; the copy would leave its file system
+    // less free than a tenth of it or 2 GiB, which other programs need more;
+    // or the disk or quota is full, which the copy's blocks, set aside before
+    // any byte is copied, mostly tell at once): the caller then holds the
+    // rows itself.
     static std::shared_ptr<const FileSnapshot> take(const FileInputStream& file, const std::string& path,
                                                     WorkProgress& progress, const Reader& read);
     // Copies the file whole, with nothing read meanwhile.

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using testfiles::writeBytes;
@@ -122,3 +125,29 @@ TEST_F(FileSnapshotTest, ACancelStopsTheCopy)
 }
 
 } // namespace
+
+// A copy that would leave its file system nearly full is not made: the
+// caller holds the rows in memory, and other programs keep their room. The
+// file is sparse, so that it costs nothing itself, and the refusal comes
+// before a block of the copy is set aside.
+TEST_F(FileSnapshotTest, NoCopyLeavesItsFileSystemWithoutRoomForOtherPrograms)
+{
+    const std::string path = file("a,b\n");
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(path.c_str(), &fs), 0);
+    const std::uint64_t total = std::uint64_t{fs.f_blocks} * fs.f_frsize;
+    const std::uint64_t free = std::uint64_t{fs.f_bavail} * fs.f_frsize;
+    const std::uint64_t leave = std::min<std::uint64_t>(total / 10, std::uint64_t{2} << 30);
+    {
+        FileInputStream small(path);
+        EXPECT_NE(FileSnapshot::take(small, path), nullptr);
+    }
+    if (free <= leave / 2)
+        GTEST_SKIP() << "the file system is fuller than the room a copy leaves";
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(free - leave / 2)), 0);
+    FileInputStream large(path);
+    bool read = false;
+    EXPECT_EQ(FileSnapshot::take(large, path, WorkProgress::unwatched(), [&](FileSnapshot&) { read = true; }),
+              nullptr);
+    EXPECT_FALSE(read);
+}

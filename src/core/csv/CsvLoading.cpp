@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -302,6 +306,25 @@ LinesHead readLinesHead(const std::string& path, const std::optional<DocumentEnc
 }
 
 namespace {
+// Rows held in memory (a file no copy can be made of, or one transcoded)
+// need `bytes`. More than the system has available would end with the
+// kernel killing the editor, and every other window's unsaved work with it:
+// the open is refused as out of memory instead, before any of it is read.
+void ensureMemoryFor(std::uint64_t bytes)
+{
+    std::ifstream info("/proc/meminfo");
+    std::string key;
+    std::uint64_t kilobytes = 0;
+    while (info >> key >> kilobytes) {
+        if (key == "MemAvailable:") {
+            if (bytes > kilobytes * 1024)
+                throw std::bad_alloc();
+            return;
+        }
+        info.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+}
+
 // The rows of the file whose first bytes are `head`, in the encoding found
 // for them.
 // The rows of a file stored as it is, parsed into the store: for a file that
@@ -311,6 +334,9 @@ CsvFileRows parseStored(FileInputStream& file, const std::string& head, const Re
                         char delimiter, WorkProgress& progress, std::int64_t cutNear)
 {
     const auto skip = static_cast<std::int64_t>(stored.markLength);
+    // The text and, per cell, its end: about a quarter more.
+    const auto size = static_cast<std::uint64_t>(file.size());
+    ensureMemoryFor(size + size / 4);
     Utf8Check check;
     bool utf8 = true;
     std::unique_ptr<FileInputStream> another = file.another();
@@ -362,6 +388,9 @@ CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::
     // Decoded to UTF-8 first, since the parser works on bytes: half the
     // progress for decoding, half for parsing.
     progress.setTotal(2 * static_cast<std::uint64_t>(size));
+    // The decoded text and its rows at once, the text at least a byte for
+    // each unit of the file.
+    ensureMemoryFor(2 * static_cast<std::uint64_t>(size) / static_cast<std::uint64_t>(std::max(1, found.encoding.unitBytes())));
     ToUtf8Decoder decoder(found.encoding);
     std::string utf8;
     utf8.reserve(static_cast<std::size_t>(size / std::max(1, found.encoding.unitBytes()) + 16));
@@ -405,6 +434,8 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
         return readRows(file, path, head, recognise(head, file.size(), chosen), delimiter, progress, cutNear);
     } catch (const TableTooLarge&) {
         throw TabrixError::cannotOpen(path, EFBIG);
+    } catch (const std::bad_alloc&) {
+        throw TabrixError::cannotOpen(path, ENOMEM);
     }
 }
 
@@ -427,6 +458,8 @@ OpenedCsvFile openCsvFile(const std::string& path, const OpenChoices& choices, W
         return opened;
     } catch (const TableTooLarge&) {
         throw TabrixError::cannotOpen(path, EFBIG);
+    } catch (const std::bad_alloc&) {
+        throw TabrixError::cannotOpen(path, ENOMEM);
     }
 }
 

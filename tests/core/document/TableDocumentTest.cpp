@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 class TableDocumentTest : public testing::Test {
@@ -112,6 +115,29 @@ TEST_F(TableDocumentTest, WhatCannotBeOpenedOrSavedLeavesTheDocumentAsItWas)
     EXPECT_TRUE(document.history().canUndo());
     // The file type of Save as was chosen all the same.
     EXPECT_EQ(document.delimiter(), ';');
+}
+
+// A file larger than both the room for its private copy and the memory
+// available is refused as out of memory before a byte of it is held, not
+// left to the kernel to end the editor. The file is sparse: it costs nothing.
+TEST_F(TableDocumentTest, AFileLargerThanDiskRoomAndMemoryIsRefusedAsOutOfMemory)
+{
+    const QString small = file("small.csv", "a,b\r\n");
+    TableDocument document;
+    ASSERT_TRUE(document.open(small));
+    for (const std::string& head : {std::string("a,b\n"), std::string("\xff\xfe" "a\0,\0b\0\n\0", 10)}) {
+        SCOPED_TRACE(head.size());
+        const QString huge = file("huge.csv", head);
+        ASSERT_EQ(::truncate(localPath(huge).c_str(), off_t{8} << 40), 0);
+        try {
+            document.open(huge);
+            ADD_FAILURE() << "the open was not refused";
+        } catch (const TabrixError& error) {
+            EXPECT_NE(std::string(error.what()).find(std::strerror(ENOMEM)), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(document.path(), small);
+        EXPECT_EQ(document.table().cell(1, 0), "b");
+    }
 }
 
 TEST_F(TableDocumentTest, ASaveEndsLinesAsThePolicySays)

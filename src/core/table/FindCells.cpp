@@ -1,6 +1,7 @@
 #include "table/FindCells.h"
 
 #include "base/BothCores.h"
+#include "table/FileRow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -203,13 +204,31 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
     return CellMatch{{}, static_cast<int>(at), length};
 }
 
-bool CellPattern::mayMatchInRow(std::string_view rowBytes)
+bool CellPattern::mayMatchInRow(const RowStore& rows, int row) const
 {
     if (!isValid())
         return false;
     // A regular expression may match an empty cell, which has no bytes.
     if (options_.regularExpression || asciiNeedle_.empty())
         return true;
+    // A needle without a quote that a cell of a file row holds stands in the
+    // row's bytes too, unless text after a closing quote joins the cell's
+    // text; the characters folding to its letters have no quote either, in
+    // an encoding stored as the file has it (UTF-8, one byte a character).
+    // A look at those bytes spares making the texts of a row that doubles a
+    // quote, and a parse of every row.
+    if (rows.isFileRow(row) && asciiNeedle_.find(filerow::Quote) == std::string::npos) {
+        const std::string_view bytes = rows.fileRowBytes(row);
+        if (mayMatchIn(bytes))
+            return true;
+        if (!filerow::mayJoinAfterQuote(bytes, rows.fileDelimiter()))
+            return false;
+    }
+    return mayMatchIn(rows.rowBytes(row));
+}
+
+bool CellPattern::mayMatchIn(std::string_view rowBytes) const
+{
     // A cell's match is in the row's bytes too; the bytes where two cells
     // meet can only add matches that are none.
     if (options_.matchCase)
@@ -376,7 +395,7 @@ private:
                                    const std::atomic<bool>* stop) const
     {
         std::optional<CellMatch> found;
-        if (!isShown(shown_, row) || !own.mayMatchInRow(table_.rows().rowBytes(row)))
+        if (!isShown(shown_, row) || !own.mayMatchInRow(table_.rows(), row))
             return found;
         bool stopped = false;
         table_.rows().forEachCell(row, to + 1, [&](int c, std::string_view text) {
@@ -504,7 +523,7 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
                 else if (progress.cancelRequested())
                     throw WorkCancelled{};
             }
-            if (!isShown(shownRows, r) || !own.mayMatchInRow(table.rows().rowBytes(r)))
+            if (!isShown(shownRows, r) || !own.mayMatchInRow(table.rows(), r))
                 continue;
             bool stopped = false;
             table.rows().forEachCell(r, shown.right + 1, [&](int c, std::string_view text) {
@@ -544,7 +563,7 @@ namespace {
 // The cells of the row that hold a match, among its first `cols`.
 std::uint64_t matchesInRow(const CellTable& table, CellPattern& pattern, int row, int cols)
 {
-    if (!pattern.mayMatchInRow(table.rows().rowBytes(row)))
+    if (!pattern.mayMatchInRow(table.rows(), row))
         return 0;
     std::uint64_t count = 0;
     table.rows().forEachCell(row, cols, [&](int, std::string_view text) { count += pattern.firstIn(text).has_value(); });

@@ -114,33 +114,27 @@ bool joinsApart(std::string_view row, char delimiter)
     return false;
 }
 
-// Every row of up to 8 bytes made of text, delimiters, quotes and line breaks.
+// Every row of up to 8 bytes made of text, delimiters, quotes and line
+// breaks; read with ';' and, as the look's every test of a byte must tell
+// the two apart, with the quote as the delimiter.
 TEST(FileRowStore, ALookForJoinedTextsMissesNoRowThatJoinsThem)
 {
     const std::string alphabet = "a;\"\r\n";
-    std::string row;
-    std::vector<std::size_t> digits;
-    int joining = 0;
-    for (;;) {
-        if (joinsApart(row, ';')) {
-            ++joining;
-            ASSERT_TRUE(filerow::mayJoinAfterQuote(row, ';')) << testing::PrintToString(row);
+    for (char delimiter : {';', '"'}) {
+        int joining = 0;
+        for (std::size_t length = 0, rows = 1; length <= 8; ++length, rows *= alphabet.size()) {
+            for (std::size_t code = 0; code < rows; ++code) {
+                std::string row(length, ' ');
+                for (std::size_t i = 0, rest = code; i < length; ++i, rest /= alphabet.size())
+                    row[i] = alphabet[rest % alphabet.size()];
+                if (joinsApart(row, delimiter)) {
+                    ++joining;
+                    ASSERT_TRUE(filerow::mayJoinAfterQuote(row, delimiter)) << testing::PrintToString(row);
+                }
+            }
         }
-        std::size_t at = 0;
-        while (at < digits.size() && digits[at] + 1 == alphabet.size())
-            digits[at++] = 0;
-        if (at == digits.size()) {
-            if (digits.size() == 8)
-                break;
-            digits.push_back(0);
-        } else {
-            ++digits[at];
-        }
-        row.resize(digits.size());
-        for (std::size_t i = 0; i < digits.size(); ++i)
-            row[i] = alphabet[digits[i]];
+        EXPECT_GT(joining, 0);
     }
-    EXPECT_GT(joining, 0);
 }
 
 TEST(FileRowStore, ALookForJoinedTextsPassesRowsThatJoinNone)

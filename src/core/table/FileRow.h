@@ -36,13 +36,6 @@ inline std::size_t plainEnd(std::string_view row, std::size_t at, char delimiter
     return at;
 }
 
-// The first quote at or after `from`; npos when there is none.
-inline std::size_t nextQuote(std::string_view row, std::size_t from)
-{
-    const void* q = from < row.size() ? std::memchr(row.data() + from, Quote, row.size() - from) : nullptr;
-    return q ? static_cast<std::size_t>(static_cast<const char*>(q) - row.data()) : std::string_view::npos;
-}
-
 // Calls f(Field) for each field of the row that begins `row` (its line
 // break and whatever follows are not read), in order. Returns where the
 // row's line break begins (row.size() when it has none).
@@ -58,12 +51,13 @@ std::size_t forEachField(std::string_view row, char delimiter, F&& f)
         if (at < row.size() && row[at] == Quote) {
             std::size_t from = at + 1;
             for (;;) {
-                const std::size_t quote = nextQuote(row, from);
-                if (quote == std::string_view::npos) { // the quote is never closed: the field runs to the end
+                const void* q = from < row.size() ? std::memchr(row.data() + from, Quote, row.size() - from) : nullptr;
+                if (!q) { // the quote is never closed: the field runs to the end
                     next = row.size();
                     field = field.direct ? Field{at + 1, next, true, false} : Field{at, next, false, false};
                     break;
                 }
+                const auto quote = static_cast<std::size_t>(static_cast<const char*>(q) - row.data());
                 if (quote + 1 < row.size() && row[quote + 1] == Quote) {
                     field.direct = false; // "" stands for one "
                     from = quote + 2;
@@ -86,39 +80,6 @@ std::size_t forEachField(std::string_view row, char delimiter, F&& f)
         if (next >= row.size() || isLineBreak(row[next]))
             return next;
         at = next + 1; // past the delimiter
-    }
-}
-
-// False when no field of the row has text after its closing quote, the only
-// way a field's text joins bytes that lie apart in the row ("ab"cd is abcd):
-// then any piece of a text without a quote lies in the row's bytes, a
-// doubled quote standing for a quote. May be true without such text, for a
-// quote inside an unquoted field (a"b) or after the row's line break; for
-// a look at many rows that must miss none, it is quicker than a parse.
-inline bool mayJoinAfterQuote(std::string_view row, char delimiter)
-{
-    // The quotes taken in turn as opening and closing ones, a doubled quote
-    // closing and opening again: forEachField reads them so as long as each
-    // opening one starts a field (or follows a closing one) and each closing
-    // one ends its field or is followed by an opening one. The first that
-    // breaks this is either text after a closing quote, a quote inside an
-    // unquoted field, or after the row's end.
-    for (std::size_t from = 0;;) {
-        // A file that quotes every field has the next opening quote right
-        // after the delimiter.
-        const std::size_t opening = from < row.size() && row[from] == Quote ? from : nextQuote(row, from);
-        if (opening == std::string_view::npos)
-            return false;
-        if (opening > 0 && row[opening - 1] != delimiter && row[opening - 1] != Quote)
-            return true;
-        const std::size_t closing = nextQuote(row, opening + 1);
-        if (closing == std::string_view::npos)
-            return false;
-        from = closing + 1;
-        if (from < row.size() && row[from] == delimiter)
-            ++from;
-        else if (from < row.size() && row[from] != Quote && !isLineBreak(row[from]))
-            return true;
     }
 }
 

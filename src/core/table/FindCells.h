@@ -76,6 +76,7 @@ public:
     bool costly() const { return options_.regularExpression; }
     // False only when no cell of the row can match: one look at a whole row
     // spares the look at each of its cells in the many rows without a match.
+    // A row read where it lies is looked at in its bytes in the file.
     bool mayMatchInRow(const RowStore& rows, int row) const;
     // The cell's text with every match replaced by `replacement` (for a
     // regular expression, \1 to \99 stand for its groups), stored as typed
@@ -91,8 +92,6 @@ private:
     // Whether the bytes hold a character beyond ASCII that lower-cases to a
     // letter of the needle, which the folded byte search would miss.
     bool mayFoldBeyondAscii(std::string_view bytes) const;
-    // The look at a row in bytes that hold each of its cells' texts whole.
-    bool mayMatchIn(std::string_view rowBytes) const;
 
     QString text_;
     SearchOptions options_;

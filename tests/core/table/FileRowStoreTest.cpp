@@ -2,13 +2,11 @@
 
 #include "csv/CsvDocument.h"
 #include "csv/RowIndex.h"
-#include "table/FileRow.h"
 #include "CsvParseCases.h"
 #include "CsvTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -81,94 +79,6 @@ TEST(FileRowStore, RandomTextsReadAsTheParserReadsThem)
         expectParsedRows(storeOver(input), parsed(input));
         if (testing::Test::HasFailure())
             return;
-    }
-}
-
-// The texts of the row's fields as the store makes them.
-std::vector<std::string> fieldTexts(std::string_view row, char delimiter)
-{
-    std::vector<std::string> texts;
-    filerow::forEachField(row, delimiter, [&](const filerow::Field& field) {
-        const std::string_view bytes = row.substr(field.begin, field.end - field.begin);
-        std::string text;
-        if (field.direct)
-            text = bytes;
-        else
-            filerow::decodeField(bytes, text);
-        texts.push_back(text);
-    });
-    return texts;
-}
-
-// Whether a piece of a field's text that holds no quote is missing from the
-// row's bytes: a search of those bytes would miss it.
-bool joinsApart(std::string_view row, char delimiter)
-{
-    for (const std::string& text : fieldTexts(row, delimiter))
-        for (std::size_t from = 0; from <= text.size();) {
-            const std::size_t quote = std::min(text.find('"', from), text.size());
-            if (row.find(std::string_view(text).substr(from, quote - from)) == std::string_view::npos)
-                return true;
-            from = quote + 1;
-        }
-    return false;
-}
-
-// Every row of up to 8 bytes made of text, delimiters, quotes and line
-// breaks; read with ';' and, as the look's every test of a byte must tell
-// the two apart, with the quote as the delimiter.
-TEST(FileRowStore, ALookForJoinedTextsMissesNoRowThatJoinsThem)
-{
-    const std::string alphabet = "a;\"\r\n";
-    for (char delimiter : {';', '"'}) {
-        int joining = 0;
-        for (std::size_t length = 0, rows = 1; length <= 8; ++length, rows *= alphabet.size()) {
-            for (std::size_t code = 0; code < rows; ++code) {
-                std::string row(length, ' ');
-                for (std::size_t i = 0, rest = code; i < length; ++i, rest /= alphabet.size())
-                    row[i] = alphabet[rest % alphabet.size()];
-                if (joinsApart(row, delimiter)) {
-                    ++joining;
-                    ASSERT_TRUE(filerow::mayJoinAfterQuote(row, delimiter)) << testing::PrintToString(row);
-                }
-            }
-        }
-        EXPECT_GT(joining, 0);
-    }
-}
-
-TEST(FileRowStore, ALookForJoinedTextsPassesRowsThatJoinNone)
-{
-    struct Case {
-        const char* row;
-        bool mayJoin;
-    } cases[] = {
-        {"", false},
-        {"a;b\r\n", false},
-        {"\"a\";\"b\"\r\n", false},
-        {"\"a\";\"b\"\n\n\n", false},
-        {"\"a\"\r", false},
-        {"\"\";\"\"\"\";\"\"\"\"\"\"", false},
-        {"\"a\"\"b\";c", false},
-        {"\"a;b\r\nc\";d", false},
-        {"a;\"b", false},
-        {"\"a\"\"b", false},
-        {"\"a\"b;c", true},
-        {"\";\"b", true},
-        {"a;\"b\"\"c\"d", true},
-        // Text after a closing quote is its field's up to the delimiter,
-        // quotes and all.
-        {"\"a\"b\"c\";d", true},
-        // Not joined, but quicker told apart by a parse.
-        {"a\"b;c", true},
-        {"\"a\"\r\"b\"c", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.row));
-        EXPECT_EQ(filerow::mayJoinAfterQuote(c.row, ';'), c.mayJoin);
-        if (!c.mayJoin) {
-            EXPECT_FALSE(joinsApart(c.row, ';'));
-        }
     }
 }
 

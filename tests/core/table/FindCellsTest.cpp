@@ -400,6 +400,7 @@ const std::string FileText = "\"alpha\",\"be\"\"ta\",\"gam\"ma\r\n"
                              "\"x\"y\"z\",w\n"
                              "\"ki\"lo,\"\xE2\x84\xAA\"ilo\n"
                              "\"multi\nline\",\"a,b\"\n"
+                             "\"x\xE2\"\x84\xAAz\n"
                              "\"open\"\"end";
 
 CellTable fileTable(const std::string& text)
@@ -437,7 +438,7 @@ std::vector<std::pair<GridCoord, std::string>> replacedCells(const CellTable& ta
 TEST(ReplaceCells, RowsReadWhereTheyLieInTheFileMatchAsTheirCellsDo)
 {
     const CellTable file = fileTable(FileText);
-    ASSERT_EQ(file.rowCount(), 8);
+    ASSERT_EQ(file.rowCount(), 9);
     for (int r = 0; r < file.rowCount(); ++r)
         ASSERT_TRUE(file.rows().isFileRow(r)) << r;
     const CellTable memory = memoryTable(file);
@@ -459,6 +460,10 @@ TEST(ReplaceCells, RowsReadWhereTheyLieInTheFileMatchAsTheirCellsDo)
         {"kilo", Plain, 2}, // KELVIN SIGN folds to k
         {"kilo", Case, 1},
         {"KILO", Whole, 2},
+        // A closing quote parts the bytes of KELVIN SIGN.
+        {"xkz", Plain, 1},
+        {"XKZ", Whole, 1},
+        {"xkz", Case, 0},
         // Doubled quotes, a quote inside an unquoted field.
         {"e\"t", Plain, 1},
         {"be\"ta", WholeCase, 1},
@@ -502,6 +507,48 @@ TEST(ReplaceCells, RowsReadWhereTheyLieInTheFileMatchAsTheirCellsDo)
             EXPECT_EQ(next.has_value(), c.cells > 0);
         }
     }
+}
+
+// Every file of up to 6 bytes made of text, delimiters, quotes and line
+// breaks, its rows read where they lie: the look at a row passes each row
+// where a cell holds a match.
+TEST(ReplaceCells, TheLookAtAFileRowMissesNoCell)
+{
+    const std::string alphabet = "ab;\"\r\n";
+    std::vector<CellPattern> patterns;
+    for (const auto& [text, options] : std::vector<std::pair<const char*, Options>>{
+             {"ab", Plain}, {"AB", Plain}, {"ba", Case}, {"a", Case}, {"aba", Plain}, {"bb", WholeCase}})
+        patterns.emplace_back(q(text), options);
+    int apart = 0;  // rows whose matching cell is not its bytes in the file
+    int passed = 0; // rows the look told apart without a look at their cells
+    for (std::size_t length = 0, files = 1; length <= 6; ++length, files *= alphabet.size()) {
+        for (std::size_t code = 0; code < files; ++code) {
+            std::string text(length, ' ');
+            for (std::size_t i = 0, rest = code; i < length; ++i, rest /= alphabet.size())
+                text[i] = alphabet[rest % alphabet.size()];
+            const RowIndex index = RowIndex::build(text, ';', WorkProgress::unwatched(), NoCut);
+            const RowStore rows = RowStore::overFile(nullptr, text, index, ';');
+            for (CellPattern& pattern : patterns) {
+                for (int r = 0; r < rows.rowCount(); ++r) {
+                    std::optional<std::string_view> matching;
+                    rows.forEachCell(r, rows.cellCount(r), [&](int, std::string_view cell) {
+                        if (!matching && pattern.firstIn(cell))
+                            matching = cell;
+                    });
+                    if (!matching) {
+                        passed += !pattern.mayMatchInRow(rows, r);
+                        continue;
+                    }
+                    ASSERT_TRUE(pattern.mayMatchInRow(rows, r))
+                        << testing::PrintToString(text) << " row " << r << " cell "
+                        << testing::PrintToString(*matching);
+                    apart += rows.fileRowBytes(r).find(*matching) == std::string_view::npos;
+                }
+            }
+        }
+    }
+    EXPECT_GT(apart, 0);
+    EXPECT_GT(passed, 0);
 }
 
 TEST(ReplaceCells, FindPreviousGoesBackWithoutWrapping)

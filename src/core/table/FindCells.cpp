@@ -1,6 +1,7 @@
 #include "table/FindCells.h"
 
 #include "base/BothCores.h"
+#include "table/FileRow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,37 +59,74 @@ bool equalFolded(std::string_view bytes, std::string_view lowered)
     return true;
 }
 
-// Where `needle` (ASCII, lower case) first stands in `bytes` with their ASCII
-// letters folded, without a folded copy: memchr finds each place where its
-// first character stands in either case. A byte beyond ASCII never equals
-// one of the needle's.
-std::size_t findFolded(std::string_view bytes, std::string_view needle)
+// The first place up to `lastStart` where `first` stands in `bytes` (in
+// either ASCII case when `folded`) and restAt(place) holds; npos when there
+// is none. memchr finds each place where the character stands.
+template <class Rest>
+std::size_t firstPlace(std::string_view bytes, char first, bool folded, std::size_t lastStart, Rest&& restAt)
 {
     constexpr std::size_t none = std::string_view::npos;
-    if (needle.empty() || needle.size() > bytes.size())
-        return none;
-    const std::size_t lastStart = bytes.size() - needle.size();
     auto next = [&](char c, std::size_t from) {
         if (from > lastStart)
             return none;
         const void* at = std::memchr(bytes.data() + from, c, lastStart - from + 1);
         return at ? static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data()) : none;
     };
-    const char lower = needle[0];
-    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
-    std::size_t atLower = next(lower, 0);
-    std::size_t atUpper = upper == lower ? none : next(upper, 0);
+    const char upper =
+        folded && first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+    std::size_t atLower = next(first, 0);
+    std::size_t atUpper = upper == first ? none : next(upper, 0);
     for (;;) {
         const std::size_t at = std::min(atLower, atUpper);
         if (at == none)
             return none;
-        if (equalFolded(bytes.substr(at + 1), needle.substr(1)))
+        if (restAt(at))
             return at;
         if (at == atLower)
-            atLower = next(lower, at + 1);
+            atLower = next(first, at + 1);
         else
             atUpper = next(upper, at + 1);
     }
+}
+
+// Where `needle` (ASCII, lower case) first stands in `bytes` with their ASCII
+// letters folded, without a folded copy. A byte beyond ASCII never equals
+// one of the needle's.
+std::size_t findFolded(std::string_view bytes, std::string_view needle)
+{
+    if (needle.empty() || needle.size() > bytes.size())
+        return std::string_view::npos;
+    return firstPlace(bytes, needle[0], true, bytes.size() - needle.size(),
+                      [&](std::size_t at) { return equalFolded(bytes.substr(at + 1), needle.substr(1)); });
+}
+
+// Whether `needle` (without a quote; ASCII, and lower case when `folded`)
+// may stand in a cell's text of the file row `bytes`. A text is its bytes in
+// the file less the quotes taken out: a quoted field's opening one, one of
+// each doubled pair (the other stays in the text, where the needle cannot
+// span it) and its closing one, which more text may follow ("ab"cd is
+// abcd). So the needle stands in the bytes whole, or with that one quote
+// inside it.
+bool standsInFileRow(std::string_view bytes, std::string_view needle, bool folded)
+{
+    if (needle.empty() || needle.size() > bytes.size())
+        return false;
+    auto restAt = [&](std::size_t at) {
+        bool quoteSkipped = false;
+        for (std::size_t i = 1, j = at + 1; i < needle.size(); ++j) {
+            if (j == bytes.size())
+                return false;
+            if ((folded ? foldAscii(bytes[j]) : bytes[j]) == needle[i])
+                ++i;
+            else if (bytes[j] == filerow::Quote && !quoteSkipped)
+                quoteSkipped = true;
+            else
+                return false;
+        }
+        return true;
+    };
+    return firstPlace(bytes, needle[0], folded, bytes.size() - needle.size(), restAt) !=
+           std::string_view::npos;
 }
 
 // The characters beyond ASCII that lower-case to an ASCII letter as
@@ -203,18 +241,30 @@ std::optional<CellMatch> CellPattern::firstIn(std::string_view bytes)
     return CellMatch{{}, static_cast<int>(at), length};
 }
 
-bool CellPattern::mayMatchInRow(std::string_view rowBytes)
+bool CellPattern::mayMatchInRow(const RowStore& rows, int row) const
 {
     if (!isValid())
         return false;
     // A regular expression may match an empty cell, which has no bytes.
     if (options_.regularExpression || asciiNeedle_.empty())
         return true;
-    // A cell's match is in the row's bytes too; the bytes where two cells
-    // meet can only add matches that are none.
-    if (options_.matchCase)
-        return rowBytes.find(asciiNeedle_) != std::string_view::npos;
-    return findFolded(rowBytes, asciiNeedle_) != std::string_view::npos || mayFoldBeyondAscii(rowBytes);
+    if (!rows.isFileRow(row) || asciiNeedle_.find(filerow::Quote) != std::string::npos) {
+        // A cell's match is in the row's texts too; the bytes where two cells
+        // meet can only add matches that are none.
+        const std::string_view texts = rows.rowBytes(row);
+        if (options_.matchCase)
+            return texts.find(asciiNeedle_) != std::string_view::npos;
+        return findFolded(texts, asciiNeedle_) != std::string_view::npos || mayFoldBeyondAscii(texts);
+    }
+    // A file row is looked at in its bytes there: no parse, and no texts made
+    // for a row that doubles a quote. The characters folding to the needle's
+    // letters have no quote either, in an encoding stored as the file has it
+    // (UTF-8, one byte a character).
+    const std::string_view bytes = rows.fileRowBytes(row);
+    const bool folded = !options_.matchCase;
+    return standsInFileRow(bytes, asciiNeedle_, folded) ||
+           std::any_of(foldingBytes_.begin(), foldingBytes_.end(),
+                       [bytes](const std::string& stored) { return standsInFileRow(bytes, stored, false); });
 }
 
 std::optional<std::string> CellPattern::replaced(std::string_view bytes, const QString& replacement)
@@ -376,7 +426,7 @@ private:
                                    const std::atomic<bool>* stop) const
     {
         std::optional<CellMatch> found;
-        if (!isShown(shown_, row) || !own.mayMatchInRow(table_.rows().rowBytes(row)))
+        if (!isShown(shown_, row) || !own.mayMatchInRow(table_.rows(), row))
             return found;
         bool stopped = false;
         table_.rows().forEachCell(row, to + 1, [&](int c, std::string_view text) {
@@ -504,7 +554,7 @@ CellTexts replaceInArea(const CellTable& table, const CellPattern& pattern, cons
                 else if (progress.cancelRequested())
                     throw WorkCancelled{};
             }
-            if (!isShown(shownRows, r) || !own.mayMatchInRow(table.rows().rowBytes(r)))
+            if (!isShown(shownRows, r) || !own.mayMatchInRow(table.rows(), r))
                 continue;
             bool stopped = false;
             table.rows().forEachCell(r, shown.right + 1, [&](int c, std::string_view text) {
@@ -544,7 +594,7 @@ namespace {
 // The cells of the row that hold a match, among its first `cols`.
 std::uint64_t matchesInRow(const CellTable& table, CellPattern& pattern, int row, int cols)
 {
-    if (!pattern.mayMatchInRow(table.rows().rowBytes(row)))
+    if (!pattern.mayMatchInRow(table.rows(), row))
         return 0;
     std::uint64_t count = 0;
     table.rows().forEachCell(row, cols, [&](int, std::string_view text) { count += pattern.firstIn(text).has_value(); });

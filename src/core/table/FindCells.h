@@ -74,10 +74,10 @@ public:
     // A regular expression may take long on one cell: the searches then look
     // for a stop request before every cell, not every many rows.
     bool costly() const { return options_.regularExpression; }
-    // False only when no cell of a row can match, given the row's texts back
-    // to back: one look at a whole row spares the look at each of its cells
-    // in the many rows without a match.
-    bool mayMatchInRow(std::string_view rowBytes);
+    // False only when no cell of the row can match: one look at a whole row
+    // spares the look at each of its cells in the many rows without a match.
+    // A row read where it lies is looked at in its bytes in the file.
+    bool mayMatchInRow(const RowStore& rows, int row) const;
     // The cell's text with every match replaced by `replacement` (for a
     // regular expression, \1 to \99 stand for its groups), stored as typed
     // text is; nothing when the cell holds no match, or when the encoding

@@ -1,3 +1,4 @@
+#include "csv/RowIndex.h"
 #include "table/CellTable.h"
 #include "table/FindCells.h"
 #include "table/TableHistory.h"
@@ -388,6 +389,166 @@ TEST(ReplaceCells, TheLookAtAWholeRowMissesNoCell)
         CellTexts changed = replaceInArea(table, pattern, q("#"), {0, 0, 1, 1});
         EXPECT_EQ(changed.size(), c.found ? 1u : 0u);
     }
+}
+
+// A file's rows as they lie in it, beside a table holding the same cells in
+// memory: how a file writes a cell (quoted, a doubled quote, text after a
+// closing quote) must not change what a search finds.
+const std::string FileText = "\"alpha\",\"be\"\"ta\",\"gam\"ma\r\n"
+                             "plain,mid\"quote,x\r\n"
+                             "one\rtwo,\"th\"\"ree\"\n"
+                             "\"x\"y\"z\",w\n"
+                             "\"ki\"lo,\"\xE2\x84\xAA\"ilo\n"
+                             "\"multi\nline\",\"a,b\"\n"
+                             "\"x\xE2\"\x84\xAAz\n"
+                             "\"open\"\"end";
+
+CellTable fileTable(const std::string& text)
+{
+    CellTable table;
+    const RowIndex index = RowIndex::build(text, ',', WorkProgress::unwatched(), NoCut);
+    table.adoptRows(RowStore::overFile(nullptr, text, index, ','));
+    table.setRowCount(table.rows().rowCount());
+    table.setColCount(index.colCount());
+    return table;
+}
+
+CellTable memoryTable(const CellTable& file)
+{
+    CellTable table;
+    table.setRowCount(file.rowCount());
+    table.setColCount(file.colCount());
+    for (int r = 0; r < file.rowCount(); ++r)
+        for (int c = 0; c < file.colCount(); ++c)
+            table.setCell(c, r, file.cell(c, r));
+    return table;
+}
+
+std::vector<std::pair<GridCoord, std::string>> replacedCells(const CellTable& table,
+                                                             const CellPattern& pattern)
+{
+    const CellTexts texts =
+        replaceInArea(table, pattern, q("#"), {0, 0, table.colCount() - 1, table.rowCount() - 1});
+    std::vector<std::pair<GridCoord, std::string>> cells;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        cells.emplace_back(texts.cell(i), texts.text(i));
+    return cells;
+}
+
+TEST(ReplaceCells, RowsReadWhereTheyLieInTheFileMatchAsTheirCellsDo)
+{
+    const CellTable file = fileTable(FileText);
+    ASSERT_EQ(file.rowCount(), 9);
+    for (int r = 0; r < file.rowCount(); ++r)
+        ASSERT_TRUE(file.rows().isFileRow(r)) << r;
+    const CellTable memory = memoryTable(file);
+    ASSERT_FALSE(memory.rows().isFileRow(0));
+    struct Case_ {
+        const char* find;
+        Options options;
+        std::uint64_t cells; // that hold a match
+    } cases[] = {
+        // Joined after a closing quote: "gam"ma, "x"y"z", "ki"lo.
+        {"mma", Plain, 1},
+        {"MMA", Case, 0},
+        {"mma", Case, 1},
+        {"gamma", Whole, 1},
+        {"GAMMA", WholeCase, 0},
+        {"xy", Plain, 1},
+        {"xy\"z\"", Whole, 1},
+        {"y\"z", Case, 1},
+        {"kilo", Plain, 2}, // KELVIN SIGN folds to k
+        {"kilo", Case, 1},
+        {"KILO", Whole, 2},
+        // A closing quote parts the bytes of KELVIN SIGN.
+        {"xkz", Plain, 1},
+        {"XKZ", Whole, 1},
+        {"xkz", Case, 0},
+        // Doubled quotes, a quote inside an unquoted field.
+        {"e\"t", Plain, 1},
+        {"be\"ta", WholeCase, 1},
+        {"ta", Plain, 1},
+        {"d\"q", Case, 1},
+        {"h\"r", Plain, 1},
+        {"n\"e", Plain, 1},
+        {"pen", Plain, 1},
+        // In the file's bytes but in no cell.
+        {"a\",\"g", Plain, 0},
+        {"ta,g", Plain, 0},
+        {"\"alpha\"", Plain, 0},
+        // A lone CR ends a row; a quoted field holds line breaks and delimiters.
+        {"one", Whole, 1},
+        {"two", Whole, 1},
+        {"i\nl", Plain, 1},
+        {"a,b", Whole, 1},
+        {"m+a$", Regex, 1},
+        {"y\"z", Regex, 1},
+        {"gam+a", RegexWhole, 1},
+    };
+    for (const Case_& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.find)) + (c.options.matchCase ? " case" : "") +
+                     (c.options.wholeCell ? " whole" : "") + (c.options.regularExpression ? " regex" : ""));
+        CellPattern pattern(q(c.find), c.options);
+        EXPECT_EQ(countMatches(memory, pattern).total(), c.cells);
+        EXPECT_EQ(countMatches(file, pattern).total(), c.cells);
+        EXPECT_EQ(replacedCells(file, pattern), replacedCells(memory, pattern));
+        const GridRect all{0, 0, file.colCount() - 1, file.rowCount() - 1};
+        for (SearchDirection direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+            const std::optional<CellMatch> inFile = findInArea(file, pattern, all, {0, 0}, direction);
+            const std::optional<CellMatch> inMemory = findInArea(memory, pattern, all, {0, 0}, direction);
+            EXPECT_EQ(inFile.has_value(), inMemory.has_value());
+            if (inFile && inMemory) {
+                EXPECT_EQ(inFile->cell, inMemory->cell);
+                EXPECT_EQ(inFile->position, inMemory->position);
+            }
+        }
+        if (!c.options.wholeCell && !c.options.regularExpression) {
+            const std::optional<CellMatch> next = findNextCell(file, q(c.find), c.options.matchCase);
+            EXPECT_EQ(next.has_value(), c.cells > 0);
+        }
+    }
+}
+
+// Every file of up to 6 bytes made of text, delimiters, quotes and line
+// breaks, its rows read where they lie: the look at a row passes each row
+// where a cell holds a match.
+TEST(ReplaceCells, TheLookAtAFileRowMissesNoCell)
+{
+    const std::string alphabet = "ab;\"\r\n";
+    std::vector<CellPattern> patterns;
+    for (const auto& [text, options] : std::vector<std::pair<const char*, Options>>{
+             {"ab", Plain}, {"AB", Plain}, {"ba", Case}, {"a", Case}, {"aba", Plain}, {"bb", WholeCase}})
+        patterns.emplace_back(q(text), options);
+    int apart = 0;  // rows whose matching cell is not its bytes in the file
+    int passed = 0; // rows the look told apart without a look at their cells
+    for (std::size_t length = 0, files = 1; length <= 6; ++length, files *= alphabet.size()) {
+        for (std::size_t code = 0; code < files; ++code) {
+            std::string text(length, ' ');
+            for (std::size_t i = 0, rest = code; i < length; ++i, rest /= alphabet.size())
+                text[i] = alphabet[rest % alphabet.size()];
+            const RowIndex index = RowIndex::build(text, ';', WorkProgress::unwatched(), NoCut);
+            const RowStore rows = RowStore::overFile(nullptr, text, index, ';');
+            for (CellPattern& pattern : patterns) {
+                for (int r = 0; r < rows.rowCount(); ++r) {
+                    std::optional<std::string_view> matching;
+                    rows.forEachCell(r, rows.cellCount(r), [&](int, std::string_view cell) {
+                        if (!matching && pattern.firstIn(cell))
+                            matching = cell;
+                    });
+                    if (!matching) {
+                        passed += !pattern.mayMatchInRow(rows, r);
+                        continue;
+                    }
+                    ASSERT_TRUE(pattern.mayMatchInRow(rows, r))
+                        << testing::PrintToString(text) << " row " << r << " cell "
+                        << testing::PrintToString(*matching);
+                    apart += rows.fileRowBytes(r).find(*matching) == std::string_view::npos;
+                }
+            }
+        }
+    }
+    EXPECT_GT(apart, 0);
+    EXPECT_GT(passed, 0);
 }
 
 TEST(ReplaceCells, FindPreviousGoesBackWithoutWrapping)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // A row as a delimited file holds it, read as TCSVParser reads it with '"'
 // as the quote: the row's fields found in its bytes without copying them.
@@ -38,7 +39,9 @@ inline std::size_t plainEnd(std::string_view row, std::size_t at, char delimiter
 
 // Calls f(Field) for each field of the row that begins `row` (its line
 // break and whatever follows are not read), in order. Returns where the
-// row's line break begins (row.size() when it has none).
+// row's line break begins (row.size() when it has none). An f that returns
+// bool ends the reading with false, for a look that needs no more fields;
+// the return is then where the next field would begin.
 template <class F>
 std::size_t forEachField(std::string_view row, char delimiter, F&& f)
 {
@@ -76,7 +79,12 @@ std::size_t forEachField(std::string_view row, char delimiter, F&& f)
             next = plainEnd(row, at, delimiter);
             field = Field{at, next, true};
         }
-        f(field);
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, const Field&>, bool>) {
+            if (!f(static_cast<const Field&>(field)))
+                return next;
+        } else {
+            f(static_cast<const Field&>(field));
+        }
         if (next >= row.size() || isLineBreak(row[next]))
             return next;
         at = next + 1; // past the delimiter

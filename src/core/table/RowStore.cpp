@@ -67,7 +67,7 @@ int RowStore::cellCount(int row) const
         return static_cast<int>(openEnds_.size());
     if (rows_[row].cells == FileRowCells)
         return fileCellCount(rows_[row]);
-    return static_cast<int>(rows_[row].cells);
+    return static_cast<int>(cellsOf(rows_[row]));
 }
 
 std::string_view RowStore::cell(int col, int row) const
@@ -83,7 +83,7 @@ std::string_view RowStore::cell(int col, int row) const
     }
     if (r.cells == FileRowCells)
         return fileCell(r, col);
-    if (col >= static_cast<int>(r.cells))
+    if (col >= static_cast<int>(cellsOf(r)))
         return {};
     std::uint32_t begin = col ? endOf(r, col - 1) : 0;
     return {r.data + begin, endOf(r, col) - begin};
@@ -225,16 +225,24 @@ void RowStore::appendToOpenRow(std::string_view bytes)
     r.bytes += static_cast<std::uint32_t>(bytes.size());
 }
 
-void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
+void RowStore::writeRow(int row, const std::vector<std::string_view>& cells, bool mayReadAsFile)
 {
     seal();
     std::size_t bytes = 0;
     for (auto c : cells)
         bytes += c.size();
-    if (bytes > MaxRowBytes)
+    const RowRef origin = originOf(rows_[row]);
+    const bool fromFile = origin.cells == FileRowCells;
+    // A file row's texts are never longer than its bytes.
+    if (fromFile && mayReadAsFile && bytes <= origin.bytes && readsAs(origin, cells)) {
+        abandon(rows_[row]);
+        rows_[row] = origin;
+        return;
+    }
+    if (bytes > MaxRowBytes || cells.size() >= FromFile - 1)
         throw TableTooLarge{};
     const std::size_t width = endWidth(bytes);
-    std::size_t total = bytes + width * cells.size();
+    std::size_t total = bytes + width * cells.size() + (fromFile ? OriginBytes : 0);
     reserveTail(total);
     char* data = tail_;
     std::uint32_t end = 0;
@@ -249,15 +257,59 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
         writeEnd(p, end, width);
         p += width;
     }
+    if (fromFile) {
+        std::memcpy(p, &origin.data, sizeof origin.data);
+        std::memcpy(p + sizeof origin.data, &origin.bytes, sizeof origin.bytes);
+    }
     tail_ += total;
     abandon(rows_[row]);
-    rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
+    const auto count = static_cast<std::uint32_t>(cells.size());
+    rows_[row] = RowRef{data, fromFile ? count | FromFile : count, static_cast<std::uint32_t>(bytes)};
+}
+
+RowStore::RowRef RowStore::originOf(const RowRef& r)
+{
+    if (r.cells == FileRowCells)
+        return r;
+    if (!(r.cells & FromFile))
+        return {};
+    RowRef file{nullptr, FileRowCells, 0};
+    const char* at = r.data + r.bytes + endWidth(r.bytes) * cellsOf(r);
+    std::memcpy(&file.data, at, sizeof file.data);
+    std::memcpy(&file.bytes, at + sizeof file.data, sizeof file.bytes);
+    return file;
+}
+
+bool RowStore::readsAs(const RowRef& file, const std::vector<std::string_view>& cells) const
+{
+    const std::string_view bytes = fileRowView(file);
+    std::size_t i = 0;
+    bool same = true;
+    std::string made;
+    filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
+        const std::string_view want = i < cells.size() ? cells[i] : std::string_view();
+        ++i;
+        const std::string_view stored = bytes.substr(field.begin, field.end - field.begin);
+        if (field.direct) {
+            same = stored == want;
+        } else {
+            made.clear();
+            filerow::decodeField(stored, made);
+            same = made == want;
+        }
+        return same;
+    });
+    for (; same && i < cells.size(); ++i)
+        same = cells[i].empty();
+    return same;
 }
 
 std::size_t RowStore::footprint(const RowRef& r)
 {
     // A file row lies in the file, not in the blocks.
-    return r.cells == FileRowCells ? 0 : r.bytes + endWidth(r.bytes) * r.cells;
+    if (r.cells == FileRowCells)
+        return 0;
+    return r.bytes + endWidth(r.bytes) * cellsOf(r) + (r.cells & FromFile ? OriginBytes : 0);
 }
 
 void RowStore::reclaim()
@@ -299,13 +351,18 @@ void RowStore::setCell(int col, int row, std::string_view text)
         return;
     }
     seal();
+    // A file row given another text for a cell reads as the file no more:
+    // the look at all its cells is spared (Replace All rewrites many rows).
+    const bool wasFileRow = isFileRow(row);
+    if (wasFileRow && cell(col, row) == text)
+        return;
     std::vector<std::string_view> cells;
     int n = std::max(cellCount(row), col + 1);
     // Copy the text first: it may point into this store.
     std::string copy(text);
     for (int i = 0; i < n; ++i)
         cells.push_back(i == col ? std::string_view(copy) : cell(i, row));
-    writeRow(row, cells);
+    writeRow(row, cells, !wasFileRow);
     reclaim();
 }
 

@@ -33,7 +33,8 @@ RowStore::RowStore(RowStore&& other) noexcept
       blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
       openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
       garbage_(std::exchange(other.garbage_, 0)), file_(std::move(other.file_)), made_(std::move(other.made_)),
-      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_), fileEnd_(other.fileEnd_)
+      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_),
+      fileBegin_(other.fileBegin_), fileEnd_(other.fileEnd_)
 {
 }
 
@@ -54,6 +55,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         fileDelimiter_ = other.fileDelimiter_;
         fileWidth_ = other.fileWidth_;
         quotesEveryField_ = other.quotesEveryField_;
+        fileBegin_ = other.fileBegin_;
         fileEnd_ = other.fileEnd_;
     }
     return *this;
@@ -228,10 +230,15 @@ void RowStore::appendToOpenRow(std::string_view bytes)
 void RowStore::writeRow(int row, const std::vector<std::string_view>& cells, bool mayReadAsFile)
 {
     seal();
+    writeRowFrom(row, cells, originOf(rows_[row]), mayReadAsFile);
+}
+
+void RowStore::writeRowFrom(int row, const std::vector<std::string_view>& cells, const RowRef& origin,
+                            bool mayReadAsFile)
+{
     std::size_t bytes = 0;
     for (auto c : cells)
         bytes += c.size();
-    const RowRef origin = originOf(rows_[row]);
     const bool fromFile = origin.cells == FileRowCells;
     // A file row's texts are never longer than its bytes.
     if (fromFile && mayReadAsFile && bytes <= origin.bytes && readsAs(origin, cells)) {
@@ -383,6 +390,29 @@ void RowStore::setRowTexts(int row, const std::vector<std::string>& texts)
         rows_.resize(static_cast<std::size_t>(row) + 1);
     std::vector<std::string_view> cells(texts.begin(), texts.end());
     writeRow(row, cells);
+    reclaim();
+}
+
+RowStore::FileOrigin RowStore::fileOrigin(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const RowRef origin = originOf(rows_[row]);
+    return origin.cells == FileRowCells ? FileOrigin{origin.data, origin.bytes} : FileOrigin{};
+}
+
+void RowStore::setRowFrom(int row, const std::vector<std::string_view>& cells, FileOrigin origin)
+{
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    // An origin is trusted only as far as it lies in this store's file; the
+    // look at its texts decides the rest.
+    const auto begin = reinterpret_cast<std::uintptr_t>(origin.data);
+    const bool inFile = origin.data && begin >= reinterpret_cast<std::uintptr_t>(fileBegin_) &&
+                        begin + origin.bytes <= reinterpret_cast<std::uintptr_t>(fileEnd_);
+    const RowRef from = inFile ? RowRef{const_cast<char*>(origin.data), FileRowCells, origin.bytes} : originOf(rows_[row]);
+    writeRowFrom(row, cells, from, true);
     reclaim();
 }
 
@@ -570,7 +600,7 @@ void RowStore::clear()
 {
     fileWidth_ = 0;
     quotesEveryField_ = false;
-    fileEnd_ = nullptr;
+    fileBegin_ = fileEnd_ = nullptr;
     file_.reset();
     made_.reset();
     rows_.clear();
@@ -593,6 +623,7 @@ RowStore RowStore::overFile(std::shared_ptr<const void> keep, std::string_view t
     store.made_ = std::make_shared<MadeRows>();
     store.fileDelimiter_ = delimiter;
     store.fileWidth_ = index.colCount();
+    store.fileBegin_ = text.data();
     store.fileEnd_ = text.data() + text.size();
     const std::size_t count = index.rowCount();
     store.rows_.reserve(count);

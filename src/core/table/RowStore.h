@@ -185,6 +185,19 @@ public:
     };
     FileRowParts fileRowParts(int row) const;
 
+    // Where the file row lies that a row is or was rewritten from, for a row
+    // taken out to be given back with it; no data for any other row.
+    struct FileOrigin {
+        const char* data = nullptr;
+        std::uint32_t bytes = 0;
+    };
+    FileOrigin fileOrigin(int row) const;
+    // The row's cells become `cells` (the rows are extended up to it), for a
+    // row given back with what fileOrigin() told of it: it is that file row
+    // again when it reads as it, and else remembers it. An origin that does
+    // not lie in this store's file is none.
+    void setRowFrom(int row, const std::vector<std::string_view>& cells, FileOrigin origin);
+
     // Bytes of cell text and offsets held, garbage included.
     std::size_t bytesAllocated() const { return allocated_; }
     // Of those, the bytes that no row uses any more (the unused room at the
@@ -248,6 +261,8 @@ private:
     // Without `mayReadAsFile` the caller knows that the cells differ from
     // those of the file row the row is or came from.
     void writeRow(int row, const std::vector<std::string_view>& cells, bool mayReadAsFile = true);
+    // The same for a row from `origin` (originOf()); the store is sealed.
+    void writeRowFrom(int row, const std::vector<std::string_view>& cells, const RowRef& origin, bool mayReadAsFile);
     // The bytes the row takes in its block: its text and its cell ends.
     static std::size_t footprint(const RowRef& r);
     // The row's bytes become garbage; for a row about to be replaced or
@@ -271,6 +286,7 @@ private:
     char fileDelimiter_ = ',';
     int fileWidth_ = 0;
     bool quotesEveryField_ = false;
+    const char* fileBegin_ = nullptr; // the bytes that file rows lie in
     const char* fileEnd_ = nullptr;
 };
 

@@ -175,6 +175,20 @@ TEST_F(UntouchedRowsTest, ChangesTakenBackLeaveTheFileAsItWas)
              d.history().setCell(1, 4, "c");
              d.history().deleteRows(0, 1);
          }},
+        {"Delete Selected Line undone", [](TableDocument& d) {
+             d.history().deleteRow(1);
+             d.history().undo();
+         }},
+        {"rows deleted and undone, one of them edited", [](TableDocument& d) {
+             d.history().setCell(0, 2, "edited");
+             d.history().deleteRows(1, 3);
+             d.history().undo();
+             d.history().undo();
+         }},
+        {"a column deleted and undone", [](TableDocument& d) {
+             d.history().deleteColumns(1, 1);
+             d.history().undo();
+         }},
         {"a column put in and undone", [](TableDocument& d) {
              d.history().insertColumns(1, 1);
              d.history().setCell(1, 2, "new");

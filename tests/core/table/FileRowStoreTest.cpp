@@ -224,6 +224,39 @@ TEST(FileRowStore, ARowWhoseTextsDifferFromTheFilesStaysRewritten)
     }
 }
 
+// A row taken out and given back with its origin is the file's row again;
+// an origin that lies in no file of the store is none.
+TEST(FileRowStore, ARowGivenBackWithItsOriginIsTheFileRowAgain)
+{
+    RowStore store = storeOver(mixedRows);
+    const std::string other = mixedRows;
+    RowStore elsewhere = storeOver(other);
+    const std::string bytes(store.fileRowBytes(1));
+    const RowStore::FileOrigin origin = store.fileOrigin(1);
+    const RowStore::FileOrigin foreign = elsewhere.fileOrigin(1);
+    EXPECT_TRUE(store.fileOrigin(1).data);
+    const std::vector<std::string> texts = store.rowTexts(1);
+    const std::vector<std::string_view> cells(texts.begin(), texts.end());
+    store.eraseRow(1);
+    store.insertRow(1);
+    store.setRowFrom(1, cells, origin);
+    EXPECT_TRUE(store.isFileRow(1));
+    EXPECT_EQ(store.fileRowBytes(1), bytes);
+
+    store.setCell(0, 1, "edited");
+    EXPECT_EQ(store.fileOrigin(1).data, origin.data);
+    store.setRowFrom(1, {"edited", "a\"b", "xy"}, foreign);
+    EXPECT_FALSE(store.isFileRow(1));
+    store.setRowFrom(1, cells, foreign);
+    EXPECT_TRUE(store.isFileRow(1)) << "the row's own origin stays";
+
+    store.insertRow(0);
+    store.setRowFrom(0, cells, foreign);
+    EXPECT_FALSE(store.isFileRow(0));
+    EXPECT_FALSE(store.fileOrigin(0).data);
+    EXPECT_EQ(store.rowTexts(0), texts);
+}
+
 // Two threads read the same rows whose texts must be made, as a sort's or
 // a find's halves do.
 TEST(FileRowStore, TwoThreadsReadMadeTextsAlike)

@@ -87,9 +87,16 @@ void CellTable::setCells(const CellTexts& texts)
     if (texts.empty())
         return;
     GridRect changed{cols_, rows_, -1, -1};
+    // The cells of one row that come one after the other are set at once:
+    // the row is rewritten once, not once for each.
+    std::vector<std::pair<int, std::string_view>> row;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const GridCoord at = texts.cell(i);
-        store_.setCell(at.col, at.row, texts.text(i));
+        row.emplace_back(at.col, texts.text(i));
+        if (i + 1 == texts.size() || texts.cell(i + 1).row != at.row) {
+            store_.setCells(at.row, row);
+            row.clear();
+        }
         changed = {std::min(changed.left, at.col), std::min(changed.top, at.row),
                    std::max(changed.right, at.col), std::max(changed.bottom, at.row)};
     }

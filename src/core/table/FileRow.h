@@ -111,4 +111,29 @@ inline void decodeField(std::string_view field, std::string& out)
     }
 }
 
+// Whether a field that is not direct has `text` as its text, as decodeField
+// would make it, without making it.
+inline bool fieldReadsAs(std::string_view field, std::string_view text)
+{
+    std::size_t at = 1;
+    std::size_t to = 0;
+    while (at < field.size()) {
+        const char c = field[at];
+        if (c != Quote) {
+            if (to == text.size() || text[to] != c)
+                return false;
+            ++to;
+            ++at;
+        } else if (at + 1 < field.size() && field[at + 1] == Quote) {
+            if (to == text.size() || text[to] != Quote)
+                return false;
+            ++to;
+            at += 2;
+        } else {
+            return text.substr(to) == field.substr(at + 1);
+        }
+    }
+    return to == text.size();
+}
+
 } // namespace filerow

@@ -292,18 +292,11 @@ bool RowStore::readsAs(const RowRef& file, const std::vector<std::string_view>& 
     const std::string_view bytes = fileRowView(file);
     std::size_t i = 0;
     bool same = true;
-    std::string made;
     filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
         const std::string_view want = i < cells.size() ? cells[i] : std::string_view();
         ++i;
         const std::string_view stored = bytes.substr(field.begin, field.end - field.begin);
-        if (field.direct) {
-            same = stored == want;
-        } else {
-            made.clear();
-            filerow::decodeField(stored, made);
-            same = made == want;
-        }
+        same = field.direct ? stored == want : filerow::fieldReadsAs(stored, want);
         return same;
     });
     for (; same && i < cells.size(); ++i)
@@ -369,6 +362,34 @@ void RowStore::setCell(int col, int row, std::string_view text)
     std::string copy(text);
     for (int i = 0; i < n; ++i)
         cells.push_back(i == col ? std::string_view(copy) : cell(i, row));
+    writeRow(row, cells, !wasFileRow);
+    reclaim();
+}
+
+void RowStore::setCells(int row, const std::vector<std::pair<int, std::string_view>>& texts)
+{
+    if (texts.empty())
+        return;
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    const int stored = cellCount(row);
+    int n = stored;
+    for (const auto& [col, text] : texts)
+        n = std::max(n, col + 1);
+    std::vector<std::string_view> cells(static_cast<std::size_t>(n));
+    forEachCell(row, stored, [&](int c, std::string_view text) { cells[static_cast<std::size_t>(c)] = text; });
+    // As in setCell(): a file row that gets another text reads as the file
+    // no more, and one that gets its own texts stays as it is.
+    const bool wasFileRow = isFileRow(row);
+    const std::vector<std::string_view> before = cells;
+    for (const auto& [col, text] : texts)
+        cells[static_cast<std::size_t>(col)] = text;
+    bool changes = false;
+    for (const auto& change : texts)
+        changes = changes || cells[static_cast<std::size_t>(change.first)] != before[static_cast<std::size_t>(change.first)];
+    if (wasFileRow && !changes)
+        return;
     writeRow(row, cells, !wasFileRow);
     reclaim();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class RowIndex;
@@ -93,6 +94,10 @@ public:
     // Extends the rows (without cells) and then the row's cells (empty) up to
     // the indexes, and sets the text. Indexes must not be negative.
     void setCell(int col, int row, std::string_view text);
+    // setCell() of each (column, text) in turn on the row, rewriting it
+    // once: for many cells of a row at once (Replace All and its undo).
+    // The texts do not lie in this store.
+    void setCells(int row, const std::vector<std::pair<int, std::string_view>>& texts);
     // Appends a row; with a non-empty text the row gets one cell holding it.
     void appendRow(std::string_view text = {});
     // Appends a cell to the last row (a row is created when there is none).

@@ -138,6 +138,12 @@ TEST(FileRowStore, ARowGivenBackTheFilesTextsIsTheFileRowAgain)
              s.setCell(2, 1, "xy");
              s.setCell(1, 1, "a\"b");
          }},
+        {"a row's cells set at once, each changed and changed back",
+         [](RowStore& s) { s.setCells(0, {{1, "3"}, {2, "x"}, {1, "2.5"}, {2, "plain"}}); }},
+        {"a row's cells set at once after an edit, giving its texts back", [](RowStore& s) {
+             s.setCell(1, 1, "edited");
+             s.setCells(1, {{2, "xy"}, {1, "a\"b"}});
+         }},
         {"a whole row set to its texts", [](RowStore& s) { s.setRowTexts(2, {"line\r\nbreak", "", ""}); }},
         {"a cell beyond the row filled and emptied", [](RowStore& s) {
              s.setCell(5, 0, "x");

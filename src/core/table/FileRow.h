@@ -80,10 +80,10 @@ std::size_t forEachField(std::string_view row, char delimiter, F&& f)
             field = Field{at, next, true};
         }
         if constexpr (std::is_same_v<std::invoke_result_t<F&, const Field&>, bool>) {
-            if (!f(static_cast<const Field&>(field)))
+            if (!f(field))
                 return next;
         } else {
-            f(static_cast<const Field&>(field));
+            f(field);
         }
         if (next >= row.size() || isLineBreak(row[next]))
             return next;

@@ -8,7 +8,8 @@
 //    it, alternating two texts so that every step rewrites most rows. The
 //    process's resident memory after the last one must stay within the
 //    table's text, a quarter more for the rows rewritten since the store last
-//    gave their bytes back, and the history's cap.
+//    gave their bytes back, and the history's cap. Then undoes every step:
+//    each row of a file is then that file row again.
 // 2. Times one attempt of an expression that backtracks without end, (a+)+$
 //    on thirty a's and a b, until its budget runs out: Cancel and every
 //    search wait for at most one such attempt, so it must stay well under
@@ -117,6 +118,30 @@ void benchEditing(const char* path, int steps)
     figure("history: bytes held", static_cast<double>(history.bytes()) / mb, "MB",
            "<= " + std::to_string(TableHistory::MaxBytes >> 20), history.bytes() <= TableHistory::MaxBytes);
     figure("history: steps kept", history.stepCount(), "", "", true);
+
+    // Undone, every row holds the texts it had; a row read from its file is
+    // that file row again and takes no bytes of the store.
+    int fileRows = 0;
+    for (int r = 0; r < table.rows().rowCount(); ++r)
+        fileRows += table.rows().isFileRow(r);
+    const double undo = seconds([&] {
+        while (history.canUndo())
+            history.undo();
+    });
+    int fileRowsAfter = 0;
+    for (int r = 0; r < table.rows().rowCount(); ++r)
+        fileRowsAfter += table.rows().isFileRow(r);
+    // Only when no step was dropped is the table back where it was opened.
+    const bool whole = history.stepCount() == steps;
+    const int expected = path ? table.rows().rowCount() : 0;
+    figure("undo of every step kept", undo, "s", "", true);
+    figure("rows read from the file, after the steps", fileRows, "", "", true);
+    figure("rows read from the file, after undoing them", fileRowsAfter, "",
+           whole ? "== " + std::to_string(expected) + " (every row of a file)" : "", !whole || fileRowsAfter == expected);
+    figure("store: allocated after undoing them", static_cast<double>(table.rows().bytesAllocated()) / mb, "MB", "",
+           true);
+    figure("store: garbage after undoing them", static_cast<double>(table.rows().garbageBytes()) / mb, "MB", "",
+           true);
 }
 
 void benchBudget()

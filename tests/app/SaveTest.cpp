@@ -31,6 +31,39 @@ TEST_F(SaveTest, EditedCellIsSavedWithTheOpenedDelimiterAndQuoting)
     EXPECT_EQ(seen->icon, QMessageBox::Information);
 }
 
+// A cell typed into and taken back, by Ctrl+Z or by typing its text again,
+// leaves its row as the file has it: quoted where the file quotes, with
+// its own line break.
+TEST_F(SaveTest, AnEditTakenBackIsSavedByteForByte)
+{
+    const std::string bytes = "id,\"price\",note\r\n1,\"2.5\",\"a \"\"b\"\"\"\n2,3.5,\" spaced \"\r\n";
+    const struct {
+        const char* name;
+        std::function<void()> takeBack;
+    } paths[] = {
+        {"Ctrl+Z", [this] {
+             editCell(1, 1, "9");
+             ASSERT_EQ(cell(1, 1), "9");
+             press(Qt::Key_Z, Qt::ControlModifier);
+         }},
+        {"the same text typed again", [this] {
+             editCell(1, 1, "9");
+             editCell(1, 1, "2.5");
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.name);
+        start(writeFile("prices.csv", bytes));
+        p.takeBack();
+        EXPECT_EQ(cell(1, 1), "2.5");
+        auto seen = answerNextMessageBox();
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(seen->shown);
+        EXPECT_EQ(readFile("prices.csv"), bytes);
+        form.reset();
+    }
+}
+
 TEST_F(SaveTest, UntouchedFileIsWrittenBackByteForByte)
 {
     // Invalid UTF-8, NUL, a CR LF inside quotes, spaces: nothing may change.

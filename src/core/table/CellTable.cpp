@@ -87,9 +87,16 @@ void CellTable::setCells(const CellTexts& texts)
     if (texts.empty())
         return;
     GridRect changed{cols_, rows_, -1, -1};
+    // The cells of one row that come one after the other are set at once:
+    // the row is rewritten once, not once for each.
+    std::vector<std::pair<int, std::string_view>> row;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const GridCoord at = texts.cell(i);
-        store_.setCell(at.col, at.row, texts.text(i));
+        row.emplace_back(at.col, texts.text(i));
+        if (i + 1 == texts.size() || texts.cell(i + 1).row != at.row) {
+            store_.setCells(at.row, row);
+            row.clear();
+        }
         changed = {std::min(changed.left, at.col), std::min(changed.top, at.row),
                    std::max(changed.right, at.col), std::max(changed.bottom, at.row)};
     }
@@ -187,15 +194,15 @@ void CellTable::removeRow(int row)
         listener_->rowsRemoved(row, 1);
 }
 
-void CellTable::insertRow(int row, const std::vector<std::string>& stored)
+void CellTable::insertRow(int row, const std::vector<std::string>& stored, RowStore::FileOrigin origin)
 {
     aboutToChange();
     if (rows_ < store_.rowCount())
         store_.eraseRow(rows_);
     if (row <= store_.rowCount())
         store_.insertRow(row);
-    if (!stored.empty())
-        store_.setRowTexts(row, stored);
+    if (!stored.empty() || origin.data)
+        store_.setRowFrom(row, std::vector<std::string_view>(stored.begin(), stored.end()), origin);
     resizeRows(rows_ + 1);
     if (listener_) {
         listener_->cellsChanged(0, row, cols_ - 1, rows_ - 1);
@@ -280,7 +287,7 @@ void CellTable::insertRows(int row, int count)
     }
 }
 
-void CellTable::insertRows(int row, const CellBlock& stored)
+void CellTable::insertRows(int row, const CellBlock& stored, const std::vector<RowStore::FileOrigin>& origins)
 {
     aboutToChange();
     const int count = stored.rowCount();
@@ -292,8 +299,10 @@ void CellTable::insertRows(int row, const CellBlock& stored)
         cells.resize(static_cast<std::size_t>(stored.cellCount(r)));
         for (int c = 0; c < stored.cellCount(r); ++c)
             cells[static_cast<std::size_t>(c)] = stored.cell(c, r);
-        if (!cells.empty())
-            store_.spliceRow(row + r, 0, 0, cells);
+        const RowStore::FileOrigin origin =
+            static_cast<std::size_t>(r) < origins.size() ? origins[static_cast<std::size_t>(r)] : RowStore::FileOrigin{};
+        if (!cells.empty() || origin.data)
+            store_.setRowFrom(row + r, cells, origin);
     }
     resizeRows(rows_ + count);
     if (listener_) {
@@ -302,11 +311,13 @@ void CellTable::insertRows(int row, const CellBlock& stored)
     }
 }
 
-CellBlock CellTable::removeRows(int row, int count)
+CellBlock CellTable::removeRows(int row, int count, std::vector<RowStore::FileOrigin>* origins)
 {
     aboutToChange();
     CellBlock removed;
     for (int r = row; r < row + count; ++r) {
+        if (origins)
+            origins->push_back(store_.fileOrigin(r));
         removed.appendRow();
         store_.forEachCell(r, store_.cellCount(r),
                            [&](int, std::string_view text) { removed.appendCell(text); });

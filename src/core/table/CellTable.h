@@ -121,8 +121,9 @@ public:
     // `stored` (also those beyond the column count) comes in before `row`,
     // the rows below move down and the row count grows by one. The rows
     // stored beyond the count keep their places; the first of them, which
-    // removeRow() left empty, makes way.
-    void insertRow(int row, const std::vector<std::string>& stored);
+    // removeRow() left empty, makes way. With the origin the row had (see
+    // RowStore::fileOrigin()), a row that was the file's is that again.
+    void insertRow(int row, const std::vector<std::string>& stored, RowStore::FileOrigin origin = {});
     // Rows first .. first + order.size() - 1 become those at the listed indexes.
     void reorderRows(int first, const std::vector<int>& order);
 
@@ -138,12 +139,14 @@ public:
     // `count` rows without text come in before `row`; every stored row from
     // there on, shown or not, moves down, and the row count grows by `count`.
     void insertRows(int row, int count);
-    // The same with the rows of `stored` (every stored cell of each).
-    void insertRows(int row, const CellBlock& stored);
+    // The same with the rows of `stored` (every stored cell of each), and
+    // the origins they had, as insertRow() takes one.
+    void insertRows(int row, const CellBlock& stored, const std::vector<RowStore::FileOrigin>& origins = {});
     // The reverse: the stored rows go, those below move up, and the row count
     // falls by `count`, which must leave a row below the fixed row. Returns
-    // every stored cell of the rows taken out.
-    CellBlock removeRows(int row, int count);
+    // every stored cell of the rows taken out, and adds their origins to
+    // `origins`.
+    CellBlock removeRows(int row, int count, std::vector<RowStore::FileOrigin>* origins = nullptr);
     // The same for columns, in every stored row: `count` empty columns of the
     // default width before `col`, or the cells of `stored` (a row of it for
     // each stored row) with the given widths; and the reverse, which must

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // A row as a delimited file holds it, read as TCSVParser reads it with '"'
 // as the quote: the row's fields found in its bytes without copying them.
@@ -38,7 +39,9 @@ inline std::size_t plainEnd(std::string_view row, std::size_t at, char delimiter
 
 // Calls f(Field) for each field of the row that begins `row` (its line
 // break and whatever follows are not read), in order. Returns where the
-// row's line break begins (row.size() when it has none).
+// row's line break begins (row.size() when it has none). An f that returns
+// bool ends the reading with false, for a look that needs no more fields;
+// the return is then where the next field would begin.
 template <class F>
 std::size_t forEachField(std::string_view row, char delimiter, F&& f)
 {
@@ -76,7 +79,12 @@ std::size_t forEachField(std::string_view row, char delimiter, F&& f)
             next = plainEnd(row, at, delimiter);
             field = Field{at, next, true};
         }
-        f(field);
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, const Field&>, bool>) {
+            if (!f(field))
+                return next;
+        } else {
+            f(field);
+        }
         if (next >= row.size() || isLineBreak(row[next]))
             return next;
         at = next + 1; // past the delimiter
@@ -101,6 +109,31 @@ inline void decodeField(std::string_view field, std::string& out)
             return;
         }
     }
+}
+
+// Whether a field that is not direct has `text` as its text, as decodeField
+// would make it, without making it.
+inline bool fieldReadsAs(std::string_view field, std::string_view text)
+{
+    std::size_t at = 1;
+    std::size_t to = 0;
+    while (at < field.size()) {
+        const char c = field[at];
+        if (c != Quote) {
+            if (to == text.size() || text[to] != c)
+                return false;
+            ++to;
+            ++at;
+        } else if (at + 1 < field.size() && field[at + 1] == Quote) {
+            if (to == text.size() || text[to] != Quote)
+                return false;
+            ++to;
+            at += 2;
+        } else {
+            return text.substr(to) == field.substr(at + 1);
+        }
+    }
+    return to == text.size();
 }
 
 } // namespace filerow

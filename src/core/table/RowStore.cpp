@@ -33,7 +33,8 @@ RowStore::RowStore(RowStore&& other) noexcept
       blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
       openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
       garbage_(std::exchange(other.garbage_, 0)), file_(std::move(other.file_)), made_(std::move(other.made_)),
-      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_), fileEnd_(other.fileEnd_)
+      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_),
+      fileBegin_(other.fileBegin_), fileEnd_(other.fileEnd_)
 {
 }
 
@@ -54,6 +55,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         fileDelimiter_ = other.fileDelimiter_;
         fileWidth_ = other.fileWidth_;
         quotesEveryField_ = other.quotesEveryField_;
+        fileBegin_ = other.fileBegin_;
         fileEnd_ = other.fileEnd_;
     }
     return *this;
@@ -67,7 +69,7 @@ int RowStore::cellCount(int row) const
         return static_cast<int>(openEnds_.size());
     if (rows_[row].cells == FileRowCells)
         return fileCellCount(rows_[row]);
-    return static_cast<int>(rows_[row].cells);
+    return static_cast<int>(cellsOf(rows_[row]));
 }
 
 std::string_view RowStore::cell(int col, int row) const
@@ -83,7 +85,7 @@ std::string_view RowStore::cell(int col, int row) const
     }
     if (r.cells == FileRowCells)
         return fileCell(r, col);
-    if (col >= static_cast<int>(r.cells))
+    if (col >= static_cast<int>(cellsOf(r)))
         return {};
     std::uint32_t begin = col ? endOf(r, col - 1) : 0;
     return {r.data + begin, endOf(r, col) - begin};
@@ -225,16 +227,29 @@ void RowStore::appendToOpenRow(std::string_view bytes)
     r.bytes += static_cast<std::uint32_t>(bytes.size());
 }
 
-void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
+void RowStore::writeRow(int row, const std::vector<std::string_view>& cells, bool mayReadAsFile)
 {
     seal();
+    writeRowFrom(row, cells, originOf(rows_[row]), mayReadAsFile);
+}
+
+void RowStore::writeRowFrom(int row, const std::vector<std::string_view>& cells, const RowRef& origin,
+                            bool mayReadAsFile)
+{
     std::size_t bytes = 0;
     for (auto c : cells)
         bytes += c.size();
-    if (bytes > MaxRowBytes)
+    const bool fromFile = origin.cells == FileRowCells;
+    // A file row's texts are never longer than its bytes.
+    if (fromFile && mayReadAsFile && bytes <= origin.bytes && readsAs(origin, cells)) {
+        abandon(rows_[row]);
+        rows_[row] = origin;
+        return;
+    }
+    if (bytes > MaxRowBytes || cells.size() >= FromFile - 1)
         throw TableTooLarge{};
     const std::size_t width = endWidth(bytes);
-    std::size_t total = bytes + width * cells.size();
+    std::size_t total = bytes + width * cells.size() + (fromFile ? OriginBytes : 0);
     reserveTail(total);
     char* data = tail_;
     std::uint32_t end = 0;
@@ -249,15 +264,52 @@ void RowStore::writeRow(int row, const std::vector<std::string_view>& cells)
         writeEnd(p, end, width);
         p += width;
     }
+    if (fromFile) {
+        std::memcpy(p, &origin.data, sizeof origin.data);
+        std::memcpy(p + sizeof origin.data, &origin.bytes, sizeof origin.bytes);
+    }
     tail_ += total;
     abandon(rows_[row]);
-    rows_[row] = RowRef{data, static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(bytes)};
+    const auto count = static_cast<std::uint32_t>(cells.size());
+    rows_[row] = RowRef{data, fromFile ? count | FromFile : count, static_cast<std::uint32_t>(bytes)};
+}
+
+RowStore::RowRef RowStore::originOf(const RowRef& r)
+{
+    if (r.cells == FileRowCells)
+        return r;
+    if (!(r.cells & FromFile))
+        return {};
+    RowRef file{nullptr, FileRowCells, 0};
+    const char* at = r.data + r.bytes + endWidth(r.bytes) * cellsOf(r);
+    std::memcpy(&file.data, at, sizeof file.data);
+    std::memcpy(&file.bytes, at + sizeof file.data, sizeof file.bytes);
+    return file;
+}
+
+bool RowStore::readsAs(const RowRef& file, const std::vector<std::string_view>& cells) const
+{
+    const std::string_view bytes = fileRowView(file);
+    std::size_t i = 0;
+    bool same = true;
+    filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
+        const std::string_view want = i < cells.size() ? cells[i] : std::string_view();
+        ++i;
+        const std::string_view stored = bytes.substr(field.begin, field.end - field.begin);
+        same = field.direct ? stored == want : filerow::fieldReadsAs(stored, want);
+        return same;
+    });
+    for (; same && i < cells.size(); ++i)
+        same = cells[i].empty();
+    return same;
 }
 
 std::size_t RowStore::footprint(const RowRef& r)
 {
     // A file row lies in the file, not in the blocks.
-    return r.cells == FileRowCells ? 0 : r.bytes + endWidth(r.bytes) * r.cells;
+    if (r.cells == FileRowCells)
+        return 0;
+    return r.bytes + endWidth(r.bytes) * cellsOf(r) + (r.cells & FromFile ? OriginBytes : 0);
 }
 
 void RowStore::reclaim()
@@ -299,13 +351,46 @@ void RowStore::setCell(int col, int row, std::string_view text)
         return;
     }
     seal();
+    // A file row given another text for a cell reads as the file no more:
+    // the look at all its cells is spared (Replace All rewrites many rows).
+    const bool wasFileRow = isFileRow(row);
+    if (wasFileRow && cell(col, row) == text)
+        return;
     std::vector<std::string_view> cells;
     int n = std::max(cellCount(row), col + 1);
     // Copy the text first: it may point into this store.
     std::string copy(text);
     for (int i = 0; i < n; ++i)
         cells.push_back(i == col ? std::string_view(copy) : cell(i, row));
-    writeRow(row, cells);
+    writeRow(row, cells, !wasFileRow);
+    reclaim();
+}
+
+void RowStore::setCells(int row, const std::vector<std::pair<int, std::string_view>>& texts)
+{
+    if (texts.empty())
+        return;
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    const int stored = cellCount(row);
+    int n = stored;
+    for (const auto& [col, text] : texts)
+        n = std::max(n, col + 1);
+    std::vector<std::string_view> cells(static_cast<std::size_t>(n));
+    forEachCell(row, stored, [&](int c, std::string_view text) { cells[static_cast<std::size_t>(c)] = text; });
+    // As in setCell(): a file row that gets another text reads as the file
+    // no more, and one that gets its own texts stays as it is.
+    const bool wasFileRow = isFileRow(row);
+    const std::vector<std::string_view> before = cells;
+    for (const auto& [col, text] : texts)
+        cells[static_cast<std::size_t>(col)] = text;
+    bool changes = false;
+    for (const auto& change : texts)
+        changes = changes || cells[static_cast<std::size_t>(change.first)] != before[static_cast<std::size_t>(change.first)];
+    if (wasFileRow && !changes)
+        return;
+    writeRow(row, cells, !wasFileRow);
     reclaim();
 }
 
@@ -326,6 +411,29 @@ void RowStore::setRowTexts(int row, const std::vector<std::string>& texts)
         rows_.resize(static_cast<std::size_t>(row) + 1);
     std::vector<std::string_view> cells(texts.begin(), texts.end());
     writeRow(row, cells);
+    reclaim();
+}
+
+RowStore::FileOrigin RowStore::fileOrigin(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const RowRef origin = originOf(rows_[row]);
+    return origin.cells == FileRowCells ? FileOrigin{origin.data, origin.bytes} : FileOrigin{};
+}
+
+void RowStore::setRowFrom(int row, const std::vector<std::string_view>& cells, FileOrigin origin)
+{
+    seal();
+    if (row >= rowCount())
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    // An origin is trusted only as far as it lies in this store's file; the
+    // look at its texts decides the rest.
+    const auto begin = reinterpret_cast<std::uintptr_t>(origin.data);
+    const bool inFile = origin.data && begin >= reinterpret_cast<std::uintptr_t>(fileBegin_) &&
+                        begin + origin.bytes <= reinterpret_cast<std::uintptr_t>(fileEnd_);
+    const RowRef from = inFile ? RowRef{const_cast<char*>(origin.data), FileRowCells, origin.bytes} : originOf(rows_[row]);
+    writeRowFrom(row, cells, from, true);
     reclaim();
 }
 
@@ -513,7 +621,7 @@ void RowStore::clear()
 {
     fileWidth_ = 0;
     quotesEveryField_ = false;
-    fileEnd_ = nullptr;
+    fileBegin_ = fileEnd_ = nullptr;
     file_.reset();
     made_.reset();
     rows_.clear();
@@ -536,6 +644,7 @@ RowStore RowStore::overFile(std::shared_ptr<const void> keep, std::string_view t
     store.made_ = std::make_shared<MadeRows>();
     store.fileDelimiter_ = delimiter;
     store.fileWidth_ = index.colCount();
+    store.fileBegin_ = text.data();
     store.fileEnd_ = text.data() + text.size();
     const std::size_t count = index.rowCount();
     store.rows_.reserve(count);

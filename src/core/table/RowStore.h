@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class RowIndex;
@@ -42,8 +43,12 @@ class RowIndex;
 // save those few whose text differs from them (a doubled quote, text after a
 // closing quote): the row's texts are then made once, kept aside under a
 // lock (readers may be on two threads) and valid as long as the store. A
-// change of such a row's cells first rewrites it in the blocks, where it stays;
-// moving rows moves only their references.
+// change of such a row's cells first rewrites it in the blocks, and moving
+// rows moves only their references. A row rewritten from a file row keeps
+// where it lies in the file beside its cell ends; a change that gives it back
+// the texts that row reads as (cells missing from either being empty) makes it
+// that file row again, so that undoing an edit, or typing the same text back,
+// leaves the row to be saved as the file has it.
 class RowStore {
 public:
     // A row of at most this many bytes of text keeps its cell ends in 16
@@ -89,6 +94,10 @@ public:
     // Extends the rows (without cells) and then the row's cells (empty) up to
     // the indexes, and sets the text. Indexes must not be negative.
     void setCell(int col, int row, std::string_view text);
+    // setCell() of each (column, text) in turn on the row, rewriting it
+    // once: for many cells of a row at once (Replace All and its undo).
+    // The texts do not lie in this store.
+    void setCells(int row, const std::vector<std::pair<int, std::string_view>>& texts);
     // Appends a row; with a non-empty text the row gets one cell holding it.
     void appendRow(std::string_view text = {});
     // Appends a cell to the last row (a row is created when there is none).
@@ -156,7 +165,8 @@ public:
     // a row longer than MaxRowBytes.
     static RowStore overFile(std::shared_ptr<const void> keep, std::string_view text, const RowIndex& index,
                              char delimiter);
-    // The row is one of the file's and none of its cells was changed since.
+    // The row is one of the file's and its cells read as the file has them:
+    // none was changed since, or every change was taken back.
     bool isFileRow(int row) const { return row >= 0 && row < rowCount() && rows_[row].cells == FileRowCells; }
     // Such a row's bytes in the file, its line break included (for the
     // last, any line breaks after it too); empty for any other row.
@@ -180,6 +190,19 @@ public:
     };
     FileRowParts fileRowParts(int row) const;
 
+    // Where the file row lies that a row is or was rewritten from, for a row
+    // taken out to be given back with it; no data for any other row.
+    struct FileOrigin {
+        const char* data = nullptr;
+        std::uint32_t bytes = 0;
+    };
+    FileOrigin fileOrigin(int row) const;
+    // The row's cells become `cells` (the rows are extended up to it), for a
+    // row given back with what fileOrigin() told of it: it is that file row
+    // again when it reads as it, and else remembers it. An origin that does
+    // not lie in this store's file is none.
+    void setRowFrom(int row, const std::vector<std::string_view>& cells, FileOrigin origin);
+
     // Bytes of cell text and offsets held, garbage included.
     std::size_t bytesAllocated() const { return allocated_; }
     // Of those, the bytes that no row uses any more (the unused room at the
@@ -197,6 +220,20 @@ private:
     };
     // The cell count that marks a row read where it lies in the file.
     static constexpr std::uint32_t FileRowCells = 0xFFFFFFFF;
+    // Set in the cell count of a row rewritten from a file row: after its
+    // cell ends lie that row's data pointer and length (OriginBytes), so the
+    // origin costs an edited row 12 bytes and every other row nothing. A
+    // rewritten row has fewer cells than FromFile - 1, so FileRowCells is no
+    // such count.
+    static constexpr std::uint32_t FromFile = 0x80000000;
+    static constexpr std::size_t OriginBytes = sizeof(const char*) + sizeof(std::uint32_t);
+    // The cells of a row in the blocks (not a file row).
+    static std::uint32_t cellsOf(const RowRef& r) { return r.cells & ~FromFile; }
+    // The file row that `r` is or was rewritten from; a row without cells
+    // (not a file row) when there is none.
+    static RowRef originOf(const RowRef& r);
+    // The file row reads as `cells`, the cells that either lacks being empty.
+    bool readsAs(const RowRef& file, const std::vector<std::string_view>& cells) const;
     // The texts of a file row whose cells are not all its bytes.
     struct MadeRow {
         std::string text;
@@ -226,7 +263,11 @@ private:
     // is moved to a new block when it must grow beyond its block.
     void reserveTail(std::size_t n);
     char* allocate(std::size_t n);
-    void writeRow(int row, const std::vector<std::string_view>& cells);
+    // Without `mayReadAsFile` the caller knows that the cells differ from
+    // those of the file row the row is or came from.
+    void writeRow(int row, const std::vector<std::string_view>& cells, bool mayReadAsFile = true);
+    // The same for a row from `origin` (originOf()); the store is sealed.
+    void writeRowFrom(int row, const std::vector<std::string_view>& cells, const RowRef& origin, bool mayReadAsFile);
     // The bytes the row takes in its block: its text and its cell ends.
     static std::size_t footprint(const RowRef& r);
     // The row's bytes become garbage; for a row about to be replaced or
@@ -250,6 +291,7 @@ private:
     char fileDelimiter_ = ',';
     int fileWidth_ = 0;
     bool quotesEveryField_ = false;
+    const char* fileBegin_ = nullptr; // the bytes that file rows lie in
     const char* fileEnd_ = nullptr;
 };
 
@@ -293,7 +335,7 @@ void RowStore::forEachCell(int row, int count, F&& f) const
     // The open last row keeps its ends aside; it goes a cell at a time.
     if (row >= 0 && row < rowCount() && !(open_ && row == rowCount() - 1)) {
         const RowRef& r = rows_[row];
-        const int stored = std::min(static_cast<int>(r.cells), count);
+        const int stored = std::min(static_cast<int>(cellsOf(r)), count);
         std::uint32_t begin = 0;
         for (; col < stored; ++col) {
             std::uint32_t end = endOf(r, static_cast<std::uint32_t>(col));

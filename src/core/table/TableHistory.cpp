@@ -90,7 +90,7 @@ class RowStep : public TableStep {
 public:
     RowStep(const TableFocus& focus, int row, const CellTable& table)
         : TableStep(TableCommand::DeleteRow, focus), row_(row), stored_(table.rows().rowTexts(row)),
-          removes_(table.rowCount() > 2), cols_(table.colCount())
+          origin_(table.rows().fileOrigin(row)), removes_(table.rowCount() > 2), cols_(table.colCount())
     {
     }
     std::size_t bytes() const override
@@ -115,7 +115,7 @@ protected:
     void takeBack(CellTable& table) const override
     {
         if (removes_)
-            table.insertRow(row_, stored_);
+            table.insertRow(row_, stored_, origin_);
         else
             table.setRowTexts(row_, stored_);
     }
@@ -130,6 +130,7 @@ protected:
 private:
     int row_;
     std::vector<std::string> stored_;
+    RowStore::FileOrigin origin_; // so that a row of the file comes back as it
     bool removes_; // or empties the row's shown cells
     int cols_;
 };
@@ -243,7 +244,8 @@ public:
     }
     std::size_t bytes() const override
     {
-        return sizeof *this + removed_.bytes() + kept_.bytes() + widths_.capacity() * sizeof(int);
+        return sizeof *this + removed_.bytes() + kept_.bytes() + widths_.capacity() * sizeof(int) +
+               origins_.capacity() * sizeof(RowStore::FileOrigin);
     }
 
     // The change the first time: it learns the texts it takes out.
@@ -266,7 +268,10 @@ public:
                 table.clearBlock({at_, 0, at_, table.rows().rowCount() - 1});
             }
         } else {
-            removed_ = table.removeRows(from, gone);
+            removed_ = table.removeRows(from, gone, &origins_);
+            // Rows that never were the file's need no origins.
+            if (std::none_of(origins_.begin(), origins_.end(), [](RowStore::FileOrigin o) { return o.data; }))
+                origins_ = {};
             if (keepsFirst_) {
                 const int stored = std::max(table.rows().cellCount(at_), 1);
                 kept_ = table.block({0, at_, stored - 1, at_});
@@ -294,7 +299,7 @@ protected:
                 table.removeRows(at_, count_);
                 return;
             }
-            table.insertRows(from, removed_);
+            table.insertRows(from, removed_, origins_);
             if (keepsFirst_)
                 table.setBlock(0, at_, kept_);
         }
@@ -327,6 +332,7 @@ private:
     bool keepsFirst_ = false;
     int keptWidth_ = CellTable::DefaultColWidth;
     CellBlock removed_;
+    std::vector<RowStore::FileOrigin> origins_; // of the rows removed, when any was the file's
     CellBlock kept_;
     std::vector<int> widths_;
 };

@@ -3,8 +3,11 @@
 #include "CsvTestSupport.h"
 #include "TestFiles.h"
 #include "base/TabrixError.h"
+#include "document/JournalFormat.h"
+#include "document/JournalReplay.h"
 #include "files/FileSnapshot.h"
 #include "files/LocalPath.h"
+#include "table/FindCells.h"
 
 #include <QTemporaryDir>
 
@@ -112,6 +115,126 @@ TEST_F(UntouchedRowsTest, EditedRowsAreWrittenInTheFilesQuoting)
         document.save();
         EXPECT_EQ(testfiles::readBytes(path), c.saved);
     }
+}
+
+// Whatever the user did and took back, or typed back as it was, leaves the
+// file's bytes to be saved: its quoting, the spaces inside its quotes, its
+// doubled quotes and each row's own line break.
+TEST_F(UntouchedRowsTest, ChangesTakenBackLeaveTheFileAsItWas)
+{
+    const std::string bytes =
+        "id;\"2.5\";plain\r\n\" spaced \";\"a\"\"b\";\"x\"y\n\"line\r\nbreak\";;\r\n3;\"c\";d\n4;e;f";
+    const struct {
+        const char* name;
+        void (*change)(TableDocument&);
+    } cases[] = {
+        {"an edit undone", [](TableDocument& d) {
+             d.history().setCell(1, 0, "3", TableCommand::Typing);
+             d.history().undo();
+         }},
+        {"the same text typed back", [](TableDocument& d) {
+             for (const char* typed : {"2", "2.", "2.5"}) {
+                 d.history().typing(1, 0);
+                 d.table().setCell(1, 0, typed);
+             }
+             d.history().finishTyping();
+         }},
+        {"two edits undone in turn", [](TableDocument& d) {
+             d.history().setCell(0, 1, "spaced");
+             d.history().setCell(1, 1, "ab");
+             d.history().undo();
+             d.history().undo();
+         }},
+        {"a paste undone", [](TableDocument& d) {
+             CellBlock block;
+             for (int r = 0; r < 3; ++r) {
+                 block.appendRow();
+                 block.appendCell("p");
+                 block.appendCell("q");
+             }
+             d.history().pasteBlock(1, 1, std::move(block));
+             d.history().undo();
+         }},
+        {"a Replace All undone", [](TableDocument& d) {
+             CellTable& table = d.table();
+             const CellPattern pattern(QStringLiteral("a"), {}, table.encoding());
+             const GridRect all{0, 0, table.colCount() - 1, table.rowCount() - 1};
+             d.history().changeCells(TableCommand::ReplaceAll, replaceInArea(table, pattern, QStringLiteral("A"), all),
+                                     replacingRule(pattern, QStringLiteral("A")));
+             d.history().undo();
+         }},
+        {"a sort between an edit and its undo", [](TableDocument& d) {
+             d.history().setCell(1, 4, "E");
+             d.history().reorderRows(0, {4, 3, 2, 1, 0});
+             d.history().undo();
+             d.history().undo();
+         }},
+        {"a row put in above an edit, the text typed back, the row taken out", [](TableDocument& d) {
+             d.history().setCell(1, 3, "C");
+             d.history().insertRows(0, 1);
+             d.history().setCell(1, 4, "c");
+             d.history().deleteRows(0, 1);
+         }},
+        {"Delete Selected Line undone", [](TableDocument& d) {
+             d.history().deleteRow(1);
+             d.history().undo();
+         }},
+        {"rows deleted and undone, one of them edited", [](TableDocument& d) {
+             d.history().setCell(0, 2, "edited");
+             d.history().deleteRows(1, 3);
+             d.history().undo();
+             d.history().undo();
+         }},
+        {"a column deleted and undone", [](TableDocument& d) {
+             d.history().deleteColumns(1, 1);
+             d.history().undo();
+         }},
+        {"a column put in and undone", [](TableDocument& d) {
+             d.history().insertColumns(1, 1);
+             d.history().setCell(1, 2, "new");
+             d.history().undo();
+             d.history().undo();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(bytes);
+        TableDocument document;
+        open(document, path);
+        c.change(document);
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(path), bytes);
+    }
+}
+
+// A recovered journal replays the edit and its undo: the rows are the
+// file's again, and so is what is saved.
+TEST_F(UntouchedRowsTest, AnEditUndoneInARecoveredJournalLeavesTheFileAsItWas)
+{
+    const std::string bytes = "\"id\";text\r\n1;\"a \"\" b\"\n2;\"c\"\r\n";
+    const std::string path = file(bytes);
+    const std::string state = localPath(dir.filePath("state"));
+    std::string left;
+    {
+        TableDocument document;
+        document.setJournalFolder(state);
+        open(document, path);
+        document.history().setCell(1, 1, "edited");
+        document.history().setCell(1, 2, "C");
+        document.history().undo();
+        document.history().undo();
+        document.journal().flush();
+        left = testfiles::readBytes(document.journal().fileName());
+    }
+    const JournalContents contents = readJournal(left);
+    ASSERT_TRUE(contents.base);
+    TableDocument recovered;
+    ASSERT_TRUE(recovered.open(QString::fromStdString(path), journalOpenChoices(*contents.base)));
+    EXPECT_TRUE(replayJournal(recovered, contents.entries).skipped.empty());
+    for (int r = 0; r < recovered.table().rowCount(); ++r)
+        EXPECT_TRUE(recovered.table().rows().isFileRow(r)) << "row " << r;
+    recovered.save();
+    EXPECT_EQ(testfiles::readBytes(path), bytes);
 }
 
 TEST_F(UntouchedRowsTest, AnotherProgramChangingTheOpenFileChangesNothingShownOrSaved)

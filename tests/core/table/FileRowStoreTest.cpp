@@ -114,6 +114,155 @@ TEST(FileRowStore, EditsRewriteTheirRowAndLeaveTheOthersInTheFile)
     EXPECT_FALSE(store.isFileRow(3));
 }
 
+// Rows quoted here and there, with a doubled quote, text after a closing
+// quote, a line break inside a field, trailing empty fields, an empty row,
+// three kinds of line break and a last row without one.
+const std::string mixedRows = "id;\"2.5\";plain\r\n\" spaced \" ;\"a\"\"b\";\"x\"y\n\"line\r\nbreak\";;\r\n\r\nlast;\"q\""s;
+
+// Changes that leave every row's texts as the file has them: each row is
+// then the file's row again, read and saved from its bytes in the file.
+TEST(FileRowStore, ARowGivenBackTheFilesTextsIsTheFileRowAgain)
+{
+    const struct {
+        const char* name;
+        void (*change)(RowStore&);
+    } cases[] = {
+        {"an edit undone", [](RowStore& s) { s.setCell(1, 0, "3"); s.setCell(1, 0, "2.5"); }},
+        {"a made text typed back", [](RowStore& s) {
+             const std::string text(s.cell(0, 1));
+             s.setCell(0, 1, text);
+         }},
+        {"two edits undone in turn", [](RowStore& s) {
+             s.setCell(1, 1, "x");
+             s.setCell(2, 1, "y");
+             s.setCell(2, 1, "xy");
+             s.setCell(1, 1, "a\"b");
+         }},
+        {"a row's cells set at once, each changed and changed back",
+         [](RowStore& s) { s.setCells(0, {{1, "3"}, {2, "x"}, {1, "2.5"}, {2, "plain"}}); }},
+        {"a row's cells set at once after an edit, giving its texts back", [](RowStore& s) {
+             s.setCell(1, 1, "edited");
+             s.setCells(1, {{2, "xy"}, {1, "a\"b"}});
+         }},
+        {"a whole row set to its texts", [](RowStore& s) { s.setRowTexts(2, {"line\r\nbreak", "", ""}); }},
+        {"a cell beyond the row filled and emptied", [](RowStore& s) {
+             s.setCell(5, 0, "x");
+             s.setCell(5, 0, "");
+         }},
+        {"the file's trailing empty fields taken out", [](RowStore& s) { s.spliceRow(2, 1, 2, {}); }},
+        {"a column put in and taken out", [](RowStore& s) {
+             for (int r = 0; r < s.rowCount(); ++r)
+                 s.spliceRow(r, 1, 0, {"new"});
+             for (int r = 0; r < s.rowCount(); ++r)
+                 s.spliceRow(r, 1, 1, {});
+         }},
+        {"the empty row given a cell and emptied", [](RowStore& s) {
+             s.setCell(0, 3, "x");
+             s.setCell(0, 3, "");
+         }},
+        {"rows moved between the edit and its undo", [](RowStore& s) {
+             s.setCell(0, 4, "LAST");
+             s.insertRow(0);
+             s.reorderRows(1, {5, 4, 3, 2, 1});
+             s.swapRows(1, 2);
+             s.swapRows(1, 2);
+             s.setCell(0, 1, "last");
+             s.reorderRows(1, {5, 4, 3, 2, 1});
+             s.eraseRow(0);
+         }},
+        {"the rows moved into fresh blocks between the edit and its undo", [](RowStore& s) {
+             // Long texts, so that the row keeps 32-bit cell ends.
+             const std::string longText(std::size_t{1} << 20, 'z');
+             s.setCell(1, 2, "edited");
+             std::size_t garbage = 0;
+             bool reclaimed = false;
+             for (int i = 0; i < 40 && !reclaimed; ++i) {
+                 s.setCell(2, 0, longText + std::to_string(i));
+                 reclaimed = s.garbageBytes() < garbage;
+                 garbage = s.garbageBytes();
+             }
+             ASSERT_TRUE(reclaimed);
+             s.setCell(2, 0, "plain");
+             s.setCell(1, 2, "");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowStore store = storeOver(mixedRows);
+        std::vector<std::string> bytes;
+        for (int r = 0; r < store.rowCount(); ++r)
+            bytes.emplace_back(store.fileRowBytes(r));
+        const Rows texts = csvtest::rowsOf(store);
+        c.change(store);
+        ASSERT_EQ(store.rowCount(), static_cast<int>(bytes.size()));
+        EXPECT_EQ(csvtest::rowsOf(store), texts);
+        for (int r = 0; r < store.rowCount(); ++r) {
+            EXPECT_TRUE(store.isFileRow(r)) << "row " << r;
+            EXPECT_EQ(store.fileRowBytes(r), bytes[static_cast<std::size_t>(r)]) << "row " << r;
+        }
+    }
+}
+
+// Texts that only look alike stay rewritten: the row reads back as the file
+// row's bytes would not.
+TEST(FileRowStore, ARowWhoseTextsDifferFromTheFilesStaysRewritten)
+{
+    const struct {
+        int col;
+        int row;
+        const char* text;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {1, 0, "2.50", {"id", "2.50", "plain"}},
+        {0, 2, "line\nbreak", {"line\nbreak", "", ""}},
+        {1, 1, "a\"\"b", {" spaced  ", "a\"\"b", "xy"}},
+        {2, 1, "\"x\"y", {" spaced  ", "a\"b", "\"x\"y"}},
+        {3, 4, " ", {"last", "q", "", " "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RowStore store = storeOver(mixedRows);
+        store.setCell(c.col, c.row, c.text);
+        EXPECT_FALSE(store.isFileRow(c.row));
+        EXPECT_EQ(store.rowTexts(c.row), c.cells);
+        for (int r = 0; r < store.rowCount(); ++r)
+            EXPECT_EQ(store.isFileRow(r), r != c.row) << "row " << r;
+    }
+}
+
+// A row taken out and given back with its origin is the file's row again;
+// an origin that lies in no file of the store is none.
+TEST(FileRowStore, ARowGivenBackWithItsOriginIsTheFileRowAgain)
+{
+    RowStore store = storeOver(mixedRows);
+    const std::string other = mixedRows;
+    RowStore elsewhere = storeOver(other);
+    const std::string bytes(store.fileRowBytes(1));
+    const RowStore::FileOrigin origin = store.fileOrigin(1);
+    const RowStore::FileOrigin foreign = elsewhere.fileOrigin(1);
+    EXPECT_TRUE(store.fileOrigin(1).data);
+    const std::vector<std::string> texts = store.rowTexts(1);
+    const std::vector<std::string_view> cells(texts.begin(), texts.end());
+    store.eraseRow(1);
+    store.insertRow(1);
+    store.setRowFrom(1, cells, origin);
+    EXPECT_TRUE(store.isFileRow(1));
+    EXPECT_EQ(store.fileRowBytes(1), bytes);
+
+    store.setCell(0, 1, "edited");
+    EXPECT_EQ(store.fileOrigin(1).data, origin.data);
+    store.setRowFrom(1, {"edited", "a\"b", "xy"}, foreign);
+    EXPECT_FALSE(store.isFileRow(1));
+    store.setRowFrom(1, cells, foreign);
+    EXPECT_TRUE(store.isFileRow(1)) << "the row's own origin stays";
+
+    store.insertRow(0);
+    store.setRowFrom(0, cells, foreign);
+    EXPECT_FALSE(store.isFileRow(0));
+    EXPECT_FALSE(store.fileOrigin(0).data);
+    EXPECT_EQ(store.rowTexts(0), texts);
+}
+
 // Two threads read the same rows whose texts must be made, as a sort's or
 // a find's halves do.
 TEST(FileRowStore, TwoThreadsReadMadeTextsAlike)

@@ -3,7 +3,8 @@
 // on the same file in the same run: reading it through the page cache (as
 // `cat` does) and one memchr pass over its bytes in memory. bench_editing
 // times the same search through the window on the 1,000,000-row file; this
-// one takes the 10,000,000-row file (100,000,000 cells) in seconds.
+// one takes the 10,000,000-row file (100,000,000 cells) in seconds, and
+// tells the memory that the finds leave behind them.
 //
 //   bench_find <data.csv>
 //
@@ -12,6 +13,7 @@
 
 #include "BenchChecks.h"
 #include "BenchData.h"
+#include "BenchPeak.h"
 
 #include "csv/CsvLoading.h"
 #include "table/CellTable.h"
@@ -90,6 +92,7 @@ int main(int argc, char** argv)
     loadCsvTable(table, path, ',');
     check(table.rowCount() == expect.rows && table.colCount() == expect.cols, "the table was not read whole");
     const std::string cells = std::to_string(static_cast<std::int64_t>(table.rowCount()) * table.colCount());
+    const double ownBefore = statusBytes("RssAnon:");
 
     double times[2] = {};
     for (bool matchCase : {true, false}) {
@@ -102,6 +105,10 @@ int main(int argc, char** argv)
     }
     const double ratio = times[1] / times[0];
     figure("ratio: find next case folded / match case", ratio, "x", "goal <= 2", ratio <= 2);
+    // What the passes keep once they are over: the texts made for rows that
+    // double a quote must not stay behind for every such row.
+    figure("find next: own memory the finds left (RssAnon) / file size",
+           (statusBytes("RssAnon:") - ownBefore) / static_cast<double>(size), "x", "", true);
 
     // The same scans find a text in the last cell, in either case.
     const int lastCol = table.colCount() - 1, lastRow = table.rowCount() - 1;

@@ -87,7 +87,9 @@ public:
     int fixedRows() const { return fixed_; }
     void setFixedRows(int count);
 
-    // Stored text, shown or not; empty for a cell never written.
+    // Stored text, shown or not; empty for a cell never written. The view
+    // lasts as RowStore tells: a text made aside for a file row only for the
+    // next few rows this thread reads.
     std::string_view cell(int col, int row) const { return store_.cell(col, row); }
     void setCell(int col, int row, std::string_view text);
 

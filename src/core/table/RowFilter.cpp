@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -234,8 +235,44 @@ std::vector<int> filteredRows(const CellTable& table, const RowFilter& filter, W
 }
 
 namespace {
+// Copies of texts, back to back in blocks that never move.
+class TextArena {
+public:
+    std::string_view keep(std::string_view text)
+    {
+        if (text.size() > room_) {
+            const std::size_t size = std::max(text.size(), BlockBytes);
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            tail_ = blocks_.back().get();
+            room_ = size;
+        }
+        if (!text.empty())
+            std::memcpy(tail_, text.data(), text.size());
+        const std::string_view kept(tail_, text.size());
+        tail_ += text.size();
+        room_ -= text.size();
+        return kept;
+    }
+    // The other's texts stay where they are, now this arena's.
+    void adopt(TextArena&& other)
+    {
+        blocks_.insert(blocks_.end(), std::make_move_iterator(other.blocks_.begin()),
+                       std::make_move_iterator(other.blocks_.end()));
+        other.blocks_.clear();
+        other.room_ = 0;
+    }
+
+private:
+    static constexpr std::size_t BlockBytes = std::size_t{1} << 16;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* tail_ = nullptr;
+    std::size_t room_ = 0;
+};
+
 // Counts of texts by their bytes, in open addressing: a column of ten million
-// different texts would cost a heap node each in a standard map.
+// different texts would cost a heap node each in a standard map. Each text
+// is copied when it first comes: the cells read are views, and one made
+// aside for a file row lasts only a few rows.
 class TextCounts {
 public:
     struct Slot {
@@ -248,26 +285,29 @@ public:
 
     void add(std::string_view text)
     {
-        ++slotFor(std::hash<std::string_view>()(text), text).count;
+        ++slotFor(std::hash<std::string_view>()(text), text, true).count;
     }
-    void addCounts(const TextCounts& other)
+    void addCounts(TextCounts&& other)
     {
         for (const Slot& s : other.slots_)
             if (s.used)
-                slotFor(s.hash, {s.data, s.size}).count += s.count;
+                slotFor(s.hash, {s.data, s.size}, false).count += s.count;
+        texts_.adopt(std::move(other.texts_));
     }
     const std::vector<Slot>& table() const { return slots_; }
     std::size_t size() const { return used_; }
 
 private:
-    // The text's slot, taken when the text is new.
-    Slot& slotFor(std::size_t hash, std::string_view text)
+    // The text's slot, taken when the text is new, with the text copied
+    // unless it stays where it is.
+    Slot& slotFor(std::size_t hash, std::string_view text, bool copy)
     {
         if (2 * (used_ + 1) > slots_.size())
             grow();
         Slot& slot = find(slots_, hash, text);
         if (!slot.used) {
-            slot = {text.data(), static_cast<std::uint32_t>(text.size()), true, 0, hash};
+            const std::string_view kept = copy ? texts_.keep(text) : text;
+            slot = {kept.data(), static_cast<std::uint32_t>(kept.size()), true, 0, hash};
             ++used_;
         }
         return slot;
@@ -292,6 +332,7 @@ private:
 
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
+    TextArena texts_;
 };
 } // namespace
 
@@ -320,7 +361,7 @@ std::vector<ValueCount> distinctValues(const CellTable& table, int column, WorkP
     TextCounts upper, lower;
     runOnBothCores(
         split, [&] { count(first, middle, true, upper); }, [&] { count(middle, end, false, lower); });
-    upper.addCounts(lower);
+    upper.addCounts(std::move(lower));
 
     // In byte order, by the first eight bytes at once and the rest where
     // those are equal; the two halves sorted on both cores, then merged.

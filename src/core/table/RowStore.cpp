@@ -32,9 +32,10 @@ RowStore::RowStore(RowStore&& other) noexcept
       blocks_(std::exchange(other.blocks_, {})), tail_(std::exchange(other.tail_, nullptr)),
       blockEnd_(std::exchange(other.blockEnd_, nullptr)), open_(std::exchange(other.open_, false)),
       openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
-      garbage_(std::exchange(other.garbage_, 0)), file_(std::move(other.file_)), made_(std::move(other.made_)),
-      fileDelimiter_(other.fileDelimiter_), fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_),
-      fileBegin_(other.fileBegin_), fileEnd_(other.fileEnd_)
+      garbage_(std::exchange(other.garbage_, 0)), file_(std::move(other.file_)),
+      madeAs_(std::exchange(other.madeAs_, 0)), fileDelimiter_(other.fileDelimiter_),
+      fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_), fileBegin_(other.fileBegin_),
+      fileEnd_(other.fileEnd_)
 {
 }
 
@@ -51,7 +52,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         allocated_ = std::exchange(other.allocated_, 0);
         garbage_ = std::exchange(other.garbage_, 0);
         file_ = std::move(other.file_);
-        made_ = std::move(other.made_);
+        madeAs_ = std::exchange(other.madeAs_, 0);
         fileDelimiter_ = other.fileDelimiter_;
         fileWidth_ = other.fileWidth_;
         quotesEveryField_ = other.quotesEveryField_;
@@ -611,7 +612,7 @@ void RowStore::appendRows(RowStore&& later, int at)
     garbage_ += later.garbage_;
     if (!file_) {
         file_ = std::move(later.file_);
-        made_ = std::move(later.made_);
+        madeAs_ = later.madeAs_;
         fileDelimiter_ = later.fileDelimiter_;
     }
     later.clear();
@@ -623,7 +624,7 @@ void RowStore::clear()
     quotesEveryField_ = false;
     fileBegin_ = fileEnd_ = nullptr;
     file_.reset();
-    made_.reset();
+    madeAs_ = 0;
     rows_.clear();
     rows_.shrink_to_fit();
     blocks_.clear();
@@ -641,7 +642,7 @@ RowStore RowStore::overFile(std::shared_ptr<const void> keep, std::string_view t
 {
     RowStore store;
     store.file_ = std::move(keep);
-    store.made_ = std::make_shared<MadeRows>();
+    store.madeAs_ = MadeRows::newStore();
     store.fileDelimiter_ = delimiter;
     store.fileWidth_ = index.colCount();
     store.fileBegin_ = text.data();
@@ -672,21 +673,21 @@ RowStore RowStore::overFile(std::shared_ptr<const void> keep, std::string_view t
     return store;
 }
 
-const RowStore::MadeRow& RowStore::madeRow(const RowRef& r) const
+const MadeRow& RowStore::madeRow(const RowRef& r) const
 {
-    std::lock_guard<std::mutex> hold(made_->lock);
-    auto [it, fresh] = made_->rows.try_emplace(r.data);
-    MadeRow& made = it->second;
-    if (fresh) {
-        const std::string_view bytes = fileRowView(r);
-        filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
-            if (field.direct)
-                made.text.append(bytes.substr(field.begin, field.end - field.begin));
-            else
-                filerow::decodeField(bytes.substr(field.begin, field.end - field.begin), made.text);
-            made.ends.push_back(static_cast<std::uint32_t>(made.text.size()));
-        });
-    }
+    MadeRows& kept = MadeRows::here();
+    if (const MadeRow* made = kept.find(madeAs_, r.data))
+        return *made;
+    MadeRow& made = kept.start(madeAs_, r.data);
+    const std::string_view bytes = fileRowView(r);
+    filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
+        if (field.direct)
+            made.text.append(bytes.substr(field.begin, field.end - field.begin));
+        else
+            filerow::decodeField(bytes.substr(field.begin, field.end - field.begin), made.text);
+        made.ends.push_back(static_cast<std::uint32_t>(made.text.size()));
+    });
+    kept.finish();
     return made;
 }
 

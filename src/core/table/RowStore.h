@@ -2,15 +2,14 @@
 
 #include "table/BlockSupply.h"
 #include "table/FileRow.h"
+#include "table/MadeRows.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,14 +40,20 @@ class RowIndex;
 // bytes in the file and is parsed when a cell of it is asked for, so opening
 // a file stores nothing of its text. Its cells are views of the file's bytes,
 // save those few whose text differs from them (a doubled quote, text after a
-// closing quote): the row's texts are then made once, kept aside under a
-// lock (readers may be on two threads) and valid as long as the store. A
-// change of such a row's cells first rewrites it in the blocks, and moving
-// rows moves only their references. A row rewritten from a file row keeps
-// where it lies in the file beside its cell ends; a change that gives it back
-// the texts that row reads as (cells missing from either being empty) makes it
-// that file row again, so that undoing an edit, or typing the same text back,
-// leaves the row to be saved as the file has it.
+// closing quote): the row's texts are then made aside, in memory of the
+// thread that asks (MadeRows), which keeps only the rows it made last, so
+// that a pass over a file of many such rows holds no more of them than that.
+// A view of a cell so made (and rowBytes() of its row) stays valid, within
+// the rule above, only on that thread and while it has made fewer than
+// MadeRows::Kept rows since, or fewer than MadeRows::SurelyKept when those
+// are long: a reader that keeps texts past the next few rows it reads, or
+// hands them to another thread, copies them. A change of a file row's cells
+// first rewrites it in the blocks, and moving rows moves only their
+// references. A row rewritten from a file row keeps where it lies in the file
+// beside its cell ends; a change that gives it back the texts that row reads
+// as (cells missing from either being empty) makes it that file row again,
+// so that undoing an edit, or typing the same text back, leaves the row to be
+// saved as the file has it.
 class RowStore {
 public:
     // A row of at most this many bytes of text keeps its cell ends in 16
@@ -234,20 +239,6 @@ private:
     static RowRef originOf(const RowRef& r);
     // The file row reads as `cells`, the cells that either lacks being empty.
     bool readsAs(const RowRef& file, const std::vector<std::string_view>& cells) const;
-    // The texts of a file row whose cells are not all its bytes.
-    struct MadeRow {
-        std::string text;
-        std::vector<std::uint32_t> ends;
-        std::string_view cell(std::size_t i) const
-        {
-            const std::uint32_t begin = i ? ends[i - 1] : 0;
-            return std::string_view(text).substr(begin, ends[i] - begin);
-        }
-    };
-    struct MadeRows {
-        std::mutex lock;
-        std::unordered_map<const char*, MadeRow> rows;
-    };
     std::string_view fileRowView(const RowRef& r) const { return {r.data, r.bytes}; }
     const MadeRow& madeRow(const RowRef& r) const;
     std::string_view fileCell(const RowRef& r, int col) const;
@@ -287,7 +278,7 @@ private:
     std::size_t allocated_ = 0;
     std::size_t garbage_ = 0;
     std::shared_ptr<const void> file_; // the bytes that file rows refer to
-    std::shared_ptr<MadeRows> made_;
+    std::uint64_t madeAs_ = 0; // the name of the file's rows among made rows (MadeRows::newStore())
     char fileDelimiter_ = ',';
     int fileWidth_ = 0;
     bool quotesEveryField_ = false;

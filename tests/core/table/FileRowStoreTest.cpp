@@ -2,6 +2,7 @@
 
 #include "csv/CsvDocument.h"
 #include "csv/RowIndex.h"
+#include "table/MadeRows.h"
 #include "CsvParseCases.h"
 #include "CsvTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::string_literals;
@@ -282,6 +284,84 @@ TEST(FileRowStore, TwoThreadsReadMadeTextsAlike)
     EXPECT_EQ(first, second);
     EXPECT_EQ(first[123], "row 123 \"q\"");
     EXPECT_EQ(store.cell(1, 19999), "xy");
+}
+
+// Rows whose every cell is made aside: a doubled quote in one, text after
+// the closing quote in the other.
+std::string madeRowsText(int rows, std::size_t padding = 0)
+{
+    const std::string pad(padding, 'p');
+    std::string text;
+    for (int r = 0; r < rows; ++r)
+        text += "\"row " + std::to_string(r) + pad + " \"\"q\"\"\";\"x\"" + std::to_string(r) + "\r\n";
+    return text;
+}
+
+std::string madeCell0(int r, std::size_t padding = 0)
+{
+    return "row " + std::to_string(r) + std::string(padding, 'p') + " \"q\"";
+}
+
+// However many passes read every row of a file whose rows are all made
+// aside, and whichever way they read, the thread holds no more made rows
+// than its ring: a pass over a large file must not leave one behind for
+// each of its rows, for as long as the store lives.
+TEST(FileRowStore, PassesOverMadeRowsHoldNoMoreThanTheRing)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        std::size_t padding;
+    };
+    const Case cases[] = {
+        {"short rows", 20000, 0},
+        {"long rows", 24, std::size_t{1} << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = madeRowsText(c.rows, c.padding);
+        const RowStore store = storeOver(text);
+        ASSERT_EQ(store.rowCount(), c.rows);
+        const MadeRows& kept = MadeRows::here();
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int r = 0; r < store.rowCount(); ++r) {
+                ASSERT_EQ(store.cell(0, r), madeCell0(r, c.padding));
+                ASSERT_EQ(store.cell(1, r), "x" + std::to_string(r));
+                store.forEachCell(r, 2, [&](int col, std::string_view cell) {
+                    ASSERT_EQ(cell, col == 0 ? madeCell0(r, c.padding) : "x" + std::to_string(r));
+                });
+                ASSERT_EQ(store.rowBytes(r), madeCell0(r, c.padding) + "x" + std::to_string(r));
+            }
+            EXPECT_LE(kept.rows(), MadeRows::Kept);
+            EXPECT_GE(kept.rows(), MadeRows::SurelyKept);
+            EXPECT_LE(kept.bytes(), MadeRows::BytesKept);
+        }
+    }
+}
+
+// A view of a made cell stays right while its thread makes fewer than the
+// ring's rows, whatever other threads make; rows of two stores over the same
+// bytes read with other delimiters are not taken for each other.
+TEST(FileRowStore, MadeCellsStayValidForTheRowsTheRingKeeps)
+{
+    const std::string text = madeRowsText(3 * static_cast<int>(MadeRows::Kept));
+    const RowStore store = storeOver(text);
+    std::vector<std::string_view> views;
+    for (int r = 0; r < static_cast<int>(MadeRows::Kept); ++r)
+        views.push_back(store.cell(0, r));
+    std::thread other([&] {
+        for (int r = 0; r < store.rowCount(); ++r)
+            ASSERT_EQ(store.cell(0, r), madeCell0(r));
+    });
+    other.join();
+    for (std::size_t r = 0; r < views.size(); ++r)
+        ASSERT_EQ(views[r], madeCell0(static_cast<int>(r))) << r;
+
+    const std::string shared = "\"a\"\"b\";c,\"d\"\"e\"\r\n";
+    const RowStore bySemicolon = storeOver(shared, NoCut, ';');
+    const RowStore byComma = storeOver(shared, NoCut, ',');
+    EXPECT_EQ(bySemicolon.rowTexts(0), (std::vector<std::string>{"a\"b", "c,\"d\"\"e\""}));
+    EXPECT_EQ(byComma.rowTexts(0), (std::vector<std::string>{"a\"b;c", "d\"e"}));
 }
 
 } // namespace

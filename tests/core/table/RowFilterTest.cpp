@@ -1,6 +1,8 @@
 #include "table/RowFilter.h"
 
+#include "csv/RowIndex.h"
 #include "table/CellTable.h"
+#include "table/MadeRows.h"
 #include "text/CellRegex.h"
 
 #include <QLocale>
@@ -356,6 +358,26 @@ TEST(DistinctValues, EveryTextDifferent)
             EXPECT_LT(values[i - 1].text, values[i].text);
         }
     }
+}
+
+// Texts made aside for the rows of a file, more of them than a thread keeps
+// made, each met again only after the others: the counts keep a copy of
+// every text, not a view that another row's text has since replaced.
+TEST(DistinctValues, TextsMadeForFileRowsAreCountedWhole)
+{
+    const int values = 3 * static_cast<int>(MadeRows::Kept);
+    const int rows = 24 * values;
+    std::string text;
+    for (int r = 0; r < rows; ++r)
+        text += "\"value \"\"" + std::to_string(r % values) + "\"\"\",x\n";
+    CellTable table;
+    table.adoptRows(RowStore::overFile(nullptr, text, RowIndex::build(text, ',', WorkProgress::unwatched()), ','));
+    table.setColCount(2);
+    table.setRowCount(rows);
+    std::map<std::string, std::int64_t> model;
+    for (int v = 0; v < values; ++v)
+        model["value \"" + std::to_string(v) + "\""] = rows / values;
+    expectCounts(distinctValues(table, 0), model);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ Value inChild(const std::function<Value()>& compute)
 // In a child: does `prepare`, resets its high-water mark, does `work`,
 // reports the resident size before and at the peak, and last does `verify`.
 inline Peak peakInChild(const std::function<void()>& prepare, const std::function<void()>& work,
-                 const std::function<void()>& verify)
+                        const std::function<void()>& verify)
 {
     return inChild<Peak>([&] {
         prepare();

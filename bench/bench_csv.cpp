@@ -235,8 +235,8 @@ int main(int argc, char** argv)
                                 [&] { checkSorted(sorted, SortColumn, hashSum); });
         const double ratio = sort.peak / size;
         figure("open + sort: peak resident memory / file size", ratio, "x", "goal <= 1.3", ratio <= 1.3);
-        figure("open + sort: peak over the opened table / file size", (sort.peak - sort.baseline) / size, "x", "",
-               true);
+        figure("open + sort: peak over the opened table / file size", (sort.peak - sort.baseline) / size, "x",
+               "", true);
 
         CellTable table;
         Peak save = peakInChild([&] { openLikeTheEditor(table, path); },

@@ -242,7 +242,8 @@ public:
 private:
     void grow()
     {
-        std::vector<std::uint64_t> old = std::exchange(slots_, std::vector<std::uint64_t>(std::max<std::size_t>(slots_.size() * 2, 1 << 12)));
+        std::vector<std::uint64_t> old = std::exchange(
+            slots_, std::vector<std::uint64_t>(std::max<std::size_t>(slots_.size() * 2, 1 << 12)));
         mask_ = slots_.size() - 1;
         for (std::uint64_t slot : old) {
             if (slot == 0)
@@ -375,8 +376,8 @@ public:
 private:
     // Each listed row's number among the distinct texts, and those texts,
     // both halves of the list read at once, each into its own set.
-    std::vector<std::uint32_t> gatherTexts(const ListedRows& rows, WorkProgress& progress,
-                                           std::uint64_t done, std::uint64_t stride)
+    std::vector<std::uint32_t> gatherTexts(const ListedRows& rows, WorkProgress& progress, std::uint64_t done,
+                                           std::uint64_t stride)
     {
         const std::size_t n = rows.size();
         const std::size_t middle = splits(n) ? n / 2 : n;
@@ -435,10 +436,7 @@ private:
         return textOf;
     }
 
-    bool byRanks(const Text& text) const
-    {
-        return ranks_ && text.length < RanksEnd && isAscii(text.view());
-    }
+    bool byRanks(const Text& text) const { return ranks_ && text.length < RanksEnd && isAscii(text.view()); }
 
     void splitByKind(SortedTexts& ascii, SortedTexts& others) const
     {
@@ -538,8 +536,9 @@ private:
             };
             sortInBuckets(texts, lessBy(collator_), lessBy(helperCollator_));
             for (std::size_t k = 0; k < n; ++k)
-                others[k] = texts[k].number |
-                            (k > 0 && collator_.compare(texts[k - 1].text, texts[k].text) == 0 ? SameAsBefore : 0);
+                others[k] =
+                    texts[k].number |
+                    (k > 0 && collator_.compare(texts[k - 1].text, texts[k].text) == 0 ? SameAsBefore : 0);
             return;
         }
         // The keys take room, in blocks of their own, so that they are made
@@ -562,7 +561,8 @@ private:
             runOnBothCores(
                 true, [&] { markHigh(collator_, 0, n / 2); }, [&] { markHigh(helperCollator_, n / 2, n); });
             low = static_cast<std::size_t>(
-                std::partition(others.begin(), others.end(), [](std::uint32_t t) { return (t & SameAsBefore) == 0; }) -
+                std::partition(others.begin(), others.end(),
+                               [](std::uint32_t t) { return (t & SameAsBefore) == 0; }) -
                 others.begin());
             for (std::size_t k = low; k < n; ++k)
                 others[k] &= TextNumber;
@@ -593,14 +593,16 @@ private:
         std::vector<Keyed> keyed, later;
         keyed.reserve(n);
         later.reserve(n - middle);
-        auto makePart = [&](const QCollator& collator, std::vector<Keyed>& part, std::size_t from, std::size_t to) {
+        auto makePart = [&](const QCollator& collator, std::vector<Keyed>& part, std::size_t from,
+                            std::size_t to) {
             for (std::size_t k = from; k < to; ++k)
                 part.push_back({collator.sortKey(decoded(begin[k])), begin[k], texts_[begin[k]].length == 0});
         };
         runOnBothCores(
             middle < n, [&] { makePart(collator_, keyed, 0, middle); },
             [&] { makePart(helperCollator_, later, middle, n); });
-        keyed.insert(keyed.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+        keyed.insert(keyed.end(), std::make_move_iterator(later.begin()),
+                     std::make_move_iterator(later.end()));
         later = {};
         sortInBuckets(keyed, less, less);
         for (std::size_t k = 0; k < n; ++k)
@@ -661,7 +663,6 @@ private:
             splits(n), [&] { sortBuckets(less); }, [&] { sortBuckets(helperLess); });
     }
 
-
     // Each distinct text's place, from 0, the ASCII texts and the others
     // merged by the collator, each half of the merge on its own thread: the
     // second starts at the middle run of the others and the ASCII texts that
@@ -676,21 +677,23 @@ private:
                 --othersMiddle;
             const QString middle = decoded(others[othersMiddle] & TextNumber);
             QString spelt;
-            asciiMiddle = static_cast<std::size_t>(
-                std::partition_point(ascii.begin(), ascii.end(),
-                                     [&](std::uint32_t a) {
-                                         spell(a, spelt);
-                                         return collator_.compare(spelt, middle) < 0;
-                                     }) -
-                ascii.begin());
+            asciiMiddle =
+                static_cast<std::size_t>(std::partition_point(ascii.begin(), ascii.end(),
+                                                              [&](std::uint32_t a) {
+                                                                  spell(a, spelt);
+                                                                  return collator_.compare(spelt, middle) < 0;
+                                                              }) -
+                                         ascii.begin());
         }
         std::uint32_t firstPlaces = 0, laterPlaces = 0;
         runOnBothCores(
             othersMiddle < others.size(),
-            [&] { firstPlaces = mergeRuns(collator_, ascii, 0, asciiMiddle, others, 0, othersMiddle, places); },
             [&] {
-                laterPlaces = mergeRuns(helperCollator_, ascii, asciiMiddle, ascii.size(), others, othersMiddle,
-                                        others.size(), places);
+                firstPlaces = mergeRuns(collator_, ascii, 0, asciiMiddle, others, 0, othersMiddle, places);
+            },
+            [&] {
+                laterPlaces = mergeRuns(helperCollator_, ascii, asciiMiddle, ascii.size(), others,
+                                        othersMiddle, others.size(), places);
             });
         for (std::size_t k = asciiMiddle; k < ascii.size(); ++k)
             places[ascii[k] & TextNumber] += firstPlaces;
@@ -724,8 +727,8 @@ private:
     // The places of both ranges from 0, a run of equal texts at a time:
     // between the groups the collator decides, and texts it holds equal share
     // a place. Returns the count of places given.
-    std::uint32_t mergeRuns(const QCollator& collator, const SortedTexts& ascii, std::size_t a, std::size_t aEnd,
-                            const SortedTexts& others, std::size_t t, std::size_t tEnd,
+    std::uint32_t mergeRuns(const QCollator& collator, const SortedTexts& ascii, std::size_t a,
+                            std::size_t aEnd, const SortedTexts& others, std::size_t t, std::size_t tEnd,
                             std::vector<std::uint32_t>& places) const
     {
         std::uint32_t place = 0;
@@ -850,8 +853,9 @@ std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOp
     for (const NumberRow& n : numbers)
         order.push_back(n.row);
     numbers = {};
-    const ListedRows listed = options.numbersByValue ? ListedRows{&texts, 0, texts.size()}
-                                                     : ListedRows{nullptr, first, static_cast<std::size_t>(count)};
+    const ListedRows listed = options.numbersByValue
+                                  ? ListedRows{&texts, 0, texts.size()}
+                                  : ListedRows{nullptr, first, static_cast<std::size_t>(count)};
     if (listed.size() > 0) {
         // After a pass for the numbers, the texts take the second half of the progress.
         const std::uint64_t done = options.numbersByValue ? count / 2 : 0;

@@ -449,10 +449,15 @@ private:
     void sortAscii(SortedTexts& ascii) const
     {
         std::vector<RankEntry> entries(ascii.size());
-        for (std::size_t k = 0; k < entries.size(); ++k) {
-            entries[k] = {0, ascii[k], 0};
-            nextChunk(*ranks_, texts_[ascii[k]], entries[k]);
-        }
+        auto firstChunks = [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                entries[k] = {0, ascii[k], 0};
+                nextChunk(*ranks_, texts_[ascii[k]], entries[k]);
+            }
+        };
+        const std::size_t half = splits(entries.size()) ? entries.size() / 2 : entries.size();
+        runOnBothCores(
+            half < entries.size(), [&] { firstChunks(0, half); }, [&] { firstChunks(half, entries.size()); });
         RankEntry* begin = entries.data();
         RankEntry* end = begin + entries.size();
         RankEntry* middle = end;
@@ -724,6 +729,28 @@ private:
         return k;
     }
 
+    // The first entry from `from` on, before `end`, for which `below` is
+    // false, `below(from)` being true: looked for 1, 2, 4... entries on, then
+    // by halves between the last two looked at. Texts of one group often
+    // follow each other in long runs, which this passes in a few compares.
+    template <class Below>
+    static std::size_t gallop(std::size_t from, std::size_t end, Below&& below)
+    {
+        std::size_t low = from, high = end;
+        for (std::size_t step = 1; low + step < end; step *= 2) {
+            if (!below(low + step)) {
+                high = low + step;
+                break;
+            }
+            low += step;
+        }
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            (below(middle) ? low : high) = middle;
+        }
+        return high;
+    }
+
     // The places of both ranges from 0, a run of equal texts at a time:
     // between the groups the collator decides, and texts it holds equal share
     // a place. Returns the count of places given.
@@ -734,17 +761,37 @@ private:
         std::uint32_t place = 0;
         QString spelt, other;
         std::size_t spelled = aEnd, read = tEnd;
+        // The last compare is kept: the first entry that a gallop stops at is
+        // the one compared next.
+        std::size_t comparedA = aEnd, comparedT = tEnd;
+        int compared = 0;
+        auto compare = [&](std::size_t at, std::size_t to) {
+            if (at != comparedA || to != comparedT) {
+                if (spelled != at)
+                    spell(ascii[spelled = at], spelt);
+                if (read != to)
+                    other = decoded(others[read = to] & TextNumber);
+                compared = collator.compare(spelt, other);
+                comparedA = at;
+                comparedT = to;
+            }
+            return compared;
+        };
         while (a < aEnd && t < tEnd) {
-            if (spelled != a)
-                spell(ascii[spelled = a], spelt);
-            if (read != t)
-                other = decoded(others[read = t] & TextNumber);
-            const int c = collator.compare(spelt, other);
-            if (c <= 0)
+            const int c = compare(a, t);
+            if (c == 0) {
                 a = giveRun(ascii, a, aEnd, place, places);
-            if (c >= 0)
                 t = giveRun(others, t, tEnd, place, places);
-            ++place;
+                ++place;
+            } else if (c < 0) {
+                const std::size_t end = gallop(a, aEnd, [&](std::size_t k) { return compare(k, t) < 0; });
+                for (; a < end; ++place)
+                    a = giveRun(ascii, a, end, place, places);
+            } else {
+                const std::size_t end = gallop(t, tEnd, [&](std::size_t k) { return compare(a, k) > 0; });
+                for (; t < end; ++place)
+                    t = giveRun(others, t, end, place, places);
+            }
         }
         for (; a < aEnd; ++place)
             a = giveRun(ascii, a, aEnd, place, places);

@@ -29,10 +29,10 @@ inline double statusBytes(const char* key)
     fail(std::string("no ") + key + " in /proc/self/status");
 }
 
-// Forks; the child does `prepare`, resets its high-water mark, does `work`,
-// reports the resident size before and at the peak, and last does `verify`.
-inline Peak peakInChild(const std::function<void()>& prepare, const std::function<void()>& work,
-                 const std::function<void()>& verify)
+// Forks; the child computes the value and hands it back. What it leaves in
+// memory stays out of this process and of the next child.
+template <class Value>
+Value inChild(const std::function<Value()>& compute)
 {
     int fds[2];
     check(::pipe(fds) == 0, "pipe");
@@ -40,6 +40,26 @@ inline Peak peakInChild(const std::function<void()>& prepare, const std::functio
     check(pid >= 0, "fork");
     if (pid == 0) {
         ::close(fds[0]);
+        const Value value = compute();
+        bool sent = ::write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Value value{};
+    bool got = ::read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    check(got && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the measuring child failed");
+    return value;
+}
+
+// In a child: does `prepare`, resets its high-water mark, does `work`,
+// reports the resident size before and at the peak, and last does `verify`.
+inline Peak peakInChild(const std::function<void()>& prepare, const std::function<void()>& work,
+                        const std::function<void()>& verify)
+{
+    return inChild<Peak>([&] {
         prepare();
         std::ofstream("/proc/self/clear_refs") << "5";
         Peak p;
@@ -47,15 +67,6 @@ inline Peak peakInChild(const std::function<void()>& prepare, const std::functio
         p.seconds = seconds(work);
         p.peak = statusBytes("VmHWM:");
         verify();
-        bool sent = ::write(fds[1], &p, sizeof p) == static_cast<ssize_t>(sizeof p);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    Peak p;
-    bool got = ::read(fds[0], &p, sizeof p) == static_cast<ssize_t>(sizeof p);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    check(got && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the measuring child failed");
-    return p;
+        return p;
+    });
 }

@@ -222,16 +222,21 @@ int main(int argc, char** argv)
                    over <= 1.3);
         }
 
+        // The rows' contents are summed in a child of their own: reading every
+        // cell makes the texts of rows with doubled quotes, which an open and
+        // a sort do not, and they would count in the figure.
+        const std::uint64_t hashSum = inChild<std::uint64_t>([&] {
+            CellTable opened;
+            openLikeTheEditor(opened, path);
+            return rowsHashSum(opened);
+        });
         CellTable sorted;
-        std::uint64_t hashSum = 0;
-        Peak sort = peakInChild(
-            [&] {
-                openLikeTheEditor(sorted, path);
-                hashSum = rowsHashSum(sorted);
-            },
-            [&] { sortLikeTheEditor(sorted); }, [&] { checkSorted(sorted, SortColumn, hashSum); });
+        Peak sort = peakInChild([&] { openLikeTheEditor(sorted, path); }, [&] { sortLikeTheEditor(sorted); },
+                                [&] { checkSorted(sorted, SortColumn, hashSum); });
         const double ratio = sort.peak / size;
         figure("open + sort: peak resident memory / file size", ratio, "x", "goal <= 1.3", ratio <= 1.3);
+        figure("open + sort: peak over the opened table / file size", (sort.peak - sort.baseline) / size, "x",
+               "", true);
 
         CellTable table;
         Peak save = peakInChild([&] { openLikeTheEditor(table, path); },

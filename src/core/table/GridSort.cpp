@@ -8,17 +8,21 @@
 #include <QCollator>
 #include <QString>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,17 +115,6 @@ std::optional<AsciiRanks> asciiRanks(const QCollator& collator)
     return ranks;
 }
 
-// For each rank, an ASCII text of one character with that rank (for
-// OnlyIgnored, one ignored character). Texts with equal rank strings compare
-// equal, so a text spelt with these stands for any text with its ranks.
-std::array<char16_t, 256> textOfRanks(const AsciiRanks& ranks)
-{
-    std::array<char16_t, 256> text{};
-    for (int b = AsciiCount - 1; b >= 0; --b)
-        text[ranks[b] != 0 ? ranks[b] : OnlyIgnored] = static_cast<char16_t>(b);
-    return text;
-}
-
 bool isAscii(std::string_view bytes)
 {
     unsigned char any = 0;
@@ -151,226 +144,508 @@ QCollator textCollator()
     return collator;
 }
 
-// Eight ranks of a rank string from `from` on, big-endian and zero-padded:
-// ranks are never zero, so a text that ends sorts before one that goes on.
-std::uint64_t chunkAt(const char* ranks, std::size_t length, std::size_t from)
+// A text of the sort column where it lies in the file's bytes, or in a copy
+// the sort keeps of it (a text made aside for its row, which lasts only a
+// few rows more, or one of the store's blocks). Packed: there are millions
+// of them.
+struct [[gnu::packed]] Text {
+    const char* data;
+    std::uint32_t length;
+    std::string_view view() const { return {data, length}; }
+};
+
+std::uint32_t textHash(std::string_view text)
 {
-    if (from + 8 <= length) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, ranks + from, 8);
-        return __builtin_bswap64(chunk);
+    constexpr std::uint64_t Mix = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = Mix ^ text.size();
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     }
-    std::uint64_t chunk = 0;
-    for (std::size_t i = from; i < from + 8; ++i)
-        chunk = chunk << 8 | (i < length ? static_cast<unsigned char>(ranks[i]) : 0u);
-    return chunk;
+    if (n > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, n);
+        h = (h ^ word) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::uint32_t>((h * Mix) >> 32);
 }
 
-// A row whose sort text is ASCII, by its rank string in a shared buffer.
-// `chunk` holds the eight ranks that the sort compares at present; the top
-// bit of `offset` marks a row whose ranks equal those of the row before it
-// in sorted order.
-struct AsciiRow {
+// The distinct texts of a column, each once, in the order they were first
+// met, found again by their bytes. A column holds each text many times
+// over, so that what the sort does per text it does once per distinct text.
+class DistinctTexts {
+public:
+    // The text's number among the distinct ones. A new text that does not
+    // lie in the file is copied.
+    std::uint32_t add(std::string_view text, std::uint32_t hash, bool inFile)
+    {
+        if ((texts.size() + 1) * 4 > slots_.size() * 3)
+            grow();
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == 0) {
+                const auto id = static_cast<std::uint32_t>(texts.size());
+                slots_[i] = std::uint64_t(hash) << 32 | (id + 1);
+                texts.push_back({inFile ? text.data() : copied(text), static_cast<std::uint32_t>(text.size())});
+                return id;
+            }
+            if (slot >> 32 == hash) {
+                const auto id = static_cast<std::uint32_t>(slot) - 1;
+                if (texts[id].view() == text)
+                    return id;
+            }
+        }
+    }
+    // The lookups of add() ahead of it, for texts whose places in the set lie
+    // all over it, in three steps that each wait for memory that the one
+    // before asked for: the slot where the text of `hash` is looked for
+    // first; the text that that slot, or one after it in the slot's cache
+    // line, names for the hash (NoText when none does); its bytes.
+    static constexpr std::uint32_t NoText = ~std::uint32_t(0);
+    void prefetchSlot(std::uint32_t hash) const
+    {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[hash & mask_]);
+    }
+    std::uint32_t prefetchText(std::uint32_t hash) const
+    {
+        if (slots_.empty())
+            return NoText;
+        constexpr std::size_t SlotsPerLine = 64 / sizeof(std::uint64_t);
+        const std::size_t begin = hash & mask_;
+        const std::size_t end = std::min(slots_.size(), (begin | (SlotsPerLine - 1)) + 1);
+        for (std::size_t i = begin; i < end && slots_[i] != 0; ++i) {
+            if (slots_[i] >> 32 == hash) {
+                const auto id = static_cast<std::uint32_t>(slots_[i]) - 1;
+                __builtin_prefetch(&texts[id]);
+                return id;
+            }
+        }
+        return NoText;
+    }
+    void prefetchBytes(std::uint32_t id) const
+    {
+        if (id != NoText)
+            __builtin_prefetch(texts[id].data);
+    }
+    // Once no text is added any more.
+    void dropLookup()
+    {
+        slots_ = {};
+        mask_ = 0;
+    }
+
+    std::vector<Text> texts;
+    // The copies that texts not in the file refer to.
+    std::vector<std::unique_ptr<char[]>> copies;
+
+private:
+    const char* copied(std::string_view text)
+    {
+        constexpr std::size_t CopyBlock = std::size_t{1} << 20;
+        if (text.size() > copyRoom_) {
+            const std::size_t size = std::max(CopyBlock, text.size());
+            copies.push_back(std::make_unique<char[]>(size));
+            copyTail_ = copies.back().get();
+            copyRoom_ = size;
+        }
+        char* at = copyTail_;
+        std::memcpy(at, text.data(), text.size());
+        copyTail_ += text.size();
+        copyRoom_ -= text.size();
+        return at;
+    }
+
+    void grow()
+    {
+        std::vector<std::uint64_t> old = std::exchange(
+            slots_, std::vector<std::uint64_t>(std::max<std::size_t>(slots_.size() * 2, 1 << 12)));
+        mask_ = slots_.size() - 1;
+        for (std::uint64_t slot : old) {
+            if (slot == 0)
+                continue;
+            std::size_t i = (slot >> 32) & mask_;
+            while (slots_[i] != 0)
+                i = (i + 1) & mask_;
+            slots_[i] = slot;
+        }
+    }
+
+    // (hash << 32 | number + 1), or 0 for a free slot.
+    std::vector<std::uint64_t> slots_;
+    std::size_t mask_ = 0;
+    char* copyTail_ = nullptr;
+    std::size_t copyRoom_ = 0;
+};
+
+// A sequence of distinct texts in sorted order: each entry is a text's
+// number, with SameAsBefore set where the text compares equal to the one
+// before it.
+using SortedTexts = std::vector<std::uint32_t>;
+constexpr std::uint32_t SameAsBefore = std::uint32_t(1) << 31;
+constexpr std::uint32_t TextNumber = SameAsBefore - 1;
+
+// An ASCII text being sorted by its ranks, eight at a time: `chunk` holds
+// the ranks that the sort compares at present, `at` where the next ones
+// begin in its bytes, and its top bit that no rank is left after them.
+struct RankEntry {
     std::uint64_t chunk;
-    std::uint64_t offset;
-    std::uint32_t length;
-    int row;
+    std::uint32_t text;
+    std::uint32_t at;
 };
-constexpr std::uint64_t SameAsBefore = std::uint64_t(1) << 63;
+constexpr std::uint32_t RanksEnd = std::uint32_t(1) << 31;
 
-// A row whose sort text needs the collator.
-struct TextRow {
-    QString text;
-    int row;
-};
+// The next eight ranks of `text` from the entry's `at` on, big-endian and
+// zero-padded (ranks are never zero, so a text that ends sorts before one
+// that goes on); the bytes of ignored characters give none and are passed,
+// also those after the eight, so that `at` reaches the end just when no rank
+// is left. A text of ignored characters alone has the one rank OnlyIgnored.
+void nextChunk(const AsciiRanks& ranks, const Text& text, RankEntry& entry)
+{
+    std::uint32_t at = entry.at;
+    const bool first = at == 0;
+    std::uint64_t chunk = 0;
+    int got = 0;
+    for (; at < text.length && got < 8; ++at) {
+        const std::uint8_t rank = ranks[static_cast<unsigned char>(text.data[at])];
+        if (rank != 0) {
+            chunk = chunk << 8 | rank;
+            ++got;
+        }
+    }
+    while (at < text.length && ranks[static_cast<unsigned char>(text.data[at])] == 0)
+        ++at;
+    if (got == 0)
+        chunk = first && text.length > 0 ? std::uint64_t(OnlyIgnored) << 56 : 0;
+    else
+        chunk <<= 8 * (8 - got);
+    entry.chunk = chunk;
+    entry.at = at < text.length ? at : RanksEnd;
+}
 
-// Rows of a list whose texts were read, each in its group.
-struct Keys {
-    std::string ranks;
-    std::vector<AsciiRow> ascii;
-    std::vector<TextRow> texts;
+// The rows a sort takes: those of a list, or without one every row from
+// `first` on, which spares a list of them all.
+struct ListedRows {
+    const std::vector<int>* list;
+    int first;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    int operator[](std::size_t i) const { return list ? (*list)[i] : first + static_cast<int>(i); }
 };
 
 // Rows of a list in sorted order: rows whose texts compare equal keep the
-// order of the list, which runs up or down the table.
+// order of the list.
 //
-// Most texts are ASCII and are sorted by their rank strings, a chunk of
-// eight ranks at a time: rows are spread by their first two ranks, and each
-// group is sorted by the chunk at hand, the rows that share it then by the
-// next one, so a sort touches a rank string once per chunk rather than once
-// per comparison. The other texts are sorted by the collator's keys, and the
-// two groups are merged by the collator, which is asked once per run of
-// equal texts. A second core takes half of each step.
+// The rows' texts are gathered once each, as distinct texts, and only these
+// are sorted: a column repeats its texts, and a table of ten million rows
+// holds a few million distinct ones, whose sort fits the caches far better
+// than that of every row. Each distinct text then gets its place (texts
+// that compare equal share one), and the rows are counted into their
+// places in the list's order, which keeps the sort stable.
+//
+// Most texts are ASCII and are sorted by their ranks, a chunk of eight ranks
+// at a time: the texts are sorted by the chunk at hand, those that share it
+// then by their next one. The other texts are sorted by the collator's keys,
+// made once per distinct text, and the two groups are merged by the
+// collator, which is asked once per run of equal texts. A second core takes
+// half of each step.
 class RowSorter {
 public:
     RowSorter(const CellTable& table, int column)
         : table_(table), column_(column), collator_(textCollator()), helperCollator_(textCollator())
     {
         ranks_ = asciiRanks(collator_);
-        if (ranks_)
-            textOfRank_ = textOfRanks(*ranks_);
         // Qt's keys for the C locale keep letter case although its compare()
         // ignores it; there the texts are compared directly.
         keysFollowCompare_ =
             collator_.sortKey(QStringLiteral("a")).compare(collator_.sortKey(QStringLiteral("A"))) == 0;
     }
 
-    // The listed rows in sorted order. The keys made count as progress from
-    // `done` on, one step per `stride` rows.
-    std::vector<int> order(const std::vector<int>& rows, bool listRunsUp, WorkProgress& progress,
-                           std::uint64_t done, std::uint64_t stride)
+    // Appends the listed rows to `order` in sorted order, descending or not;
+    // rows of equal texts keep the list's order either way. Reading the texts
+    // counts as progress from `done` on, one step per `stride` rows.
+    void order(const ListedRows& rows, bool descending, std::vector<int>& order, WorkProgress& progress,
+               std::uint64_t done, std::uint64_t stride)
     {
-        listRunsUp_ = listRunsUp;
-        makeKeys(rows, progress, done, stride);
-        sortAsciiRows();
-        sortTextRows();
-        return merged();
+        std::vector<std::uint32_t> textOf = gatherTexts(rows, progress, done, stride);
+        const std::uint64_t reached = done + rows.size() / stride;
+        SortedTexts ascii, others;
+        splitByKind(ascii, others);
+        progress.reach(reached);
+        sortAscii(ascii);
+        progress.reach(reached);
+        sortOthers(others);
+        // The collator's keys were many small blocks, which the C library
+        // keeps in its heap once they are freed; the system gets their pages
+        // back before the buffers of the steps after them are made.
+        ::malloc_trim(0);
+        progress.reach(reached);
+        std::vector<std::uint32_t> places = placesOf(ascii, others);
+        ascii = {};
+        others = {};
+        texts_ = {};
+        copies_.clear();
+        progress.reach(reached);
+        if (descending)
+            for (std::uint32_t& p : places)
+                p = placeCount_ - 1 - p;
+        countIntoPlaces(rows, textOf, places, order);
     }
 
 private:
-    bool before(int a, int b) const { return (a < b) != listRunsUp_; }
-
-    void makeKeys(const std::vector<int>& rows, WorkProgress& progress, std::uint64_t done,
-                  std::uint64_t stride)
+    // Each listed row's number among the distinct texts, and those texts,
+    // both halves of the list read at once, each into its own set.
+    std::vector<std::uint32_t> gatherTexts(const ListedRows& rows, WorkProgress& progress, std::uint64_t done,
+                                           std::uint64_t stride)
     {
-        const std::size_t middle = splits(rows.size()) ? rows.size() / 2 : rows.size();
-        const std::uint64_t halves = middle < rows.size() ? 2 : 1;
-        Keys later;
-        makeRoom(rows, middle, later);
+        const std::size_t n = rows.size();
+        const std::size_t middle = splits(n) ? n / 2 : n;
+        const std::uint64_t halves = middle < n ? 2 : 1;
+        std::vector<std::uint32_t> textOf(n);
+        DistinctTexts first, second;
+        auto read = [&](DistinctTexts& set, std::size_t from, std::size_t to, auto&& report) {
+            // The rows' bytes come in order, their texts' places in the set
+            // all over it: each step of the lookup is taken a few rows after
+            // the one before.
+            constexpr std::size_t Step = 8, Queue = 32;
+            std::array<std::string_view, Queue> text;
+            std::array<std::uint32_t, Queue> hash{}, guess{};
+            // A text made aside for its row may be gone a few rows later,
+            // before its turn in the queue comes: it waits in a copy.
+            std::array<std::string, Queue> waiting;
+            std::array<bool, Queue> inFile{};
+            const RowStore& store = table_.rows();
+            for (std::size_t i = from; i < to + 3 * Step; ++i) {
+                if (i < to) {
+                    report(i - from);
+                    const std::size_t k = i % Queue;
+                    text[k] = table_.cell(column_, rows[i]);
+                    inFile[k] = store.liesInFile(text[k]);
+                    if (!inFile[k])
+                        text[k] = waiting[k].assign(text[k]);
+                    hash[k] = textHash(text[k]);
+                    set.prefetchSlot(hash[k]);
+                }
+                if (i >= from + Step && i < to + Step) {
+                    const std::size_t k = (i - Step) % Queue;
+                    guess[k] = set.prefetchText(hash[k]);
+                }
+                if (i >= from + 2 * Step && i < to + 2 * Step)
+                    set.prefetchBytes(guess[(i - 2 * Step) % Queue]);
+                if (i >= from + 3 * Step) {
+                    const std::size_t k = (i - 3 * Step) % Queue;
+                    textOf[i - 3 * Step] = set.add(text[k], hash[k], inFile[k]);
+                }
+            }
+        };
         runOnBothCores(
-            middle < rows.size(),
+            middle < n,
             [&] {
                 // This half reports for both.
-                readKeys(rows.data(), rows.data() + middle, keys_, [&](std::size_t i) {
+                read(first, 0, middle, [&](std::size_t i) {
                     if ((i & 0xFFF) == 0)
                         progress.reach(done + i * halves / stride);
                 });
             },
-            [&] { readKeys(rows.data() + middle, rows.data() + rows.size(), later, [](std::size_t) {}); });
-        const std::uint64_t shift = keys_.ranks.size();
-        keys_.ranks += later.ranks;
-        later.ranks = {};
-        for (AsciiRow& a : later.ascii)
-            a.offset += shift;
-        keys_.ascii.insert(keys_.ascii.end(), later.ascii.begin(), later.ascii.end());
-        later.ascii = {};
-        keys_.texts.insert(keys_.texts.end(), std::make_move_iterator(later.texts.begin()),
-                           std::make_move_iterator(later.texts.end()));
+            [&] { read(second, middle, n, [](std::size_t) {}); });
+        // A text read in both halves is a text of each: the two compare
+        // equal and share a place, as texts that differ only in case do.
+        first.dropLookup();
+        second.dropLookup();
+        texts_ = std::move(first.texts);
+        copies_ = std::move(first.copies);
+        if (middle < n) {
+            const auto shift = static_cast<std::uint32_t>(texts_.size());
+            texts_.insert(texts_.end(), second.texts.begin(), second.texts.end());
+            std::move(second.copies.begin(), second.copies.end(), std::back_inserter(copies_));
+            second = {};
+            for (std::size_t i = middle; i < n; ++i)
+                textOf[i] += shift;
+        }
+        return textOf;
     }
 
-    // Room for the keys of both halves in the first half's buffers, so that
-    // neither grows nor is copied when the second joins it: a buffer of a
-    // hundred megabytes that grows touches fresh pages twice, and a page
-    // touched for the first time costs more here than the keys written to it.
-    // The length of the rank strings is guessed from the first rows; only the
-    // pages written to are ever touched.
-    void makeRoom(const std::vector<int>& rows, std::size_t middle, Keys& later)
+    bool byRanks(const Text& text) const { return ranks_ && text.length < RanksEnd && isAscii(text.view()); }
+
+    void splitByKind(SortedTexts& ascii, SortedTexts& others) const
     {
-        const std::size_t sample = std::min<std::size_t>(rows.size(), 4096);
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i < sample; ++i)
-            bytes += table_.cell(column_, rows[i]).size();
-        const std::size_t perRow = sample == 0 ? 0 : bytes / sample + 1;
-        keys_.ranks.reserve(perRow * rows.size() * 5 / 4);
-        later.ranks.reserve(perRow * (rows.size() - middle) * 5 / 4);
-        keys_.ascii.reserve(rows.size());
-        later.ascii.reserve(rows.size() - middle);
-        keys_.texts.reserve(rows.size());
-        later.texts.reserve(rows.size() - middle);
+        for (std::uint32_t t = 0; t < texts_.size(); ++t)
+            (byRanks(texts_[t]) ? ascii : others).push_back(t);
     }
 
-    template <class Report>
-    void readKeys(const int* begin, const int* end, Keys& keys, Report&& report) const
+    // By their ranks: the texts are parted at a middle chunk, and each part
+    // sorted on its own core.
+    void sortAscii(SortedTexts& ascii) const
     {
-        for (const int* r = begin; r != end; ++r) {
-            report(static_cast<std::size_t>(r - begin));
-            const std::string_view bytes = table_.cell(column_, *r);
-            if (ranks_ && bytes.size() <= std::numeric_limits<std::uint32_t>::max() && isAscii(bytes)) {
-                const std::size_t offset = keys.ranks.size();
-                appendRankString(*ranks_, bytes, keys.ranks);
-                const std::size_t length = keys.ranks.size() - offset;
-                keys.ascii.push_back({chunkAt(keys.ranks.data() + offset, length, 0), offset,
-                                      static_cast<std::uint32_t>(length), *r});
-            } else {
-                keys.texts.push_back({table_.encoding().decode(bytes), *r});
+        std::vector<RankEntry> entries(ascii.size());
+        auto firstChunks = [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                entries[k] = {0, ascii[k], 0};
+                nextChunk(*ranks_, texts_[ascii[k]], entries[k]);
             }
+        };
+        const std::size_t half = splits(entries.size()) ? entries.size() / 2 : entries.size();
+        runOnBothCores(
+            half < entries.size(), [&] { firstChunks(0, half); }, [&] { firstChunks(half, entries.size()); });
+        RankEntry* begin = entries.data();
+        RankEntry* end = begin + entries.size();
+        RankEntry* middle = end;
+        if (splits(entries.size())) {
+            RankEntry* half = begin + entries.size() / 2;
+            std::nth_element(begin, half, end,
+                             [](const RankEntry& a, const RankEntry& b) { return a.chunk < b.chunk; });
+            const std::uint64_t chunk = half->chunk;
+            middle = std::partition(begin, end, [chunk](const RankEntry& a) { return a.chunk < chunk; });
         }
+        runOnBothCores(
+            middle != end, [&] { sortByRanks(begin, middle); }, [&] { sortByRanks(middle, end); });
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            ascii[k] = entries[k].text | (entries[k].at & SameAsBefore);
     }
 
-    // Stable by the rows' first two ranks, then each such group on its own,
-    // the groups shared between the threads.
-    void sortAsciiRows()
+    // Texts whose ranks agree before the chunk at hand, sorted. The texts
+    // that share a chunk and go on are sorted again by their next one; a list
+    // of such runs, rather than a call for each, keeps the depth of the stack
+    // the same for texts of any length. Ends with the top bit of `at` set
+    // where a text's ranks equal those of the one before it.
+    void sortByRanks(RankEntry* begin, RankEntry* end) const
     {
-        std::vector<AsciiRow>& rows = keys_.ascii;
-        constexpr std::size_t Groups = std::size_t(1) << 16;
-        std::vector<std::size_t> start(Groups + 1);
-        for (const AsciiRow& a : rows)
-            ++start[(a.chunk >> 48) + 1];
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        {
-            std::vector<std::size_t> next(start.begin(), start.end() - 1);
-            std::vector<AsciiRow> spread(rows.size());
-            for (const AsciiRow& a : rows)
-                spread[next[a.chunk >> 48]++] = a;
-            rows = std::move(spread);
-        }
-        std::atomic<std::size_t> nextGroup{0};
-        auto sortGroups = [&] {
-            for (std::size_t g; (g = nextGroup.fetch_add(1, std::memory_order_relaxed)) < Groups;)
-                sortByRanks(rows.data() + start[g], rows.data() + start[g + 1]);
-        };
-        runOnBothCores(splits(rows.size()), sortGroups, sortGroups);
-    }
-
-    // Rows whose rank strings agree before the chunk at hand, sorted. The
-    // rows that share a chunk and go on are sorted again by their next one;
-    // a list of such runs, rather than a call for each, keeps the depth of
-    // the stack the same for texts of any length.
-    void sortByRanks(AsciiRow* begin, AsciiRow* end) const
-    {
-        struct Run {
-            AsciiRow* begin;
-            AsciiRow* end;
-            std::size_t depth; // ranks compared before the chunk at hand
-        };
-        std::vector<Run> runs{{begin, end, 0}};
-        const char* ranks = keys_.ranks.data();
+        auto ended = [](const RankEntry& a) { return a.at == RanksEnd; };
+        std::vector<std::pair<RankEntry*, RankEntry*>> runs{{begin, end}};
         while (!runs.empty()) {
-            const Run run = runs.back();
+            const auto [from, to] = runs.back();
             runs.pop_back();
-            if (run.end - run.begin < 2)
-                continue;
-            const std::size_t depth = run.depth;
-            auto goesOn = [depth](const AsciiRow& a) { return a.length > depth + 8; };
-            std::sort(run.begin, run.end, [&](const AsciiRow& a, const AsciiRow& b) {
+            std::sort(from, to, [&](const RankEntry& a, const RankEntry& b) {
                 if (a.chunk != b.chunk)
                     return a.chunk < b.chunk;
                 // A text that ends here is a prefix of one that goes on.
-                if (goesOn(a) != goesOn(b))
-                    return goesOn(b);
-                return before(a.row, b.row);
+                return ended(a) && !ended(b);
             });
-            for (AsciiRow* i = run.begin; i != run.end;) {
-                AsciiRow* j = i + 1;
-                while (j != run.end && j->chunk == i->chunk && goesOn(*j) == goesOn(*i))
+            for (RankEntry* i = from; i != to;) {
+                RankEntry* j = i + 1;
+                while (j != to && j->chunk == i->chunk && ended(*j) == ended(*i))
                     ++j;
-                if (j - i > 1) {
-                    if (goesOn(*i)) {
-                        for (AsciiRow* a = i; a != j; ++a) {
+                if (!ended(*i)) {
+                    if (j - i > 1) {
+                        for (RankEntry* a = i; a != j; ++a) {
                             if (j - a > Ahead)
-                                __builtin_prefetch(ranks + (a[Ahead].offset & ~SameAsBefore) + depth + 8);
-                            a->chunk = chunkAt(ranks + (a->offset & ~SameAsBefore), a->length, depth + 8);
+                                __builtin_prefetch(texts_[a[Ahead].text].data + a[Ahead].at);
+                            nextChunk(*ranks_, texts_[a->text], *a);
                         }
-                        runs.push_back({i, j, depth + 8});
+                        runs.push_back({i, j});
                     } else {
-                        // Equal rank strings, already in the list's order.
-                        for (AsciiRow* a = i + 1; a != j; ++a)
-                            a->offset |= SameAsBefore;
+                        i->at = 0;
                     }
+                } else {
+                    i->at = 0;
+                    for (RankEntry* a = i + 1; a != j; ++a)
+                        a->at = SameAsBefore;
                 }
                 i = j;
             }
         }
+    }
+
+    QString decoded(std::uint32_t text) const { return table_.encoding().decode(texts_[text].view()); }
+
+    // By the collator's keys where they follow its compare(), else by
+    // compare() itself.
+    void sortOthers(SortedTexts& others) const
+    {
+        const std::size_t n = others.size();
+        if (n == 0)
+            return;
+        if (!keysFollowCompare_) {
+            struct Decoded {
+                QString text;
+                std::uint32_t number;
+            };
+            std::vector<Decoded> texts(n);
+            for (std::size_t k = 0; k < n; ++k)
+                texts[k] = {decoded(others[k]), others[k]};
+            auto lessBy = [](const QCollator& collator) {
+                return [&collator](const Decoded& a, const Decoded& b) {
+                    return collator.compare(a.text, b.text) < 0;
+                };
+            };
+            sortInBuckets(texts, lessBy(collator_), lessBy(helperCollator_));
+            for (std::size_t k = 0; k < n; ++k)
+                others[k] =
+                    texts[k].number |
+                    (k > 0 && collator_.compare(texts[k - 1].text, texts[k].text) == 0 ? SameAsBefore : 0);
+            return;
+        }
+        // The keys take room, in blocks of their own, so that they are made
+        // for one part of the texts at a time: those before a middle text
+        // sampled from them, then the others. Texts equal to it go with it.
+        std::size_t low = n;
+        if (splits(n)) {
+            std::vector<QString> sample;
+            constexpr std::size_t Samples = 255;
+            for (std::size_t k = 0; k < Samples; ++k)
+                sample.push_back(decoded(others[k * n / Samples]));
+            std::sort(sample.begin(), sample.end(),
+                      [&](const QString& a, const QString& b) { return collator_.compare(a, b) < 0; });
+            const QString middle = sample[Samples / 2];
+            auto markHigh = [&](const QCollator& collator, std::size_t from, std::size_t to) {
+                for (std::size_t k = from; k < to; ++k)
+                    if (collator.compare(decoded(others[k]), middle) >= 0)
+                        others[k] |= SameAsBefore;
+            };
+            runOnBothCores(
+                true, [&] { markHigh(collator_, 0, n / 2); }, [&] { markHigh(helperCollator_, n / 2, n); });
+            low = static_cast<std::size_t>(
+                std::partition(others.begin(), others.end(),
+                               [](std::uint32_t t) { return (t & SameAsBefore) == 0; }) -
+                others.begin());
+            for (std::size_t k = low; k < n; ++k)
+                others[k] &= TextNumber;
+        }
+        sortByKeys(others.data(), others.data() + low);
+        sortByKeys(others.data() + low, others.data() + n);
+    }
+
+    void sortByKeys(std::uint32_t* begin, std::uint32_t* end) const
+    {
+        const auto n = static_cast<std::size_t>(end - begin);
+        if (n == 0)
+            return;
+        struct Keyed {
+            QCollatorSortKey key;
+            std::uint32_t number;
+            bool empty;
+        };
+        // Keys, unlike compare(), give a text of ignored characters the empty text's place.
+        auto compare = [](const Keyed& a, const Keyed& b) {
+            if (a.empty != b.empty)
+                return a.empty ? -1 : 1;
+            return sign(a.key.compare(b.key));
+        };
+        auto less = [&](const Keyed& a, const Keyed& b) { return compare(a, b) < 0; };
+        const std::size_t middle = splits(n) ? n / 2 : n;
+        // The first half's keys go where the second's then join them.
+        std::vector<Keyed> keyed, later;
+        keyed.reserve(n);
+        later.reserve(n - middle);
+        auto makePart = [&](const QCollator& collator, std::vector<Keyed>& part, std::size_t from,
+                            std::size_t to) {
+            for (std::size_t k = from; k < to; ++k)
+                part.push_back({collator.sortKey(decoded(begin[k])), begin[k], texts_[begin[k]].length == 0});
+        };
+        runOnBothCores(
+            middle < n, [&] { makePart(collator_, keyed, 0, middle); },
+            [&] { makePart(helperCollator_, later, middle, n); });
+        keyed.insert(keyed.end(), std::make_move_iterator(later.begin()),
+                     std::make_move_iterator(later.end()));
+        later = {};
+        sortInBuckets(keyed, less, less);
+        for (std::size_t k = 0; k < n; ++k)
+            begin[k] = keyed[k].number | (k > 0 && compare(keyed[k - 1], keyed[k]) == 0 ? SameAsBefore : 0);
     }
 
     // Stable by `less`, in buckets: the rows are spread by a binary search
@@ -427,147 +702,171 @@ private:
             splits(n), [&] { sortBuckets(less); }, [&] { sortBuckets(helperLess); });
     }
 
-    // By the collator's keys where they follow its compare(), else by
-    // compare() itself; equal texts keep the list's order.
-    void sortTextRows()
+    // Each distinct text's place, from 0, the ASCII texts and the others
+    // merged by the collator, each half of the merge on its own thread: the
+    // second starts at the middle run of the others and the ASCII texts that
+    // go after it.
+    std::vector<std::uint32_t> placesOf(const SortedTexts& ascii, const SortedTexts& others)
     {
-        std::vector<TextRow>& texts = keys_.texts;
-        const std::size_t n = texts.size();
-        textSame_.assign(n, false);
-        if (n < 2)
-            return;
-        if (!keysFollowCompare_) {
-            auto lessBy = [](const QCollator& collator) {
-                return [&collator](const TextRow& a, const TextRow& b) {
-                    return collator.compare(a.text, b.text) < 0;
-                };
-            };
-            sortInBuckets(texts, lessBy(collator_), lessBy(helperCollator_));
-            for (std::size_t k = 1; k < n; ++k)
-                textSame_[k] = collator_.compare(texts[k - 1].text, texts[k].text) == 0;
-            return;
-        }
-        struct KeyedRow {
-            QCollatorSortKey key;
-            std::uint32_t index;
-            bool empty;
-        };
-        // Keys, unlike compare(), give a text of ignored characters the empty text's place.
-        auto compare = [](const KeyedRow& a, const KeyedRow& b) {
-            if (a.empty != b.empty)
-                return a.empty ? -1 : 1;
-            return sign(a.key.compare(b.key));
-        };
-        auto less = [&](const KeyedRow& a, const KeyedRow& b) { return compare(a, b) < 0; };
-        const std::size_t middle = splits(n) ? n / 2 : n;
-        std::vector<KeyedRow> keyed, later;
-        auto makePart = [&](const QCollator& collator, std::vector<KeyedRow>& part, std::size_t from,
-                            std::size_t to) {
-            part.reserve(to - from);
-            for (std::size_t i = from; i < to; ++i)
-                part.push_back({collator.sortKey(texts[i].text), static_cast<std::uint32_t>(i),
-                                texts[i].text.isEmpty()});
-        };
-        runOnBothCores(
-            middle < n, [&] { makePart(collator_, keyed, 0, middle); },
-            [&] { makePart(helperCollator_, later, middle, n); });
-        keyed.insert(keyed.end(), std::make_move_iterator(later.begin()),
-                     std::make_move_iterator(later.end()));
-        later = {};
-        sortInBuckets(keyed, less, less);
-        for (std::size_t k = 1; k < n; ++k)
-            textSame_[k] = compare(keyed[k - 1], keyed[k]) == 0;
-        std::vector<TextRow> sorted;
-        sorted.reserve(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k + Ahead < n)
-                __builtin_prefetch(&texts[keyed[k + Ahead].index]);
-            sorted.push_back(std::move(texts[keyed[k].index]));
-        }
-        texts = std::move(sorted);
-    }
-
-    // A text with the row's rank string, spelt from the ranks rather than
-    // read from the table: the sorted rows lie all over the table, while
-    // their rank strings lie close together.
-    void spellRanks(const AsciiRow& row, QString& out) const
-    {
-        out.resize(static_cast<qsizetype>(row.length));
-        auto* units = reinterpret_cast<char16_t*>(out.data());
-        const char* ranks = keys_.ranks.data() + (row.offset & ~SameAsBefore);
-        for (std::uint32_t i = 0; i < row.length; ++i)
-            units[i] = textOfRank_[static_cast<unsigned char>(ranks[i])];
-    }
-
-    // Whether ASCII row `a` goes before text row `t`.
-    bool asciiFirst(const QCollator& collator, const AsciiRow& a, const TextRow& t, QString& spelt) const
-    {
-        spellRanks(a, spelt);
-        const int c = collator.compare(spelt, t.text);
-        return c < 0 || (c == 0 && before(a.row, t.row));
-    }
-
-    // The two sorted groups as one sequence, each half of it on its own
-    // thread: the second starts at the middle text row and the ASCII rows
-    // that go after it.
-    std::vector<int> merged() const
-    {
-        const std::vector<AsciiRow>& ascii = keys_.ascii;
-        const std::vector<TextRow>& texts = keys_.texts;
-        std::vector<int> order(ascii.size() + texts.size());
-        std::size_t asciiMiddle = ascii.size(), textMiddle = texts.size();
-        const bool split = splits(order.size()) && !ascii.empty() && !texts.empty();
-        if (split) {
-            textMiddle = texts.size() / 2;
+        std::vector<std::uint32_t> places(texts_.size());
+        std::size_t asciiMiddle = ascii.size(), othersMiddle = others.size();
+        if (splits(texts_.size()) && !ascii.empty() && !others.empty()) {
+            othersMiddle = others.size() / 2;
+            while (othersMiddle > 0 && (others[othersMiddle] & SameAsBefore) != 0)
+                --othersMiddle;
+            const QString middle = decoded(others[othersMiddle] & TextNumber);
             QString spelt;
-            asciiMiddle = static_cast<std::size_t>(
-                std::partition_point(
-                    ascii.begin(), ascii.end(),
-                    [&](const AsciiRow& a) { return asciiFirst(collator_, a, texts[textMiddle], spelt); }) -
-                ascii.begin());
+            asciiMiddle =
+                static_cast<std::size_t>(std::partition_point(ascii.begin(), ascii.end(),
+                                                              [&](std::uint32_t a) {
+                                                                  spell(a, spelt);
+                                                                  return collator_.compare(spelt, middle) < 0;
+                                                              }) -
+                                         ascii.begin());
         }
+        std::uint32_t firstPlaces = 0, laterPlaces = 0;
         runOnBothCores(
-            split, [&] { mergeRange(collator_, 0, asciiMiddle, 0, textMiddle, order.data()); },
+            othersMiddle < others.size(),
             [&] {
-                mergeRange(helperCollator_, asciiMiddle, ascii.size(), textMiddle, texts.size(),
-                           order.data() + asciiMiddle + textMiddle);
+                firstPlaces = mergeRuns(collator_, ascii, 0, asciiMiddle, others, 0, othersMiddle, places);
+            },
+            [&] {
+                laterPlaces = mergeRuns(helperCollator_, ascii, asciiMiddle, ascii.size(), others,
+                                        othersMiddle, others.size(), places);
             });
-        return order;
+        for (std::size_t k = asciiMiddle; k < ascii.size(); ++k)
+            places[ascii[k] & TextNumber] += firstPlaces;
+        for (std::size_t k = othersMiddle; k < others.size(); ++k)
+            places[others[k] & TextNumber] += firstPlaces;
+        placeCount_ = firstPlaces + laterPlaces;
+        return places;
     }
 
-    // Between groups the collator decides, and equal texts go by their row,
-    // which keeps the sort stable. A row whose text equals the one before it
-    // in its group compares as that one did.
-    void mergeRange(const QCollator& collator, std::size_t a, std::size_t aEnd, std::size_t t,
-                    std::size_t tEnd, int* out) const
+    // The ASCII text as a QString, reusing `out`'s room.
+    void spell(std::uint32_t text, QString& out) const
     {
-        const std::vector<AsciiRow>& ascii = keys_.ascii;
-        const std::vector<TextRow>& texts = keys_.texts;
-        QString spelt;
-        bool known = false; // whether `c` holds how ascii[a] and texts[t] compare
-        int c = 0;
-        while (a < aEnd && t < tEnd) {
-            if (a + Ahead < aEnd)
-                __builtin_prefetch(keys_.ranks.data() + (ascii[a + Ahead].offset & ~SameAsBefore));
-            if (t + Ahead < tEnd)
-                __builtin_prefetch(texts[t + Ahead].text.constData());
-            if (!known) {
-                spellRanks(ascii[a], spelt);
-                c = collator.compare(spelt, texts[t].text);
-                known = true;
+        const Text& t = texts_[text & TextNumber];
+        out.resize(static_cast<qsizetype>(t.length));
+        auto* units = reinterpret_cast<char16_t*>(out.data());
+        for (std::uint32_t i = 0; i < t.length; ++i)
+            units[i] = static_cast<unsigned char>(t.data[i]);
+    }
+
+    // Gives the run of equal texts that starts at `k` the place `place`;
+    // returns where the next run starts.
+    static std::size_t giveRun(const SortedTexts& sorted, std::size_t k, std::size_t end, std::uint32_t place,
+                               std::vector<std::uint32_t>& places)
+    {
+        do
+            places[sorted[k++] & TextNumber] = place;
+        while (k < end && (sorted[k] & SameAsBefore) != 0);
+        return k;
+    }
+
+    // The first entry from `from` on, before `end`, for which `below` is
+    // false, `below(from)` being true: looked for 1, 2, 4... entries on, then
+    // by halves between the last two looked at. Texts of one group often
+    // follow each other in long runs, which this passes in a few compares.
+    template <class Below>
+    static std::size_t gallop(std::size_t from, std::size_t end, Below&& below)
+    {
+        std::size_t low = from, high = end;
+        for (std::size_t step = 1; low + step < end; step *= 2) {
+            if (!below(low + step)) {
+                high = low + step;
+                break;
             }
-            if (c < 0 || (c == 0 && before(ascii[a].row, texts[t].row))) {
-                *out++ = ascii[a++].row;
-                known = a < aEnd && (ascii[a].offset & SameAsBefore) != 0;
+            low += step;
+        }
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            (below(middle) ? low : high) = middle;
+        }
+        return high;
+    }
+
+    // The places of both ranges from 0, a run of equal texts at a time:
+    // between the groups the collator decides, and texts it holds equal share
+    // a place. Returns the count of places given.
+    std::uint32_t mergeRuns(const QCollator& collator, const SortedTexts& ascii, std::size_t a,
+                            std::size_t aEnd, const SortedTexts& others, std::size_t t, std::size_t tEnd,
+                            std::vector<std::uint32_t>& places) const
+    {
+        std::uint32_t place = 0;
+        QString spelt, other;
+        std::size_t spelled = aEnd, read = tEnd;
+        // The last compare is kept: the first entry that a gallop stops at is
+        // the one compared next.
+        std::size_t comparedA = aEnd, comparedT = tEnd;
+        int compared = 0;
+        auto compare = [&](std::size_t at, std::size_t to) {
+            if (at != comparedA || to != comparedT) {
+                if (spelled != at)
+                    spell(ascii[spelled = at], spelt);
+                if (read != to)
+                    other = decoded(others[read = to] & TextNumber);
+                compared = collator.compare(spelt, other);
+                comparedA = at;
+                comparedT = to;
+            }
+            return compared;
+        };
+        while (a < aEnd && t < tEnd) {
+            const int c = compare(a, t);
+            if (c == 0) {
+                a = giveRun(ascii, a, aEnd, place, places);
+                t = giveRun(others, t, tEnd, place, places);
+                ++place;
+            } else if (c < 0) {
+                const std::size_t end = gallop(a, aEnd, [&](std::size_t k) { return compare(k, t) < 0; });
+                for (; a < end; ++place)
+                    a = giveRun(ascii, a, end, place, places);
             } else {
-                *out++ = texts[t++].row;
-                known = t < tEnd && textSame_[t];
+                const std::size_t end = gallop(t, tEnd, [&](std::size_t k) { return compare(a, k) > 0; });
+                for (; t < end; ++place)
+                    t = giveRun(others, t, end, place, places);
             }
         }
-        for (; a < aEnd; ++a)
-            *out++ = ascii[a].row;
-        for (; t < tEnd; ++t)
-            *out++ = texts[t].row;
+        for (; a < aEnd; ++place)
+            a = giveRun(ascii, a, aEnd, place, places);
+        for (; t < tEnd; ++place)
+            t = giveRun(others, t, tEnd, place, places);
+        return place;
+    }
+
+    // The rows appended to `order` by their texts' places, each half of the
+    // list counted on its own thread, the first half's rows of a place before
+    // the second's: a stable counting sort.
+    void countIntoPlaces(const ListedRows& rows, std::vector<std::uint32_t>& placeOf,
+                         std::vector<std::uint32_t>& places, std::vector<int>& order) const
+    {
+        const std::size_t n = rows.size();
+        const std::size_t middle = splits(n) ? n / 2 : n;
+        std::vector<std::uint32_t> firstNext(placeCount_), laterNext(middle < n ? placeCount_ : 0);
+        auto count = [&](std::vector<std::uint32_t>& next, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                ++next[placeOf[i] = places[placeOf[i]]];
+        };
+        runOnBothCores(
+            middle < n, [&] { count(firstNext, 0, middle); }, [&] { count(laterNext, middle, n); });
+        places = {};
+        std::uint32_t at = 0;
+        for (std::uint32_t p = 0; p < placeCount_; ++p) {
+            at += std::exchange(firstNext[p], at);
+            if (!laterNext.empty())
+                at += std::exchange(laterNext[p], at);
+        }
+        // Only now, with every other buffer of the sort but these given back,
+        // are the order's pages touched.
+        const std::size_t before = order.size();
+        order.resize(before + n);
+        int* out = order.data() + before;
+        auto scatter = [&](std::vector<std::uint32_t>& next, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                out[next[placeOf[i]]++] = rows[i];
+        };
+        runOnBothCores(
+            middle < n, [&] { scatter(firstNext, 0, middle); }, [&] { scatter(laterNext, middle, n); });
     }
 
     const CellTable& table_;
@@ -575,11 +874,10 @@ private:
     QCollator collator_;
     QCollator helperCollator_;
     std::optional<AsciiRanks> ranks_;
-    std::array<char16_t, 256> textOfRank_{};
     bool keysFollowCompare_ = true;
-    bool listRunsUp_ = false;
-    Keys keys_;
-    std::vector<bool> textSame_;
+    std::vector<Text> texts_;
+    std::vector<std::unique_ptr<char[]>> copies_; // what texts_ not in the file refer to
+    std::uint32_t placeCount_ = 0;
 };
 
 } // namespace
@@ -597,22 +895,6 @@ void applyRowOrder(CellTable& table, const std::vector<int>& order)
 
 void SortGridByColumn(CellTable& table, int column) { applyRowOrder(table, sortedRowOrder(table, column)); }
 
-namespace {
-// Sorted rows of the given list, in either direction; equal texts keep the
-// list's order. A stable sort of the list read backwards, read backwards,
-// is the stable descending sort.
-std::vector<int> orderOfTexts(const CellTable& table, int column, std::vector<int> rows, bool descending,
-                              WorkProgress& progress, std::uint64_t done, std::uint64_t stride)
-{
-    if (!descending)
-        return RowSorter(table, column).order(rows, false, progress, done, stride);
-    std::reverse(rows.begin(), rows.end());
-    std::vector<int> order = RowSorter(table, column).order(rows, true, progress, done, stride);
-    std::reverse(order.begin(), order.end());
-    return order;
-}
-} // namespace
-
 std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOptions& options,
                                 WorkProgress& progress)
 {
@@ -629,8 +911,8 @@ std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOp
     };
     std::vector<NumberRow> numbers;
     std::vector<int> texts;
-    texts.reserve(static_cast<std::size_t>(count));
     if (options.numbersByValue) {
+        texts.reserve(static_cast<std::size_t>(count));
         const CellNumbers reader(QLocale(), table.encoding());
         for (int r = first; r < rows; ++r) {
             if ((r & 0xFFF) == 0)
@@ -640,9 +922,6 @@ std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOp
             else
                 texts.push_back(r);
         }
-    } else {
-        for (int r = first; r < rows; ++r)
-            texts.push_back(r);
     }
     if (options.descending)
         std::stable_sort(numbers.begin(), numbers.end(),
@@ -655,16 +934,18 @@ std::vector<int> sortedRowOrder(const CellTable& table, int column, const SortOp
     order.reserve(static_cast<std::size_t>(count));
     for (const NumberRow& n : numbers)
         order.push_back(n.row);
-    if (!texts.empty()) {
+    numbers = {};
+    const ListedRows listed = options.numbersByValue
+                                  ? ListedRows{&texts, 0, texts.size()}
+                                  : ListedRows{nullptr, first, static_cast<std::size_t>(count)};
+    if (listed.size() > 0) {
         // After a pass for the numbers, the texts take the second half of the progress.
         const std::uint64_t done = options.numbersByValue ? count / 2 : 0;
         const std::uint64_t stride = options.numbersByValue ? 2 : 1;
-        std::vector<int> sortedTexts =
-            orderOfTexts(table, column, std::move(texts), options.descending, progress, done, stride);
-        if (order.empty())
-            order = std::move(sortedTexts);
-        else
-            order.insert(order.end(), sortedTexts.begin(), sortedTexts.end());
+        RowSorter(table, column).order(listed, options.descending, order, progress, done, stride);
+        // What the sort freed in the C library's heap goes back to the
+        // system before the rows are moved, which takes room of its own.
+        ::malloc_trim(0);
     }
     // A sorted table stays as it is, and its view is not told of a change.
     if (std::is_sorted(order.begin(), order.end()))

@@ -12,9 +12,11 @@ class CellTable;
 // stays on top; rows whose texts compare equal keep their order. The
 // current cell and the selection keep their indexes.
 //
-// Runs in O(n log n): each row's sort key is made once, so a table of a
-// million rows sorts in about a second rather than in the hours that
-// comparing every pair of rows would take.
+// Runs in O(n log n) at most: each distinct text's sort key is made once,
+// only the distinct texts are sorted, and the rows are then counted into
+// their texts' places, so a table of a million rows sorts in a fraction of a
+// second rather than in the hours that comparing every pair of rows would
+// take.
 void SortGridByColumn(CellTable& table, int column);
 
 // The two halves of the above. The first only reads the table, so it may run

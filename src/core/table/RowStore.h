@@ -173,6 +173,14 @@ public:
     // The row is one of the file's and its cells read as the file has them:
     // none was changed since, or every change was taken back.
     bool isFileRow(int row) const { return row >= 0 && row < rowCount() && rows_[row].cells == FileRowCells; }
+    // The text lies in the file's bytes, which stay as long as the store:
+    // a reader may keep a view of it past the bound on made texts above.
+    bool liesInFile(std::string_view text) const
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+        return at >= reinterpret_cast<std::uintptr_t>(fileBegin_) &&
+               at + text.size() <= reinterpret_cast<std::uintptr_t>(fileEnd_);
+    }
     // Such a row's bytes in the file, its line break included (for the
     // last, any line breaks after it too); empty for any other row.
     std::string_view fileRowBytes(int row) const

@@ -1,9 +1,12 @@
+#include "TestFiles.h"
+#include "csv/CsvLoading.h"
 #include "table/CellTable.h"
 #include "table/GridSort.h"
 #include "text/TextCodec.h"
 
 #include <QCollator>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,10 @@ protected:
             texts.emplace_back(table.cell(col, r));
         return texts;
     }
+
+    // The texts below a label row, sorted as text in the direction given,
+    // end in the collator's stable order (expectedOrder() below).
+    static void expectTheCollatorsOrder(const Column& texts, bool descending);
 };
 
 const char* const Locales[] = {"C", "en_US", "de_DE"};
@@ -258,6 +265,16 @@ Column expectedOrder(const CellTable& table, bool descending)
     return expected;
 }
 
+void GridSortTest::expectTheCollatorsOrder(const Column& texts, bool descending)
+{
+    CellTable table;
+    fill(table, texts);
+    table.setFixedRows(1);
+    const Column expected = expectedOrder(table, descending);
+    applyRowOrder(table, sortedRowOrder(table, 0, SortOptions{descending, false}));
+    EXPECT_EQ(column(table, 1), expected);
+}
+
 // Tables large enough that the sort shares its work with a second thread:
 // many equal texts (ASCII ones of equal ranks, and texts beyond ASCII that
 // the collator finds equal to ASCII ones, as "a<soft hyphen>b" and "AB"),
@@ -280,13 +297,62 @@ TEST_F(GridSortTest, LargeTablesAgreeWithAStableSortByTheCollator)
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
         for (bool descending : {false, true}) {
             SCOPED_TRACE(std::string(locale) + (descending ? ", descending" : ", ascending"));
-            CellTable table;
-            fill(table, texts);
-            table.setFixedRows(1);
-            const Column expected = expectedOrder(table, descending);
-            applyRowOrder(table, sortedRowOrder(table, 0, SortOptions{descending, false}));
-            EXPECT_EQ(column(table, 1), expected);
+            expectTheCollatorsOrder(texts, descending);
         }
+    }
+}
+
+// So many distinct texts beyond ASCII that the sort makes the collator's keys
+// for a part of them at a time, each text met in both halves of the table,
+// equal ones among them (by letter case), and ASCII texts that fall between
+// them.
+TEST_F(GridSortTest, ManyDistinctTextsBeyondAsciiAgreeWithAStableSortByTheCollator)
+{
+    const char* const words[] = {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "caf\xC3\xA9", "cafe", "Z\xC3\xBCrich",
+                                 "zurich", "stra\xC3\x9F" "e", "STRASSE", "\xC3\xA5", "a", "b", "ch", " "};
+    std::mt19937 random(17);
+    Column distinct(45000);
+    for (std::string& text : distinct)
+        for (int k = 0; k < 5; ++k)
+            text += words[random() % std::size(words)];
+    Column texts;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& text : distinct)
+            if (random() % 4 != 0)
+                texts.push_back(text);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        expectTheCollatorsOrder(texts, descending);
+    }
+}
+
+// Rows read where they lie in a file, every one with a doubled quote in its
+// text, so that each text is made aside for its row and lasts only a few
+// rows more than its reading: the sort keeps what it needs of them.
+TEST_F(GridSortTest, TextsMadeForTheRowsOfAFileSortAsTheyRead)
+{
+    const char* const words[] = {"caf\xC3\xA9", "cafe", "Z\xC3\xBCrich", "zurich", "a", "B", "ch", " "};
+    std::mt19937 random(23);
+    std::string bytes;
+    for (int r = 0; r < 20000; ++r) {
+        bytes += '"';
+        for (int k = 0; k < 3; ++k)
+            bytes += std::string(words[random() % std::size(words)]) + "\"\"";
+        bytes += "\"," + std::to_string(r) + "\n";
+    }
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("made.csv")).toStdString();
+    testfiles::writeBytes(path, bytes);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        CellTable table;
+        loadCsvTable(table, path, ',');
+        ASSERT_TRUE(table.rows().isFileRow(0));
+        const Column expected = expectedOrder(table, descending);
+        applyRowOrder(table, sortedRowOrder(table, 0, SortOptions{descending, false}));
+        EXPECT_EQ(column(table, 1), expected);
     }
 }
 

@@ -92,6 +92,37 @@ TEST_F(UntouchedRowsTest, OnlyEditedRowsAndChosenLineBreaksAreRewritten)
     EXPECT_EQ(testfiles::readBytes(path), "\"id\";\"text\"\r\n3;c\r\n1;\"A;\";\r\n2;\"b\"\"x\"\n");
 }
 
+// In a file of mixed line breaks, a row that keeps its lone CR may come
+// before an empty line that a save writes with an LF: the two would read
+// back as one CR LF, and the empty line would be gone.
+TEST_F(UntouchedRowsTest, AnEmptyLineAfterALoneCrStaysALine)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        void (*change)(CellTable&);
+        csvtest::Rows rows;
+    } cases[] = {
+        {"an empty row inserted", "a\nb\rc\n", [](CellTable& t) { t.insertRows(2, 1); },
+         {{"a"}, {"b"}, {}, {"c"}}},
+        {"an empty line sorted after it", "a\n\nb\rc\n", [](CellTable& t) { t.reorderRows(1, {2, 1}); },
+         {{"a"}, {"b"}, {}, {"c"}}},
+        {"an edited row before an empty line", "a\rb\r\n\nc\r", [](CellTable& t) { t.setCell(0, 1, "B"); },
+         {{"a"}, {"B"}, {}, {"c"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.file);
+        TableDocument document;
+        open(document, path);
+        c.change(document.table());
+        document.save();
+        TableDocument reopened;
+        open(reopened, path);
+        EXPECT_EQ(csvtest::rowsOf(reopened.table().rows()), c.rows) << testing::PrintToString(testfiles::readBytes(path));
+    }
+}
+
 // A file that quotes every field gets its edited rows quoted throughout;
 // one that quotes some gets the quotes its text needs.
 TEST_F(UntouchedRowsTest, EditedRowsAreWrittenInTheFilesQuoting)

@@ -208,6 +208,9 @@ private:
         }
     };
     struct MadeRows {
+        // Tells this store's file rows from those of any other, for what a
+        // thread keeps of the last long row it read.
+        std::uint64_t file = 0;
         std::mutex lock;
         std::unordered_map<const char*, MadeRow> rows;
     };

@@ -123,6 +123,33 @@ TEST_F(UntouchedRowsTest, AnEmptyLineAfterALoneCrStaysALine)
     }
 }
 
+// A row of 100,000 cells read a cell at a time (a row's texts, an export,
+// an edit that rewrites the row) is parsed once, not once per cell: that
+// would be 10^10 bytes looked at, the editor frozen for minutes.
+TEST_F(UntouchedRowsTest, AWideRowIsReadAndEditedCellByCell)
+{
+    constexpr int Cells = 100000;
+    std::string wide;
+    for (int c = 0; c < Cells; ++c)
+        wide += (c ? ";" : "") + (c % 7 ? std::to_string(c) : "\"q\"\"" + std::to_string(c) + "\"");
+    const std::string bytes = "a;b\r\n" + wide + "\r\nlast\r\n";
+    const std::string path = file(bytes);
+    TableDocument document;
+    open(document, path);
+    ASSERT_EQ(document.table().colCount(), Cells);
+    const std::vector<std::string> texts = document.table().rowTexts(1);
+    ASSERT_EQ(texts.size(), std::size_t(Cells));
+    EXPECT_EQ(texts[7], "q\"7");
+    EXPECT_EQ(texts[Cells - 1], std::to_string(Cells - 1));
+
+    document.history().setCell(Cells - 2, 1, "edited");
+    EXPECT_EQ(document.table().cell(Cells - 3, 1), std::to_string(Cells - 3));
+    document.save();
+    std::string expected = wide;
+    expected.replace(expected.rfind(std::to_string(Cells - 2)), std::to_string(Cells - 2).size(), "edited");
+    EXPECT_TRUE(testfiles::readBytes(path) == "a;b\r\n" + expected + "\r\nlast\r\n");
+}
+
 // A file that quotes every field gets its edited rows quoted throughout;
 // one that quotes some gets the quotes its text needs.
 TEST_F(UntouchedRowsTest, EditedRowsAreWrittenInTheFilesQuoting)

@@ -82,6 +82,31 @@ TEST(FileRowStore, RandomTextsReadAsTheParserReadsThem)
     }
 }
 
+// Long rows are read a cell at a time through marks of where their fields
+// begin; the cells are the parser's all the same, in any order of reading.
+TEST(FileRowStore, LongRowsReadAsTheParserReadsThem)
+{
+    std::mt19937 random(20270103);
+    const std::vector<std::string> pieces = {"a", "bc", ";", ";", ";;", "\"", "\"\"", "\"x;y\"", " ", "\r\n", "\n"};
+    for (int round = 0; round < 200; ++round) {
+        std::string input;
+        const std::size_t length = 1000 + random() % 3000;
+        while (input.size() < length)
+            input += pieces[random() % (random() % 200 ? pieces.size() - 2 : pieces.size())];
+        SCOPED_TRACE(testing::PrintToString(input));
+        const RowStore store = storeOver(input);
+        const Rows rows = parsed(input);
+        expectParsedRows(store, rows);
+        // Backwards, and each row's count after its cells.
+        for (int r = store.rowCount() - 1; r >= 0; --r) {
+            const auto& row = rows[static_cast<std::size_t>(r)];
+            for (int c = static_cast<int>(row.size()); c >= 0; --c)
+                ASSERT_EQ(store.cell(c, r), c < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c)] : "");
+            ASSERT_EQ(store.cellCount(r), static_cast<int>(row.size()));
+        }
+    }
+}
+
 // A change rewrites only the row it changes; moving rows keeps the others
 // the file's, and the texts made for a row stay valid beside the change.
 TEST(FileRowStore, EditsRewriteTheirRowAndLeaveTheOthersInTheFile)

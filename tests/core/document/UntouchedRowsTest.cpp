@@ -184,6 +184,7 @@ TEST_F(UntouchedRowsTest, AnotherProgramChangingTheOpenFileChangesNothingShownOr
         {"truncates within a row", "truncate -s 7 '%s'"},
         {"rewrites in place", "printf 'x;y\\r\\nz;w\\r\\n12345678\\r\\n' | dd of='%s' conv=notrunc status=none"},
         {"replaces", "printf 'other\\r\\n' > '%s.new' && mv '%s.new' '%s'"},
+        {"deletes", "rm '%s'"},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
@@ -206,6 +207,28 @@ TEST_F(UntouchedRowsTest, AnotherProgramChangingTheOpenFileChangesNothingShownOr
         EXPECT_EQ(testfiles::readBytes(path), bytes);
         EXPECT_EQ(document.table().cell(1, 1), "d\"e");
     }
+}
+
+// Save as writes another file from the rows of the one opened, which stay
+// where they lie: an edit after it, saved again, rewrites that row alone,
+// however the first file changed meanwhile.
+TEST_F(UntouchedRowsTest, SaveAsThenEditAndSaveAgainKeepsTheUntouchedRows)
+{
+    const std::string bytes = "id;\"text\"\r\n1;\"a\"\"b\"\n2;c\r3;d";
+    const std::string path = file(bytes);
+    TableDocument document;
+    open(document, path);
+    const std::string other = localPath(dir.filePath("other.csv"));
+    ASSERT_TRUE(document.saveAs(QString::fromStdString(other), ';', document.encoding()));
+    EXPECT_EQ(testfiles::readBytes(other), bytes);
+    run("printf 'gone\\n' > '" + path + "'");
+    document.history().setCell(1, 2, "C");
+    document.save();
+    EXPECT_EQ(testfiles::readBytes(other), "id;\"text\"\r\n1;\"a\"\"b\"\n2;C\r\n3;d");
+    document.history().setCell(0, 3, "4");
+    document.save();
+    EXPECT_EQ(testfiles::readBytes(other), "id;\"text\"\r\n1;\"a\"\"b\"\n2;C\r\n4;d\r\n");
+    EXPECT_EQ(testfiles::readBytes(path), "gone\n");
 }
 
 // The copy is checked against the file after it is made: a file that

@@ -265,6 +265,46 @@ TEST_F(UntouchedRowsTest, AFileChangedWhileItIsCopiedIsCopiedAgainOrRefused)
     FileSnapshot::afterCopy(nullptr);
 }
 
+// The file's head tells its encoding, its mark, its delimiter and its line
+// break before the copy is made: a file changed in between is read again,
+// never as the rows of one version with the head of the other.
+std::string changedTo;
+void changeOnceWhileCopied(const std::string& path)
+{
+    if (path == changedPath && !changedTo.empty())
+        testfiles::writeBytes(path, std::exchange(changedTo, std::string()));
+}
+
+TEST_F(UntouchedRowsTest, AFileChangedBeforeItIsCopiedIsReadAsOneVersion)
+{
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+        csvtest::Rows rows;
+        std::string lineBreak;
+        std::string mark;
+    } cases[] = {
+        {"another delimiter and line break", "first,version\n", "changed;0\r\n", {{"changed", "0"}}, "\r\n", ""},
+        {"the mark gone", "\xEF\xBB\xBF" "a;b\r\n", "xyz;w\r\n", {{"xyz", "w"}}, "\r\n", ""},
+        {"a mark come", "xyz;w\r\n", "\xEF\xBB\xBF" "a;b\r\n", {{"a", "b"}}, "\r\n", "\xEF\xBB\xBF"},
+    };
+    FileSnapshot::afterCopy(changeOnceWhileCopied);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        changedPath = file(c.before);
+        changedTo = c.after;
+        TableDocument document;
+        open(document, changedPath);
+        EXPECT_EQ(csvtest::rowsOf(document.table().rows()), c.rows);
+        EXPECT_EQ(document.fileLineBreak(), c.lineBreak);
+        EXPECT_EQ(document.encoding().markBytes(), c.mark);
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(changedPath), c.after);
+    }
+    FileSnapshot::afterCopy(nullptr);
+}
+
 // Without room for the copy, the rows are held in memory, as they were
 // read then; the file opens and saves all the same.
 TEST_F(UntouchedRowsTest, WithoutRoomForACopyTheRowsAreHeldInMemory)

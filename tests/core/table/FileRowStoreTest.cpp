@@ -160,4 +160,32 @@ TEST(FileRowStore, TwoThreadsReadMadeTextsAlike)
     EXPECT_EQ(store.cell(1, 19999), "xy");
 }
 
+// Each thread keeps the marks of the long row it read last: two threads
+// reading long rows in turn, cell by cell, read each other's rows alike.
+TEST(FileRowStore, TwoThreadsReadLongRowsAlike)
+{
+    std::string text;
+    for (int r = 0; r < 200; ++r) {
+        for (int c = 0; c < 300; ++c)
+            text += (c ? ";" : "") + (c % 9 ? std::to_string(r * c) : "\"" + std::to_string(r) + "\"\"\"");
+        text += "\r\n";
+    }
+    const RowStore store = storeOver(text);
+    const auto readAll = [&](bool backwards, std::vector<std::string>& cells) {
+        for (int i = 0; i < store.rowCount(); ++i) {
+            const int r = backwards ? store.rowCount() - 1 - i : i;
+            for (int c = 0; c < store.cellCount(r); ++c)
+                cells.emplace_back(store.cell(c, r));
+        }
+    };
+    std::vector<std::string> first, second;
+    std::thread other([&] { readAll(true, second); });
+    readAll(false, first);
+    other.join();
+    ASSERT_EQ(first.size(), std::size_t(200 * 300));
+    EXPECT_EQ(first[300 * 7 + 18], "7\"");
+    EXPECT_EQ(first[300 * 7 + 19], std::to_string(7 * 19));
+    EXPECT_EQ(second[300 * (199 - 7) + 19], std::to_string(7 * 19));
+}
+
 } // namespace

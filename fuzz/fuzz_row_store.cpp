@@ -11,7 +11,7 @@
 // chosen.)
 //
 // The first input byte picks the delimiter (one that opening recognises, or
-// any byte "Other" can give), the second seeds the cuts, the edits and the
+// any other byte but a line break), the second seeds the cuts, the edits and the
 // encoding; the rest is the file.
 #include "base/TabrixError.h"
 #include "csv/CsvDocument.h"
@@ -69,8 +69,9 @@ char delimiterOf(std::uint8_t steer, std::uint8_t other)
     static constexpr char Recognised[] = {',', ';', '*', '|', ':', '$', '\t'};
     if (steer < 192)
         return Recognised[steer % sizeof Recognised];
-    // "Other" takes a typed character; one beyond Latin-1 comes as NUL. No
-    // line break can be typed there.
+    // "Other" takes a character that is one byte of the text, which a
+    // single-byte encoding has for any byte; reading holds for the quote and
+    // NUL too, which no dialog gives. No line break can be typed there.
     return other == '\r' || other == '\n' ? ',' : static_cast<char>(other);
 }
 
@@ -382,8 +383,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& row : model)
         row.resize(static_cast<std::size_t>(table.colCount()));
     edit(table, model, seed, text);
-    // A quote for a delimiter reads and copies alike, but no writing of
-    // fields can tell the two apart.
+    // A quote for a delimiter (which Open with Options refuses) reads and
+    // copies alike, but no writing of fields can tell the two apart.
     if (delimiter != '"')
         checkEditedSave(table, model, delimiter, lineBreak);
 

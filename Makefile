@@ -50,7 +50,7 @@ bench: deps
 # for half a minute.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = fuzz_csv_parser fuzz_ini fuzz_language_file fuzz_version_reply fuzz_download_name fuzz_writers fuzz_open_save fuzz_open_bytes
+FUZZ_TARGETS = fuzz_csv_parser fuzz_ini fuzz_language_file fuzz_version_reply fuzz_download_name fuzz_writers fuzz_open_save fuzz_open_bytes fuzz_row_store
 
 fuzz: deps
 	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++

@@ -2,6 +2,7 @@
 
 // What the fuzz targets that go through files share.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +13,16 @@
 
 namespace fuzzfiles {
 
-// A finding: the input broke what the target checks.
-inline void require(bool ok)
+// A finding: the input broke what the target checks, which is named, since
+// the checks are inlined into the target's one function.
+// (clang 14 has no std::source_location with this library; its builtins
+// are what that uses.)
+inline void require(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (!ok)
+    if (!ok) {
+        std::fprintf(stderr, "check failed at %s:%d\n", file, line);
         std::abort();
+    }
 }
 
 // A folder of the run's own in memory, so that the files cost no disk;

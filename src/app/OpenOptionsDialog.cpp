@@ -171,13 +171,21 @@ std::optional<char> OpenOptionsDialog::chosenSeparator() const
     const int item = separator_->currentData().toInt();
     if (item == RecognisedItem)
         return std::nullopt;
-    if (item == OtherItem) {
-        const QString text = other_->text();
-        if (text.size() != 1)
-            return std::nullopt;
-        return text.at(0).toLatin1();
-    }
+    if (item == OtherItem)
+        return typedSeparator();
     return char(item);
+}
+
+std::optional<char> OpenOptionsDialog::typedSeparator() const
+{
+    const QString text = other_->text();
+    if (text.size() != 1 || text == QStringLiteral("\""))
+        return std::nullopt;
+    const DocumentEncoding encoding = head_ ? head_->encoding : DocumentEncoding();
+    const std::optional<std::string> stored = encoding.encode(text);
+    if (!stored || stored->size() != 1)
+        return std::nullopt;
+    return stored->front();
 }
 
 std::optional<DocumentEncoding> OpenOptionsDialog::chosenEncoding() const
@@ -196,12 +204,13 @@ void OpenOptionsDialog::showPreview()
     const bool other = separator_->currentData().toInt() == OtherItem;
     other_->setEnabled(other);
     // "Other" names no separator until its character is typed.
-    buttons_->button(QDialogButtonBox::Ok)->setEnabled(!other || other_->text().size() == 1);
+    const bool named = !other || typedSeparator();
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(named);
 
     preview_->clear();
     preview_->setRowCount(0);
     preview_->setColumnCount(0);
-    if (!head_ || (other && other_->text().size() != 1))
+    if (!head_ || !named)
         return;
     const char separator = chosenSeparator().value_or(recognisedSeparator_);
     ViewInputStream text(head_->text);

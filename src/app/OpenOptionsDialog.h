@@ -66,6 +66,12 @@ private:
     void readHead();
     void showPreview();
     std::optional<char> chosenSeparator() const;
+    // The byte that the character typed as Other is in the file's text, when
+    // it is one the rows can be cut at: one byte in the encoding the head is
+    // read in (ASCII in UTF-8 and what is decoded to it, where a byte of a
+    // longer character would cut characters apart), and not the quote, which
+    // no written field could tell from a separator.
+    std::optional<char> typedSeparator() const;
     std::optional<DocumentEncoding> chosenEncoding() const;
 
     QString path_;

@@ -161,3 +161,29 @@ TEST_F(HugeCellTest, EnterInTheEditorOfALongCellKeepsItWhole)
         EXPECT_TRUE(cell(1, 1) == text) << "the cell was cut or changed";
     }
 }
+
+// A row of 100,000 cells: the window opens it, goes to its end, edits its
+// last cell and saves, and the other rows and cells are as they were.
+TEST_F(HugeCellTest, ARowOfAHundredThousandCellsIsShownEditedAndSaved)
+{
+    constexpr int Cells = 100000;
+    std::string wide;
+    for (int c = 0; c < Cells; ++c)
+        wide += (c ? ";" : "") + (c % 5 ? std::to_string(c) : "\"q;" + std::to_string(c) + "\"");
+    const std::string bytes = "a;b\r\n" + wide + "\r\nlast\r\n";
+    start(writeFile("wide.csv", bytes));
+    ASSERT_EQ(form->cellTable().colCount(), Cells);
+    painted();
+    press(Qt::Key_Down);
+    press(Qt::Key_End);
+    EXPECT_EQ(form->cellTable().current(), (GridCoord{Cells - 1, 1}));
+    painted();
+    editCell(Cells - 1, 1, QStringLiteral("end"));
+    EXPECT_EQ(cell(Cells - 2, 1), std::to_string(Cells - 2));
+    auto saved = answerNextMessageBox();
+    press(Qt::Key_S, Qt::ControlModifier);
+    std::string expected = wide;
+    expected.replace(expected.rfind(';') + 1, std::string::npos, "end");
+    EXPECT_TRUE(readFile(QStringLiteral("wide.csv")) == "a;b\r\n" + expected + "\r\nlast\r\n")
+        << "the saved file differs";
+}

@@ -137,6 +137,49 @@ TEST_F(OpenOptionsTest, ChosenSeparatorShowsInThePreviewAndSplitsTheTable)
     }
 }
 
+// Other takes a character that is one byte of the file's text: in UTF-8 a
+// character beyond ASCII is several (its last byte would cut characters
+// apart; one beyond Latin-1 came as a NUL), and the quote cannot also be the
+// separator. In a single-byte file, such a character is one byte.
+TEST_F(OpenOptionsTest, OtherTakesOnlyACharacterThatIsOneByteOfTheText)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        QString typed;
+        std::vector<std::string> cells; // empty: refused
+    } cases[] = {
+        {"the quote", "a\"b\r\n", "\"", {}},
+        {"a section sign in UTF-8", "\xC2\xA7" "a\xC2\xA7" "b\r\n", QString::fromUtf8("\xC2\xA7"), {}},
+        {"a euro sign in UTF-8", "a\xE2\x82\xAC" "b\r\n", QString::fromUtf8("\xE2\x82\xAC"), {}},
+        {"a section sign in a single-byte file", "\xE4\xA7" "b\xA7\r\n", QString::fromUtf8("\xC2\xA7"),
+         {"\xE4", "b", ""}},
+        {"a plus", "a+b\r\n", "+", {"a", "b"}},
+    };
+    const QString file = path("other.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("other.csv", c.bytes);
+        start();
+        openWithOptions(file, [&](OpenOptionsDialog* d) {
+            choose(d->findChild<QComboBox*>("separator"), "Other");
+            // Pasted: the test's keys are ASCII only.
+            d->findChild<QLineEdit*>("otherSeparator")->setText(c.typed);
+            QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            EXPECT_EQ(ok->isEnabled(), !c.cells.empty());
+            if (ok->isEnabled())
+                pressButton(d, QDialogButtonBox::Ok);
+        });
+        if (!c.cells.empty()) {
+            EXPECT_EQ(form->cellTable().rowTexts(0), c.cells);
+            EXPECT_EQ(panel(2), file);
+        } else {
+            EXPECT_EQ(panel(2), "");
+        }
+        form.reset();
+    }
+}
+
 // A file type that forces a separator in the Open dialog is where the
 // separator box starts; the automatic one leaves it at the recognised one.
 TEST_F(OpenOptionsTest, SeparatorStartsAtTheOneTheFileTypeForces)

@@ -347,6 +347,27 @@ CsvFileRows parseStored(FileInputStream& file, const std::string& head, const Re
     return result;
 }
 
+// The file changed between the read of its head and its copy: the
+// encoding, the mark and the first line that the head told may not be the
+// copy's.
+struct HeadChanged {};
+// Reads before a file whose head never holds still fails to open.
+constexpr int HeadTries = 3;
+
+// `read()` again, from the head on, while the file changes under it.
+template <class Read>
+auto readWhole(Read&& read)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return read();
+        } catch (const HeadChanged&) {
+            if (attempt == HeadTries)
+                throw TabrixError::streamRead();
+        }
+    }
+}
+
 CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::string& head,
                      const RecognisedEncoding& found, char delimiter, WorkProgress& progress, std::int64_t cutNear)
 {
@@ -374,6 +395,8 @@ CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::
             });
         if (!snapshot)
             return parseStored(file, head, stored, delimiter, progress, cutNear);
+        if (snapshot->bytes().substr(0, HeadBytes) != head)
+            throw HeadChanged{};
         CsvFileRows result;
         result.rowCount = static_cast<int>(index.rowCount());
         result.colCount = index.colCount();
@@ -429,9 +452,11 @@ CsvFileRows readCsvFile(const std::string& path, char delimiter, WorkProgress& p
                         const std::optional<DocumentEncoding>& chosen, std::int64_t cutNear)
 {
     try {
-        FileInputStream file(path);
-        const std::string head = readHead(file);
-        return readRows(file, path, head, recognise(head, file.size(), chosen), delimiter, progress, cutNear);
+        return readWhole([&] {
+            FileInputStream file(path);
+            const std::string head = readHead(file);
+            return readRows(file, path, head, recognise(head, file.size(), chosen), delimiter, progress, cutNear);
+        });
     } catch (const TableTooLarge&) {
         throw TabrixError::cannotOpen(path, EFBIG);
     } catch (const std::bad_alloc&) {
@@ -443,19 +468,21 @@ OpenedCsvFile openCsvFile(const std::string& path, const OpenChoices& choices, W
                           std::int64_t cutNear)
 {
     try {
-        // Taken first: a file changed while it is read then differs from it.
-        FileIdentity identity = statIdentity(path);
-        FileInputStream file(path);
-        const std::string head = readHead(file);
-        const RecognisedEncoding found = recognise(head, file.size(), choices.encoding);
-        OpenedCsvFile opened;
-        opened.identity = std::move(identity);
-        opened.head = readFirstLine(file, head, found);
-        if (opened.head.empty)
+        return readWhole([&] {
+            // Taken first: a file changed while it is read then differs from it.
+            FileIdentity identity = statIdentity(path);
+            FileInputStream file(path);
+            const std::string head = readHead(file);
+            const RecognisedEncoding found = recognise(head, file.size(), choices.encoding);
+            OpenedCsvFile opened;
+            opened.identity = std::move(identity);
+            opened.head = readFirstLine(file, head, found);
+            if (opened.head.empty)
+                return opened;
+            opened.delimiter = choices.delimiter.value_or(opened.head.delimiter);
+            opened.file = readRows(file, path, head, found, opened.delimiter, progress, cutNear);
             return opened;
-        opened.delimiter = choices.delimiter.value_or(opened.head.delimiter);
-        opened.file = readRows(file, path, head, found, opened.delimiter, progress, cutNear);
-        return opened;
+        });
     } catch (const TableTooLarge&) {
         throw TabrixError::cannotOpen(path, EFBIG);
     } catch (const std::bad_alloc&) {

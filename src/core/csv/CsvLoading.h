@@ -102,8 +102,12 @@ struct OpenedCsvFile {
 };
 
 // The whole of an open: the encoding is recognised once, from the file's
-// first bytes, for both the first line and the rows. Fails as readCsvFile
-// does; an empty file is read no further.
+// first bytes, for both the first line and the rows. A file whose first
+// bytes differ in its copy from those read first changed in between, and is
+// read again from the start, so that mark, delimiter, line break and rows
+// are of one version; one that changes so each time fails with "Stream read
+// error" (readCsvFile reads so too). Fails as readCsvFile does otherwise; an
+// empty file is read no further.
 OpenedCsvFile openCsvFile(const std::string& path, const OpenChoices& choices = {},
                           WorkProgress& progress = WorkProgress::unwatched(),
                           std::int64_t cutNear = CutBySize);

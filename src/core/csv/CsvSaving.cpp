@@ -56,6 +56,8 @@ public:
         // A quote the file never closed would take the line break in.
         if (parts.lineBreak.empty() && !lineBreak.empty() && endsInOpenQuote(parts.text))
             return false;
+        if (parts.text.empty())
+            lineBreak = emptyLineBreak(lineBreak);
         if (parts.text.data() != runEnd_) {
             flush(writer);
             runBegin_ = runEnd_ = parts.text.data();
@@ -67,8 +69,18 @@ public:
             flush(writer);
             writer.plainField(lineBreak);
         }
+        wrote(lineBreak);
         return true;
     }
+
+    // What an empty line ends with: after a lone CR, an LF would join it
+    // into one CR LF and the line would be lost, so it takes a CR too.
+    std::string_view emptyLineBreak(std::string_view lineBreak) const
+    {
+        return afterCr_ && lineBreak.starts_with('\n') ? std::string_view("\r") : lineBreak;
+    }
+    // The row just written ended with `lineBreak`.
+    void wrote(std::string_view lineBreak) { afterCr_ = lineBreak == "\r"; }
 
     // Writes the run of bytes gathered so far; before any other row.
     void flush(CsvWriter& writer)
@@ -94,6 +106,7 @@ private:
     bool asWide_; // every file row has at most as many fields as the table has columns
     const char* runBegin_ = nullptr;
     const char* runEnd_ = nullptr;
+    bool afterCr_ = false; // the last row written ended with a lone CR
 };
 } // namespace
 
@@ -114,7 +127,16 @@ void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out, Wor
         if (!(r == 0 && quoteFirst) && fileRows.copy(writer, r, r == table.rowCount() - 1))
             continue;
         fileRows.flush(writer);
+        // A row of one empty field is an empty line.
+        const std::string_view emptyBreak = fileRows.emptyLineBreak(lineEnding);
+        if (emptyBreak != lineEnding && table.colCount() == 1 && table.cell(0, r).empty() && !quoteAll &&
+            !(r == 0 && quoteFirst)) {
+            writer.plainField(emptyBreak);
+            fileRows.wrote(emptyBreak);
+            continue;
+        }
         writer.row(table.rows(), r, table.colCount(), r == 0 && quoteFirst, quoteAll);
+        fileRows.wrote(lineEnding);
     }
     fileRows.flush(writer);
     writer.flush();

@@ -37,6 +37,44 @@ inline std::size_t plainEnd(std::string_view row, std::size_t at, char delimiter
     return at;
 }
 
+// Reads the field that begins at `at`, just after a delimiter or at the
+// row's start; returns where it ends: at its delimiter, at its line break,
+// or at the end of the bytes.
+inline std::size_t readField(std::string_view row, std::size_t at, char delimiter, Field& field)
+{
+    if (at >= row.size() || row[at] != Quote) {
+        const std::size_t next = plainEnd(row, at, delimiter);
+        field = Field{at, next, true};
+        return next;
+    }
+    bool direct = true;
+    for (std::size_t from = at + 1;;) {
+        const void* q = from < row.size() ? std::memchr(row.data() + from, Quote, row.size() - from) : nullptr;
+        if (!q) { // the quote is never closed: the field runs to the end
+            field = direct ? Field{at + 1, row.size(), true, false} : Field{at, row.size(), false, false};
+            return row.size();
+        }
+        const auto quote = static_cast<std::size_t>(static_cast<const char*>(q) - row.data());
+        if (quote + 1 < row.size() && row[quote + 1] == Quote) {
+            direct = false; // "" stands for one "
+            from = quote + 2;
+            continue;
+        }
+        std::size_t next = quote + 1;
+        if (next < row.size() && row[next] != delimiter && !isLineBreak(row[next])) {
+            // Text after the closing quote belongs to the field.
+            next = plainEnd(row, next, delimiter);
+            direct = false;
+        }
+        field = direct ? Field{at + 1, quote, true} : Field{at, next, false};
+        return next;
+    }
+}
+
+// Whether a row's bytes hold a field: a row that begins with its line
+// break has none.
+inline bool hasCells(std::string_view row) { return !row.empty() && !isLineBreak(row[0]); }
+
 // Calls f(Field) for each field of the row that begins `row` (its line
 // break and whatever follows are not read), in order. Returns where the
 // row's line break begins (row.size() when it has none). An f that returns
@@ -45,40 +83,11 @@ inline std::size_t plainEnd(std::string_view row, std::size_t at, char delimiter
 template <class F>
 std::size_t forEachField(std::string_view row, char delimiter, F&& f)
 {
-    std::size_t at = 0;
-    if (row.empty() || isLineBreak(row[0]))
+    if (!hasCells(row))
         return 0; // a row without cells
-    for (;;) {
+    for (std::size_t at = 0;;) {
         Field field;
-        std::size_t next;
-        if (at < row.size() && row[at] == Quote) {
-            std::size_t from = at + 1;
-            for (;;) {
-                const void* q = from < row.size() ? std::memchr(row.data() + from, Quote, row.size() - from) : nullptr;
-                if (!q) { // the quote is never closed: the field runs to the end
-                    next = row.size();
-                    field = field.direct ? Field{at + 1, next, true, false} : Field{at, next, false, false};
-                    break;
-                }
-                const auto quote = static_cast<std::size_t>(static_cast<const char*>(q) - row.data());
-                if (quote + 1 < row.size() && row[quote + 1] == Quote) {
-                    field.direct = false; // "" stands for one "
-                    from = quote + 2;
-                    continue;
-                }
-                next = quote + 1;
-                if (next < row.size() && row[next] != delimiter && !isLineBreak(row[next])) {
-                    // Text after the closing quote belongs to the field.
-                    next = plainEnd(row, next, delimiter);
-                    field.direct = false;
-                }
-                field = field.direct ? Field{at + 1, quote, true} : Field{at, next, false};
-                break;
-            }
-        } else {
-            next = plainEnd(row, at, delimiter);
-            field = Field{at, next, true};
-        }
+        const std::size_t next = readField(row, at, delimiter, field);
         if constexpr (std::is_same_v<std::invoke_result_t<F&, const Field&>, bool>) {
             if (!f(field))
                 return next;

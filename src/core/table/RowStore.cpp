@@ -5,15 +5,61 @@
 #include "csv/RowIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
+// A file row this long is read a cell at a time through marks of where its
+// fields begin, made in one pass: a pass over its cells (its texts, an
+// export, an edit that rewrites it) would otherwise parse the row once per
+// cell, 10^10 bytes for a row of 100,000 cells. A shorter row costs less
+// to parse than to mark.
+constexpr std::uint32_t LongFileRowBytes = 1024;
+// Fields between two marks: a cell is found by reading at most this many
+// fields, and the marks cost a few bits per field.
+constexpr std::uint32_t MarkedFields = 16;
+
+// The marks of the long file row that this thread read last.
+struct LongRowMarks {
+    std::uint64_t file = 0;
+    const char* data = nullptr;
+    std::uint32_t fields = 0;
+    std::vector<std::uint32_t> marks; // where fields 0, MarkedFields, ... begin
+};
+
+const LongRowMarks& longRowMarks(std::uint64_t file, std::string_view bytes, char delimiter)
+{
+    thread_local LongRowMarks row;
+    if (row.file == file && row.data == bytes.data())
+        return row;
+    row.file = 0;
+    row.marks.clear();
+    row.fields = 0;
+    if (filerow::hasCells(bytes)) {
+        for (std::size_t at = 0;; ++row.fields) {
+            if (row.fields % MarkedFields == 0)
+                row.marks.push_back(static_cast<std::uint32_t>(at));
+            filerow::Field field;
+            const std::size_t next = filerow::readField(bytes, at, delimiter, field);
+            if (next >= bytes.size() || filerow::isLineBreak(bytes[next])) {
+                ++row.fields;
+                break;
+            }
+            at = next + 1;
+        }
+    }
+    row.file = file;
+    row.data = bytes.data();
+    return row;
+}
+
 std::size_t endWidth(std::size_t rowBytes) { return rowBytes <= RowStore::NarrowRowBytes ? 2 : 4; }
 
 void writeEnd(char* at, std::uint32_t end, std::size_t width)
@@ -694,19 +740,31 @@ const MadeRow& RowStore::madeRow(const RowRef& r) const
 std::string_view RowStore::fileCell(const RowRef& r, int col) const
 {
     const std::string_view bytes = fileRowView(r);
-    std::string_view text;
-    int at = 0;
-    bool direct = true;
-    filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
-        if (at++ != col)
-            return;
-        direct = field.direct;
-        if (direct)
-            text = bytes.substr(field.begin, field.end - field.begin);
-    });
-    if (!direct)
+    std::optional<filerow::Field> found;
+    if (r.bytes >= LongFileRowBytes) {
+        const LongRowMarks& marks = longRowMarks(madeAs_, bytes, fileDelimiter_);
+        if (static_cast<std::uint32_t>(col) < marks.fields) {
+            std::size_t at = marks.marks[static_cast<std::uint32_t>(col) / MarkedFields];
+            filerow::Field field;
+            for (std::uint32_t skip = static_cast<std::uint32_t>(col) % MarkedFields;; --skip) {
+                at = filerow::readField(bytes, at, fileDelimiter_, field) + 1;
+                if (skip == 0)
+                    break;
+            }
+            found = field;
+        }
+    } else {
+        int at = 0;
+        filerow::forEachField(bytes, fileDelimiter_, [&](const filerow::Field& field) {
+            if (at++ == col)
+                found = field;
+        });
+    }
+    if (!found)
+        return {};
+    if (!found->direct)
         return madeRow(r).cell(static_cast<std::size_t>(col));
-    return text;
+    return bytes.substr(found->begin, found->end - found->begin);
 }
 
 std::string_view RowStore::fileRowText(const RowRef& r) const
@@ -719,6 +777,8 @@ std::string_view RowStore::fileRowText(const RowRef& r) const
 
 int RowStore::fileCellCount(const RowRef& r) const
 {
+    if (r.bytes >= LongFileRowBytes)
+        return static_cast<int>(longRowMarks(madeAs_, fileRowView(r), fileDelimiter_).fields);
     int count = 0;
     filerow::forEachField(fileRowView(r), fileDelimiter_, [&](const filerow::Field&) { ++count; });
     return count;

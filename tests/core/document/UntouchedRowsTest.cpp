@@ -95,6 +95,64 @@ TEST_F(UntouchedRowsTest, OnlyEditedRowsAndChosenLineBreaksAreRewritten)
     EXPECT_EQ(testfiles::readBytes(path), "\"id\";\"text\"\r\n3;c\r\n1;\"A;\";\r\n2;\"b\"\"x\"\n");
 }
 
+// In a file of mixed line breaks, a row that keeps its lone CR may come
+// before an empty line that a save writes with an LF: the two would read
+// back as one CR LF, and the empty line would be gone.
+TEST_F(UntouchedRowsTest, AnEmptyLineAfterALoneCrStaysALine)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        void (*change)(CellTable&);
+        csvtest::Rows rows;
+    } cases[] = {
+        {"an empty row inserted", "a\nb\rc\n", [](CellTable& t) { t.insertRows(2, 1); },
+         {{"a"}, {"b"}, {}, {"c"}}},
+        {"an empty line sorted after it", "a\n\nb\rc\n", [](CellTable& t) { t.reorderRows(1, {2, 1}); },
+         {{"a"}, {"b"}, {}, {"c"}}},
+        {"an edited row before an empty line", "a\rb\r\n\nc\r", [](CellTable& t) { t.setCell(0, 1, "B"); },
+         {{"a"}, {"B"}, {}, {"c"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.file);
+        TableDocument document;
+        open(document, path);
+        c.change(document.table());
+        document.save();
+        TableDocument reopened;
+        open(reopened, path);
+        EXPECT_EQ(csvtest::rowsOf(reopened.table().rows()), c.rows) << testing::PrintToString(testfiles::readBytes(path));
+    }
+}
+
+// A row of 100,000 cells read a cell at a time (a row's texts, an export,
+// an edit that rewrites the row) is parsed once, not once per cell: that
+// would be 10^10 bytes looked at, the editor frozen for minutes.
+TEST_F(UntouchedRowsTest, AWideRowIsReadAndEditedCellByCell)
+{
+    constexpr int Cells = 100000;
+    std::string wide;
+    for (int c = 0; c < Cells; ++c)
+        wide += (c ? ";" : "") + (c % 7 ? std::to_string(c) : "\"q\"\"" + std::to_string(c) + "\"");
+    const std::string bytes = "a;b\r\n" + wide + "\r\nlast\r\n";
+    const std::string path = file(bytes);
+    TableDocument document;
+    open(document, path);
+    ASSERT_EQ(document.table().colCount(), Cells);
+    const std::vector<std::string> texts = document.table().rowTexts(1);
+    ASSERT_EQ(texts.size(), std::size_t(Cells));
+    EXPECT_EQ(texts[7], "q\"7");
+    EXPECT_EQ(texts[Cells - 1], std::to_string(Cells - 1));
+
+    document.history().setCell(Cells - 2, 1, "edited");
+    EXPECT_EQ(document.table().cell(Cells - 3, 1), std::to_string(Cells - 3));
+    document.save();
+    std::string expected = wide;
+    expected.replace(expected.rfind(std::to_string(Cells - 2)), std::to_string(Cells - 2).size(), "edited");
+    EXPECT_TRUE(testfiles::readBytes(path) == "a;b\r\n" + expected + "\r\nlast\r\n");
+}
+
 // A file that quotes every field gets its edited rows quoted throughout;
 // one that quotes some gets the quotes its text needs.
 TEST_F(UntouchedRowsTest, EditedRowsAreWrittenInTheFilesQuoting)
@@ -249,6 +307,7 @@ TEST_F(UntouchedRowsTest, AnotherProgramChangingTheOpenFileChangesNothingShownOr
         {"truncates within a row", "truncate -s 7 '%s'"},
         {"rewrites in place", "printf 'x;y\\r\\nz;w\\r\\n12345678\\r\\n' | dd of='%s' conv=notrunc status=none"},
         {"replaces", "printf 'other\\r\\n' > '%s.new' && mv '%s.new' '%s'"},
+        {"deletes", "rm '%s'"},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
@@ -271,6 +330,28 @@ TEST_F(UntouchedRowsTest, AnotherProgramChangingTheOpenFileChangesNothingShownOr
         EXPECT_EQ(testfiles::readBytes(path), bytes);
         EXPECT_EQ(document.table().cell(1, 1), "d\"e");
     }
+}
+
+// Save as writes another file from the rows of the one opened, which stay
+// where they lie: an edit after it, saved again, rewrites that row alone,
+// however the first file changed meanwhile.
+TEST_F(UntouchedRowsTest, SaveAsThenEditAndSaveAgainKeepsTheUntouchedRows)
+{
+    const std::string bytes = "id;\"text\"\r\n1;\"a\"\"b\"\n2;c\r3;d";
+    const std::string path = file(bytes);
+    TableDocument document;
+    open(document, path);
+    const std::string other = localPath(dir.filePath("other.csv"));
+    ASSERT_TRUE(document.saveAs(QString::fromStdString(other), ';', document.encoding()));
+    EXPECT_EQ(testfiles::readBytes(other), bytes);
+    run("printf 'gone\\n' > '" + path + "'");
+    document.history().setCell(1, 2, "C");
+    document.save();
+    EXPECT_EQ(testfiles::readBytes(other), "id;\"text\"\r\n1;\"a\"\"b\"\n2;C\r\n3;d");
+    document.history().setCell(0, 3, "4");
+    document.save();
+    EXPECT_EQ(testfiles::readBytes(other), "id;\"text\"\r\n1;\"a\"\"b\"\n2;C\r\n4;d\r\n");
+    EXPECT_EQ(testfiles::readBytes(path), "gone\n");
 }
 
 // The copy is checked against the file after it is made: a file that
@@ -304,6 +385,46 @@ TEST_F(UntouchedRowsTest, AFileChangedWhileItIsCopiedIsCopiedAgainOrRefused)
         EXPECT_STREQ(error.what(), TabrixError::streamRead().what());
     }
     EXPECT_TRUE(never.path().isEmpty());
+    FileSnapshot::afterCopy(nullptr);
+}
+
+// The file's head tells its encoding, its mark, its delimiter and its line
+// break before the copy is made: a file changed in between is read again,
+// never as the rows of one version with the head of the other.
+std::string changedTo;
+void changeOnceWhileCopied(const std::string& path)
+{
+    if (path == changedPath && !changedTo.empty())
+        testfiles::writeBytes(path, std::exchange(changedTo, std::string()));
+}
+
+TEST_F(UntouchedRowsTest, AFileChangedBeforeItIsCopiedIsReadAsOneVersion)
+{
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+        csvtest::Rows rows;
+        std::string lineBreak;
+        std::string mark;
+    } cases[] = {
+        {"another delimiter and line break", "first,version\n", "changed;0\r\n", {{"changed", "0"}}, "\r\n", ""},
+        {"the mark gone", "\xEF\xBB\xBF" "a;b\r\n", "xyz;w\r\n", {{"xyz", "w"}}, "\r\n", ""},
+        {"a mark come", "xyz;w\r\n", "\xEF\xBB\xBF" "a;b\r\n", {{"a", "b"}}, "\r\n", "\xEF\xBB\xBF"},
+    };
+    FileSnapshot::afterCopy(changeOnceWhileCopied);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        changedPath = file(c.before);
+        changedTo = c.after;
+        TableDocument document;
+        open(document, changedPath);
+        EXPECT_EQ(csvtest::rowsOf(document.table().rows()), c.rows);
+        EXPECT_EQ(document.fileLineBreak(), c.lineBreak);
+        EXPECT_EQ(document.encoding().markBytes(), c.mark);
+        document.save();
+        EXPECT_EQ(testfiles::readBytes(changedPath), c.after);
+    }
     FileSnapshot::afterCopy(nullptr);
 }
 

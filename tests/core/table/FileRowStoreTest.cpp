@@ -84,6 +84,31 @@ TEST(FileRowStore, RandomTextsReadAsTheParserReadsThem)
     }
 }
 
+// Long rows are read a cell at a time through marks of where their fields
+// begin; the cells are the parser's all the same, in any order of reading.
+TEST(FileRowStore, LongRowsReadAsTheParserReadsThem)
+{
+    std::mt19937 random(20270103);
+    const std::vector<std::string> pieces = {"a", "bc", ";", ";", ";;", "\"", "\"\"", "\"x;y\"", " ", "\r\n", "\n"};
+    for (int round = 0; round < 200; ++round) {
+        std::string input;
+        const std::size_t length = 1000 + random() % 3000;
+        while (input.size() < length)
+            input += pieces[random() % (random() % 200 ? pieces.size() - 2 : pieces.size())];
+        SCOPED_TRACE(testing::PrintToString(input));
+        const RowStore store = storeOver(input);
+        const Rows rows = parsed(input);
+        expectParsedRows(store, rows);
+        // Backwards, and each row's count after its cells.
+        for (int r = store.rowCount() - 1; r >= 0; --r) {
+            const auto& row = rows[static_cast<std::size_t>(r)];
+            for (int c = static_cast<int>(row.size()); c >= 0; --c)
+                ASSERT_EQ(store.cell(c, r), c < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c)] : "");
+            ASSERT_EQ(store.cellCount(r), static_cast<int>(row.size()));
+        }
+    }
+}
+
 // A change rewrites only the row it changes; moving rows keeps the others
 // the file's, and the texts made for a row stay valid beside the change.
 TEST(FileRowStore, EditsRewriteTheirRowAndLeaveTheOthersInTheFile)
@@ -362,6 +387,34 @@ TEST(FileRowStore, MadeCellsStayValidForTheRowsTheRingKeeps)
     const RowStore byComma = storeOver(shared, NoCut, ',');
     EXPECT_EQ(bySemicolon.rowTexts(0), (std::vector<std::string>{"a\"b", "c,\"d\"\"e\""}));
     EXPECT_EQ(byComma.rowTexts(0), (std::vector<std::string>{"a\"b;c", "d\"e"}));
+}
+
+// Each thread keeps the marks of the long row it read last: two threads
+// reading long rows in turn, cell by cell, read each other's rows alike.
+TEST(FileRowStore, TwoThreadsReadLongRowsAlike)
+{
+    std::string text;
+    for (int r = 0; r < 200; ++r) {
+        for (int c = 0; c < 300; ++c)
+            text += (c ? ";" : "") + (c % 9 ? std::to_string(r * c) : "\"" + std::to_string(r) + "\"\"\"");
+        text += "\r\n";
+    }
+    const RowStore store = storeOver(text);
+    const auto readAll = [&](bool backwards, std::vector<std::string>& cells) {
+        for (int i = 0; i < store.rowCount(); ++i) {
+            const int r = backwards ? store.rowCount() - 1 - i : i;
+            for (int c = 0; c < store.cellCount(r); ++c)
+                cells.emplace_back(store.cell(c, r));
+        }
+    };
+    std::vector<std::string> first, second;
+    std::thread other([&] { readAll(true, second); });
+    readAll(false, first);
+    other.join();
+    ASSERT_EQ(first.size(), std::size_t(200 * 300));
+    EXPECT_EQ(first[300 * 7 + 18], "7\"");
+    EXPECT_EQ(first[300 * 7 + 19], std::to_string(7 * 19));
+    EXPECT_EQ(second[300 * (199 - 7) + 19], std::to_string(7 * 19));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,30 @@ bool sameState(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            sameTimes(a.st_mtim, b.st_mtim) && sameTimes(a.st_ctim, b.st_ctim);
+}
+
+// The same file, no shorter: as far as its status tells, only appended to.
+bool onlyGrew(const struct stat& before, const struct stat& after)
+{
+    return before.st_dev == after.st_dev && before.st_ino == after.st_ino && after.st_size >= before.st_size;
+}
+
+// The copy's bytes are still the file's, at places spread over the copy:
+// its first and last bytes and a few between.
+bool samplesHold(int from, std::string_view copy)
+{
+    constexpr std::size_t Places = 16;
+    constexpr std::size_t Sample = std::size_t{64} << 10;
+    std::vector<char> bytes(Sample);
+    const std::size_t last = copy.size() > Sample ? copy.size() - Sample : 0;
+    for (std::size_t i = 0; i <= Places; ++i) {
+        const std::size_t at = last / Places * i + (i == Places ? last % Places : 0);
+        const std::size_t n = std::min(Sample, copy.size() - at);
+        if (::pread(from, bytes.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n) ||
+            std::memcmp(bytes.data(), copy.data() + at, n) != 0)
+            return false;
+    }
+    return true;
 }
 
 std::string folderOf(const std::string& path)
@@ -186,7 +211,15 @@ std::shared_ptr<const FileSnapshot> FileSnapshot::take(const FileInputStream& fi
         struct stat after {};
         if (::fstat(from, &after) != 0)
             throw TabrixError::streamRead();
-        if (!sameState(before, after))
+        // A file that another program keeps appending to (a log being
+        // written) changes during every copy. On the last try, a file that
+        // only grew, and whose bytes at places spread over the copy are the
+        // copy's still, is taken as its first bytes, as many as it had when
+        // the copy began; the document then sees the change, as it would
+        // have a moment later.
+        const bool lastTry = attempt + 1 == CopyTries;
+        if (!sameState(before, after) &&
+            !(lastTry && onlyGrew(before, after) && samplesHold(from, snapshot->bytes())))
             continue;
         // Every byte is there: a reader that left some out has a fault of its own.
         if (!snapshot->cloned_ && snapshot->landed_.load() != size)

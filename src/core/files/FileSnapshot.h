@@ -28,7 +28,11 @@
 // bytes than it had, or its size, times or identity differ after the copy
 // from before) is copied again, and read again by the reader, and after a
 // few such tries the open fails with "Stream read error". Only a copy that
-// held still all along is handed out.
+// held still all along is handed out, save one: on the last try, a file
+// that only grew (the same file, no shorter) and still holds the copy's
+// bytes at places spread over it is taken: as many of its first bytes as
+// it had when that copy began, so that a file another program keeps
+// appending to, a log being written, opens.
 class FileSnapshot {
 public:
     // What reads the copy while it is made: it must land every byte of it

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <sys/statvfs.h>
@@ -80,14 +82,48 @@ TEST_F(FileSnapshotTest, AFileThatNeverHoldsStillIsRefused)
     int tries = 0;
     try {
         FileSnapshot::take(opened, path, WorkProgress::unwatched(), [&](FileSnapshot& copy) {
-            writeBytes(path, Original.substr(0, static_cast<std::size_t>(++tries)));
+            ++tries;
             copy.land(0, copy.bytes().size());
+            writeBytes(path, std::string(static_cast<std::size_t>(tries) + Original.size(), char('a' + tries)));
         });
         ADD_FAILURE() << "a file that never held still was copied";
     } catch (const TabrixError& error) {
         EXPECT_STREQ(error.what(), TabrixError::streamRead().what());
     }
     EXPECT_EQ(tries, 3);
+}
+
+// A log being written: another program appends to it during every copy.
+// The last copy is taken, as many of the file's first bytes as it had when
+// that copy began; a file rewritten in place as it grows still never holds
+// still.
+TEST_F(FileSnapshotTest, AFileOnlyAppendedToOpensAsItWasWhenItsLastCopyBegan)
+{
+    for (const bool rewritten : {false, true}) {
+        SCOPED_TRACE(rewritten ? "rewritten as it grows" : "appended to");
+        const std::string path = file(Original);
+        FileInputStream opened(path);
+        int tries = 0;
+        std::string atLastCopy;
+        std::shared_ptr<const FileSnapshot> snapshot;
+        try {
+            snapshot = FileSnapshot::take(opened, path, WorkProgress::unwatched(), [&](FileSnapshot& copy) {
+                ++tries;
+                copy.land(0, copy.bytes().size());
+                atLastCopy = std::string(copy.bytes());
+                if (rewritten)
+                    writeBytes(path, std::string(atLastCopy.size() + 5, char('a' + tries)));
+                else
+                    std::ofstream(path, std::ios::app | std::ios::binary) << "more;row\r\n";
+            });
+        } catch (const TabrixError& error) {
+            EXPECT_STREQ(error.what(), TabrixError::streamRead().what());
+        }
+        EXPECT_EQ(tries, 3);
+        ASSERT_EQ(snapshot != nullptr, !rewritten);
+        if (snapshot)
+            EXPECT_EQ(snapshot->bytes(), atLastCopy);
+    }
 }
 
 // Pieces landed by their readers in any order make the whole copy; a copy

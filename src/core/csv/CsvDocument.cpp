@@ -301,7 +301,7 @@ void TCSVDocument::SaveToStream(OutputStream& stream)
     writer.flush();
 }
 
-void CsvWriter::row(const RowStore& rows, int r, int count, bool quoteFirst, bool quoteAll)
+void CsvWriter::row(const RowStore& rows, int r, int count, bool quoteFirst, bool quoteAll, bool endLine)
 {
     // Most rows hold nothing to quote; one look at all their bytes tells.
     const bool plain = !quoteFirst && !quoteAll && !needsQuoting(rows.rowBytes(r));
@@ -315,7 +315,8 @@ void CsvWriter::row(const RowStore& rows, int r, int count, bool quoteFirst, boo
         else
             field(text);
     });
-    endLine();
+    if (endLine)
+        this->endLine();
 }
 
 CsvWriter::CsvWriter(OutputStream& out, char quoteChar, char delimiter, std::string_view lineEnding)

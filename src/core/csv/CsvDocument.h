@@ -235,7 +235,8 @@ public:
     // rows goes through here, so what the tests check is what Save writes.
     // `quoteFirst` quotes the first field whatever it holds, `quoteAll`
     // every field.
-    void row(const RowStore& rows, int r, int count, bool quoteFirst = false, bool quoteAll = false);
+    void row(const RowStore& rows, int r, int count, bool quoteFirst = false, bool quoteAll = false,
+             bool endLine = true);
     void flush();
 
     // True when the text holds CR, LF, the delimiter or the quote. Checking

@@ -79,6 +79,10 @@ public:
     {
         return afterCr_ && lineBreak.starts_with('\n') ? std::string_view("\r") : lineBreak;
     }
+    // A row written anew that ends the save ends as the file did: without a
+    // line break when the file's last row had none. (A file row copied
+    // keeps its own.)
+    bool endsOpen() const { return keepLineBreaks_ && rows_.fileEndsWithoutLineBreak(); }
     // The row just written ended with `lineBreak`.
     void wrote(std::string_view lineBreak) { afterCr_ = lineBreak == "\r"; }
 
@@ -135,8 +139,11 @@ void saveCsvTable(const CellTable& table, char delimiter, OutputStream& out, Wor
             fileRows.wrote(emptyBreak);
             continue;
         }
-        writer.row(table.rows(), r, table.colCount(), r == 0 && quoteFirst, quoteAll);
-        fileRows.wrote(lineEnding);
+        // An empty line needs its line break to be a line at all.
+        const bool endLine = !(r == table.rowCount() - 1 && fileRows.endsOpen() &&
+                               !(table.colCount() == 1 && table.cell(0, r).empty()));
+        writer.row(table.rows(), r, table.colCount(), r == 0 && quoteFirst, quoteAll, endLine);
+        fileRows.wrote(endLine ? lineEnding : std::string_view());
     }
     fileRows.flush(writer);
     writer.flush();

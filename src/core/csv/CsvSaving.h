@@ -15,7 +15,8 @@ class OutputStream;
 // in a table as wide as the file, is copied byte for byte instead, its
 // quoting kept and no field added, when the delimiter is the file's; with
 // `keepFileLineBreaks` it keeps its own line break too (and the file's last
-// row, when it stays last, its lack of one); an empty line after a lone CR
+// row, when it stays last, its lack of one; a row written anew that ends the
+// table ends without one too, unless it is an empty line); an empty line after a lone CR
 // ends with a CR too, which an LF would join. A row written anew is quoted
 // throughout when the file's first rows quote every field. Without a mark,
 // a first cell that begins like one is quoted (see beginsLikeByteOrderMark);

@@ -80,7 +80,8 @@ RowStore::RowStore(RowStore&& other) noexcept
       openEnds_(std::exchange(other.openEnds_, {})), allocated_(std::exchange(other.allocated_, 0)),
       garbage_(std::exchange(other.garbage_, 0)), file_(std::move(other.file_)),
       madeAs_(std::exchange(other.madeAs_, 0)), fileDelimiter_(other.fileDelimiter_),
-      fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_), fileBegin_(other.fileBegin_),
+      fileWidth_(other.fileWidth_), quotesEveryField_(other.quotesEveryField_),
+      endsWithoutLineBreak_(other.endsWithoutLineBreak_), fileBegin_(other.fileBegin_),
       fileEnd_(other.fileEnd_)
 {
 }
@@ -102,6 +103,7 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         fileDelimiter_ = other.fileDelimiter_;
         fileWidth_ = other.fileWidth_;
         quotesEveryField_ = other.quotesEveryField_;
+        endsWithoutLineBreak_ = other.endsWithoutLineBreak_;
         fileBegin_ = other.fileBegin_;
         fileEnd_ = other.fileEnd_;
     }
@@ -668,6 +670,7 @@ void RowStore::clear()
 {
     fileWidth_ = 0;
     quotesEveryField_ = false;
+    endsWithoutLineBreak_ = false;
     fileBegin_ = fileEnd_ = nullptr;
     file_.reset();
     madeAs_ = 0;
@@ -716,6 +719,7 @@ RowStore RowStore::overFile(std::shared_ptr<const void> keep, std::string_view t
         });
     }
     store.quotesEveryField_ = quoted;
+    store.endsWithoutLineBreak_ = count > 0 && store.fileRowParts(store.rowCount() - 1).lineBreak.empty();
     return store;
 }
 

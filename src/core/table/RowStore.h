@@ -194,6 +194,9 @@ public:
     // The file quotes every field (as far as its first rows tell), so that a
     // row written anew is quoted throughout too.
     bool fileQuotesEveryField() const { return quotesEveryField_; }
+    // The file's last row has no line break, so that a save that keeps the
+    // file's line breaks ends as the file does, whichever row ends it.
+    bool fileEndsWithoutLineBreak() const { return endsWithoutLineBreak_; }
     // A file row as a save copies it: its text, up to its line break, and
     // the line break ("\r\n", "\n", "\r"; empty for a last row that has
     // none). The empty lines after the file's last row are no part of it.
@@ -290,6 +293,7 @@ private:
     char fileDelimiter_ = ',';
     int fileWidth_ = 0;
     bool quotesEveryField_ = false;
+    bool endsWithoutLineBreak_ = false;
     const char* fileBegin_ = nullptr; // the bytes that file rows lie in
     const char* fileEnd_ = nullptr;
 };

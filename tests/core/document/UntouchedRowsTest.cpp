@@ -350,7 +350,8 @@ TEST_F(UntouchedRowsTest, SaveAsThenEditAndSaveAgainKeepsTheUntouchedRows)
     EXPECT_EQ(testfiles::readBytes(other), "id;\"text\"\r\n1;\"a\"\"b\"\n2;C\r\n3;d");
     document.history().setCell(0, 3, "4");
     document.save();
-    EXPECT_EQ(testfiles::readBytes(other), "id;\"text\"\r\n1;\"a\"\"b\"\n2;C\r\n4;d\r\n");
+    // The edited last row ends as the file did, without a line break.
+    EXPECT_EQ(testfiles::readBytes(other), "id;\"text\"\r\n1;\"a\"\"b\"\n2;C\r\n4;d");
     EXPECT_EQ(testfiles::readBytes(path), "gone\n");
 }
 

@@ -247,6 +247,8 @@ public:
 private:
     const char* copied(std::string_view text)
     {
+        if (text.empty())
+            return nullptr; // no byte to keep
         constexpr std::size_t CopyBlock = std::size_t{1} << 20;
         if (text.size() > copyRoom_) {
             const std::size_t size = std::max(CopyBlock, text.size());

@@ -4,6 +4,7 @@
 #include "csv/ByteScan.h"
 #include "csv/SplitParse.h"
 #include "files/ByteStream.h"
+#include "files/FileIdentity.h"
 #include "files/FileSnapshot.h"
 #include "table/CellTable.h"
 #include "text/Transcoding.h"
@@ -327,6 +328,28 @@ void ensureMemoryFor(std::uint64_t bytes)
 
 // The rows of the file whose first bytes are `head`, in the encoding found
 // for them.
+// The file changed between the read of its head and its copy: the
+// encoding, the mark and the first line that the head told may not be the
+// copy's.
+struct HeadChanged {};
+
+// Rows read from the file itself, not from a copy of it (a transcoded file,
+// or one no copy can be made of) are of one version only when the file's
+// status is the same after them as before: otherwise all is read again.
+class SameVersion {
+public:
+    explicit SameVersion(const FileInputStream& file) : file_(file), before_(statIdentity(file.descriptor())) {}
+    void check() const
+    {
+        if (!sameFile(before_, statIdentity(file_.descriptor())))
+            throw HeadChanged{};
+    }
+
+private:
+    const FileInputStream& file_;
+    FileIdentity before_;
+};
+
 // The rows of a file stored as it is, parsed into the store: for a file that
 // no copy can be made of. UTF-8 only if all of it is UTF-8, which the parse
 // checks on the way.
@@ -337,20 +360,18 @@ CsvFileRows parseStored(FileInputStream& file, const std::string& head, const Re
     // The text and, per cell, its end: about a quarter more.
     const auto size = static_cast<std::uint64_t>(file.size());
     ensureMemoryFor(size + size / 4);
+    const SameVersion version(file);
     Utf8Check check;
     bool utf8 = true;
     std::unique_ptr<FileInputStream> another = file.another();
     CsvFileRows result =
         parseRows(file, another.get(), skip, std::string_view(head).substr(stored.markLength), delimiter, cutNear,
                   progress, stored.provisional ? &check : nullptr, utf8);
+    version.check();
     result.encoding = utf8 ? stored.encoding : DocumentEncoding::windows1252();
     return result;
 }
 
-// The file changed between the read of its head and its copy: the
-// encoding, the mark and the first line that the head told may not be the
-// copy's.
-struct HeadChanged {};
 // Reads before a file whose head never holds still fails to open.
 constexpr int HeadTries = 3;
 
@@ -414,6 +435,7 @@ CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::
     // The decoded text and its rows at once, the text at least a byte for
     // each unit of the file.
     ensureMemoryFor(2 * static_cast<std::uint64_t>(size) / static_cast<std::uint64_t>(std::max(1, found.encoding.unitBytes())));
+    const SameVersion version(file);
     ToUtf8Decoder decoder(found.encoding);
     std::string utf8;
     utf8.reserve(static_cast<std::size_t>(size / std::max(1, found.encoding.unitBytes()) + 16));
@@ -426,6 +448,7 @@ CsvFileRows readRows(FileInputStream& file, const std::string& path, const std::
         progress.reach(done);
     }
     decoder.finish(utf8);
+    version.check();
     // UTF-16 guessed from the head that fails further on is read byte for
     // byte instead, as UTF-8 if all of it is, so that no byte is lost.
     if (found.provisional && decoder.replaced()) {

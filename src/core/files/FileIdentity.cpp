@@ -54,6 +54,14 @@ FileIdentity statIdentity(const std::string& path)
     return fromStatus(path, st);
 }
 
+FileIdentity statIdentity(int descriptor)
+{
+    struct stat st {};
+    if (::fstat(descriptor, &st) != 0)
+        throw TabrixError::streamRead();
+    return fromStatus({}, st);
+}
+
 FileIdentity hashIdentity(const std::string& path, WorkProgress& progress)
 {
     // Non-blocking, so that a name that became a pipe never holds the work.

@@ -23,6 +23,9 @@ struct FileIdentity {
 // The file's status alone (a symbolic link followed); cheap, any thread. A
 // file that is not there, or cannot be looked at, does not exist.
 FileIdentity statIdentity(const std::string& path);
+// The status of a file open as `descriptor` (no path), for a look before and
+// after reading it whole: another program's change in between tells.
+FileIdentity statIdentity(int descriptor);
 
 // The status plus the digest of every byte; reads the whole file, so it runs
 // beside the window, and stops with WorkCancelled when the progress is asked

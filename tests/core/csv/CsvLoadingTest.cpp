@@ -7,6 +7,11 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace std::string_literals;
@@ -334,3 +339,34 @@ TEST_F(CsvTableFiles, AFailedSaveNamesTheFileOrKeepsTheOldOne)
 }
 
 } // namespace
+
+// A transcoded file is read from the file itself, not from a copy: one
+// that another program rewrites in place while it is read is read again,
+// so that its rows are all of one version, never part old and part new.
+TEST_F(CsvTableFiles, ATranscodedFileRewrittenWhileItIsReadIsOfOneVersion)
+{
+    constexpr int Rows = 4 << 20;
+    std::string bytes = "\xff\xfe";
+    for (int r = 0; r < Rows; ++r)
+        bytes += std::string{'a', '\0', '\n', '\0'};
+    const std::string name = file("utf16.csv", bytes);
+    // Written a while ago, as a file one opens is: a file system's clock
+    // moves in ticks, and a write within the tick of the one before would
+    // leave the time as it was.
+    std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
+    WorkProgress progress;
+    std::thread other([&] {
+        // Once the first row is read: the last row, then the first.
+        while (progress.done() == 0)
+            std::this_thread::yield();
+        std::fstream out(name, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(bytes.size() - 4));
+        out.put('b').flush();
+        out.seekp(2);
+        out.put('b').flush();
+    });
+    const CsvFileRows read = readCsvFile(name, ',', progress);
+    other.join();
+    ASSERT_EQ(read.rowCount, Rows);
+    EXPECT_EQ(read.rows.cell(0, 0), read.rows.cell(0, Rows - 1));
+}

@@ -263,7 +263,45 @@ protected:
     bool mounted = false;
 };
 
-class SafeFileWriterCases : public SafeFileWriterTest, public testing::WithParamInterface<SaveCase> {};
+// The kept copies are shared by every process on the machine: a test that
+// counts the copies its kills leave holds this lock, so that tests run side
+// by side do not take each other's copies.
+class KeptCopiesLock {
+public:
+    KeptCopiesLock() : fd_(::open("/var/tmp/tabrix-tests-kept-copies.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~KeptCopiesLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    KeptCopiesLock(const KeptCopiesLock&) = delete;
+    KeptCopiesLock& operator=(const KeptCopiesLock&) = delete;
+
+private:
+    int fd_;
+};
+
+class SafeFileWriterCases : public SafeFileWriterTest, public testing::WithParamInterface<SaveCase> {
+protected:
+    // A save in place keeps the old content for a moment in the machine's
+    // shared folder of kept copies: the test that counts those copies must
+    // not find it there, so every other save in place holds its lock too.
+    void SetUp() override
+    {
+        SafeFileWriterTest::SetUp();
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (std::string_view(GetParam().name) == "FolderWithoutWriteAccessWritesTheFileInPlace" &&
+            test.rfind("KillAtEveryStep", 0) != 0)
+            keptCopies_.emplace();
+    }
+
+private:
+    std::optional<KeptCopiesLock> keptCopies_;
+};
 
 TEST_P(SafeFileWriterCases, SaveChangesOnlyTheBytesOfEveryNameOfTheFile)
 {
@@ -429,28 +467,6 @@ std::set<std::string> keptCopies()
             names.insert(name);
     return names;
 }
-
-// The kept copies are shared by every process on the machine: a test that
-// counts the copies its kills leave holds this lock, so that tests run side
-// by side do not take each other's copies.
-class KeptCopiesLock {
-public:
-    KeptCopiesLock() : fd_(::open("/var/tmp/tabrix-tests-kept-copies.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-    {
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
-    }
-    ~KeptCopiesLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    KeptCopiesLock(const KeptCopiesLock&) = delete;
-    KeptCopiesLock& operator=(const KeptCopiesLock&) = delete;
-
-private:
-    int fd_;
-};
 
 // In the forked child: the number of steps it lives through.
 int stepsToLive = 0;

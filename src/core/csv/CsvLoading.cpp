@@ -328,9 +328,9 @@ void ensureMemoryFor(std::uint64_t bytes)
 
 // The rows of the file whose first bytes are `head`, in the encoding found
 // for them.
-// The file changed between the read of its head and its copy: the
-// encoding, the mark and the first line that the head told may not be the
-// copy's.
+// The file changed after the read of its head, before its copy was made or
+// while its rows were read from it: the encoding, the mark and the first
+// line that the head told, and the rows, may not all be of one version.
 struct HeadChanged {};
 
 // Rows read from the file itself, not from a copy of it (a transcoded file,

@@ -195,7 +195,8 @@ public:
     // row written anew is quoted throughout too.
     bool fileQuotesEveryField() const { return quotesEveryField_; }
     // The file's last row has no line break, so that a save that keeps the
-    // file's line breaks ends as the file does, whichever row ends it.
+    // file's line breaks and ends with a row written anew ends as the file
+    // did.
     bool fileEndsWithoutLineBreak() const { return endsWithoutLineBreak_; }
     // A file row as a save copies it: its text, up to its line break, and
     // the line break ("\r\n", "\n", "\r"; empty for a last row that has
